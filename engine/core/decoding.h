@@ -1,0 +1,240 @@
+// The decoder's internal interface: what every handler family, the text builders and the entry share.
+// Families include this header and nothing of each other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "core/x86dec.h"
+
+namespace x86dec {
+
+// ---- Handlers and the four opcode maps ---------------------------------------------------------------
+// Every opcode, prefix and escape handler takes the record and returns nothing; results travel in it.
+using Handler = void (*)(DecodeRecord*);
+using HandlerMap = std::array<Handler, 256>;
+
+// Defined by the families that own them: OpcodeMap1 in onebyte/, the others in multibyte/.
+extern const HandlerMap OpcodeMap1;
+extern const HandlerMap OpcodeMap0F;
+extern const HandlerMap OpcodeMap0F38;
+extern const HandlerMap OpcodeMap0F3A;
+
+// One slot of a map: families publish constexpr arrays of these, and each map is built from them.
+struct Slot {
+  uint8_t opcode;
+  Handler handler;
+};
+
+// The handler of undefined opcodes: "??? " as mnemonic and OpcodeError set; nothing else moves.
+void RejectOpcode(DecodeRecord* r);
+
+// Not constexpr on purpose: reaching it while a map is built at compile time stops the build.
+inline void SlotPlacedTwice() {}
+
+// Builds a map: every slot starts as RejectOpcode; each family's slots are placed over it. A slot placed
+// twice is a mistake in the tables and stops the build (the map is built at compile time).
+template <typename... Families>
+constexpr HandlerMap BuildMap(const Families&... families) {
+  HandlerMap map{};
+  for (auto& h : map) h = RejectOpcode;
+  std::array<bool, 256> taken{};
+  [[maybe_unused]] auto place = [&](const auto& slots) {
+    for (const Slot& s : slots) {
+      if (taken[s.opcode]) SlotPlacedTwice();
+      taken[s.opcode] = true;
+      map[s.opcode] = s.handler;
+    }
+  };
+  (place(families), ...);
+  return map;
+}
+
+// ---- Reading the code bytes --------------------------------------------------------------------------
+// WithinBuffer(n): the n bytes from the Cursor on (the byte at the Cursor included) lie within the limit.
+// On failure it sets OutOfBlock and returns false; the caller returns without reading.
+inline bool WithinBuffer(int32_t n, DecodeRecord* r) {
+  const DecoderState& s = r->State;
+  if (s.EndAddress == 0) return true;
+  uint64_t last = static_cast<uint64_t>(s.Cursor) + static_cast<uint64_t>(static_cast<int64_t>(n));
+  if (last <= s.EndAddress) return true;
+  r->State.OutOfBlock = 1;
+  return false;
+}
+
+// The only readers of code bytes: the value at Cursor + offset, little-endian. The caller has checked
+// the bytes with WithinBuffer first.
+inline uint8_t ReadU8(const DecodeRecord* r, int offset) {
+  return *reinterpret_cast<const uint8_t*>(r->State.Cursor + static_cast<uintptr_t>(offset));
+}
+inline uint16_t ReadU16(const DecodeRecord* r, int offset) {
+  uint16_t v;
+  std::memcpy(&v, reinterpret_cast<const void*>(r->State.Cursor + static_cast<uintptr_t>(offset)), 2);
+  return v;
+}
+inline uint32_t ReadU32(const DecodeRecord* r, int offset) {
+  uint32_t v;
+  std::memcpy(&v, reinterpret_cast<const void*>(r->State.Cursor + static_cast<uintptr_t>(offset)), 4);
+  return v;
+}
+inline uint64_t ReadU64(const DecodeRecord* r, int offset) {
+  uint64_t v;
+  std::memcpy(&v, reinterpret_cast<const void*>(r->State.Cursor + static_cast<uintptr_t>(offset)), 8);
+  return v;
+}
+// The ModRM byte of the current opcode (at Cursor + 1); checked by the caller.
+inline uint8_t ReadModRm(const DecodeRecord* r) { return ReadU8(r, 1); }
+
+inline void Advance(DecodeRecord* r, int n) { r->State.Cursor += static_cast<uintptr_t>(n); }
+
+// ---- Texts --------------------------------------------------------------------------------------------
+// Copies a NUL-terminated text into a field of `cap` bytes, cutting it to cap - 1 characters; returns
+// the number of characters written.
+uint32_t CopyText(char* dst, uint32_t cap, const char* src);
+template <size_t N>
+inline uint32_t CopyText(char (&dst)[N], const char* src) {
+  return CopyText(dst, static_cast<uint32_t>(N), src);
+}
+inline uint32_t TextLength(const char* s) { return static_cast<uint32_t>(std::strlen(s)); }
+
+inline void SetMnemonic(DecodeRecord* r, const char* text) { CopyText(r->Instruction.MnemonicText, text); }
+inline void SetCategory(DecodeRecord* r, uint32_t category) { r->Instruction.CategoryCode = category; }
+inline bool IsAtt(const DecodeRecord* r) { return r->State.SyntaxCode == SYNTAX_ATT; }
+
+// Appends to a fixed-size text field, never past its last byte; the text stays NUL-terminated.
+class TextSink {
+ public:
+  TextSink(char* buffer, uint32_t capacity, uint32_t start = 0) : buf_(buffer), cap_(capacity), len_(start) {
+    buf_[len_] = 0;
+  }
+  template <size_t N>
+  explicit TextSink(char (&field)[N], uint32_t start = 0) : TextSink(field, static_cast<uint32_t>(N), start) {}
+
+  void Add(const char* s) {
+    while (*s && len_ + 1 < cap_) buf_[len_++] = *s++;
+    buf_[len_] = 0;
+  }
+  void Add(char c) {
+    if (len_ + 1 < cap_) buf_[len_++] = c;
+    buf_[len_] = 0;
+  }
+  void Number(const DecodeRecord* r, int digits, uint64_t value);
+  uint32_t Length() const { return len_; }
+
+ private:
+  char* buf_;
+  uint32_t cap_;
+  uint32_t len_;
+};
+
+// ---- Numbers and targets ------------------------------------------------------------------------------
+// The four number formats: 2, 4, 8 or 16 upper-case hexadecimal digits of the value masked to 8, 16, 32
+// or 64 bits ("%.2X", "%.4X", "%.8X", "%.16llX").
+enum Digits : int { kHex2 = 2, kHex4 = 4, kHex8 = 8, kHex16 = 16 };
+
+// Writes the number with the "h" suffix, or the "0x" prefix when NumberFormat is NUMBER_PREFIX_0X, and a
+// NUL; returns the characters written (without the NUL). `dest` must have room for 19 bytes.
+int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value);
+
+// The absolute target of `value` bytes past the instruction's start: RuntimeAddress + value, or
+// CodeAddress + value when RuntimeAddress is 0 (modulo 2^64).
+inline uint64_t ComputeTarget(uint64_t value, const DecodeRecord* r) {
+  uint64_t base = r->State.RuntimeBase != 0 ? r->State.RuntimeBase : static_cast<uint64_t>(r->State.StartAddress);
+  return base + value;
+}
+
+// ---- Operands -----------------------------------------------------------------------------------------
+// Register name tables (entry n = register number n).
+extern const char* const kGeneral64Names[16];
+extern const char* const kGeneral32Names[16];
+extern const char* const kGeneral16Names[16];
+extern const char* const kGeneral8Names[8];      // al .. bh, without a REX prefix
+extern const char* const kGeneral8RexNames[16];  // al .. dil, r8L .. r15L, after a REX prefix
+extern const char* const kMmxNames[8];
+extern const char* const kSseNames[16];
+extern const char* const kX87Names[8];      // st(0) .. st(7)
+extern const char* const kX87BareNames[8];  // st0 .. st7 (SYNTAX_INTEL_BARE)
+extern const char* const kControlNames[16];
+extern const char* const kDebugNames[16];     // dr0 .. dr15
+extern const char* const kDebugAttNames[16];  // db0 .. db15 (SYNTAX_ATT)
+extern const char* const kSegmentNames[16];   // es cs ss ds fs gs, then "seg?"
+
+inline constexpr uint32_t RegBit(int n) { return 1u << n; }
+
+// Writes a general register of `size` bits (8, 16, 32, 64) and number 0..15 into the operand: text,
+// Kind (ARG_REGISTER + REGCLASS_GENERAL + bit), Size, Position. Size 8 follows the REX rules: after a
+// REX prefix "spl".."r15L", without one "al".."bh" with Position 1 for ah..bh.
+void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number);
+// An operand with a fixed text (may be empty), kind and size.
+void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size);
+// An immediate operand: FormatNumber text, ARG_CONSTANT + ARG_ABSOLUTE, `size` bits.
+void SetImmediateOperand(const DecodeRecord* r, OperandInfo* op, int digits, uint64_t value, uint32_t size);
+// The implicit stack slot of push, pop, call and ret: ARG_MEMORY with base rsp, no text.
+void SetStackSlot(OperandInfo* op, uint32_t size);
+
+// Decodes the reg field of the ModRM byte at Cursor + 1 into the operand (Use* selectors, OperandSize,
+// REX.R); sets RegField. Does not move the Cursor.
+void DecodeRegOperand(OperandInfo* op, DecodeRecord* r);
+// Decodes the r/m half of the ModRM byte at Cursor + 1 (with SIB and displacement) into the operand;
+// sets ModField, RmField, ModRmExtra. Does not move the Cursor: callers add 2 + ModRmExtra.
+void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r);
+
+using RmDecoder = void (*)(OperandInfo*, DecodeRecord*);
+using SibDecoder = uint32_t (*)(OperandInfo*, uint32_t position, DecodeRecord*);
+extern const std::array<std::array<RmDecoder, 8>, 4> RmDecoders;  // [mod][r/m]; row 3 names registers
+extern const std::array<SibDecoder, 4> SibDecoders;               // [SIB scale field]
+
+// ---- Operand patterns ---------------------------------------------------------------------------------
+void PatternEbGb(DecodeRecord* r);
+void PatternGbEb(DecodeRecord* r);
+void PatternEvGv(DecodeRecord* r);
+void PatternGvEv(DecodeRecord* r);
+void PatternSimdStore(DecodeRecord* r);
+void PatternSimdLoad(DecodeRecord* r);
+void PatternEb(DecodeRecord* r);
+void PatternEv(DecodeRecord* r);
+void PatternGvEb(DecodeRecord* r);
+void PatternGvEw(DecodeRecord* r);
+void PatternEvIv(DecodeRecord* r);
+void PatternEvIb(DecodeRecord* r);
+void PatternEbIb(DecodeRecord* r);
+void PatternALIb(DecodeRecord* r);
+void PatternAXIv(DecodeRecord* r);
+
+// MemSizeCode for a full-size r/m operand: 4, 3 or 2 (operand size 64, 32, other) plus `base` (0 for
+// Operand1, 100 for Operand2).
+inline int FullSizeCode(const DecodeRecord* r, int base) {
+  int os = r->State.OperandSize;
+  return base + (os == 64 ? 4 : os == 32 ? 3 : 2);
+}
+
+// ---- Flag effects -------------------------------------------------------------------------------------
+constexpr int kFlagRows = 115;
+extern const FlagEffects FlagEffectTable[kFlagRows];
+inline void SetFlagEffects(DecodeRecord* r, int row) { r->Instruction.Flags = FlagEffectTable[row]; }
+
+// ---- Prefix bookkeeping used by handlers ---------------------------------------------------------------
+// A handler that accepts lock turns the F0 handler's PFX_IGNORED into PFX_USED (the fix-ups may turn it
+// back when the destination is not in memory).
+inline void AcceptLock(DecodeRecord* r) {
+  if (r->Prefixes.Lock == PFX_IGNORED) r->Prefixes.Lock = PFX_USED;
+}
+// Conditional jumps turn a used CS prefix into a not-taken hint and a used DS prefix into a taken hint.
+inline void ApplyBranchHints(DecodeRecord* r) {
+  if (r->Prefixes.CS == PFX_USED) {
+    r->Prefixes.CS = PFX_ABSENT;
+    r->Prefixes.BranchNotTaken = 1;
+  }
+  if (r->Prefixes.DS == PFX_USED) {
+    r->Prefixes.DS = PFX_ABSENT;
+    r->Prefixes.BranchTaken = 1;
+  }
+}
+
+// ---- After the handler ---------------------------------------------------------------------------------
+void ApplyFixups(DecodeRecord* r);
+void BuildIntelText(DecodeRecord* r);
+void BuildAttText(DecodeRecord* r);
+
+}  // namespace x86dec

@@ -1,0 +1,86 @@
+// Post-decode fix-ups: memory operand sizes, the public REX copy, lock validity, operand segments and
+// the access of branch operands. They run after the handler and before the text is built.
+#include "core/decoding.h"
+
+namespace x86dec {
+
+namespace {
+
+// Operand sizes of MemSizeCode 1..8 (Operand1) and 101..108 (Operand2).
+constexpr uint32_t kMemorySizes[9] = {0, 8, 16, 32, 64, 0, 80, 48, 128};
+
+void ApplyMemorySize(DecodeRecord* r) {
+  const int code = r->State.MemSizeCode;
+  if (code >= 101 && code <= 108) {
+    r->Operand2.Size = kMemorySizes[code - 100];
+  } else if (code >= 1 && code <= 8) {
+    r->Operand1.Size = kMemorySizes[code];
+  }
+}
+
+struct SegmentPrefix {
+  uint8_t PrefixInfo::*state;
+  uint32_t segment;
+};
+
+// Search orders of the segment prefixes: operands addressed through rsp or rbp may also be overridden
+// by DS; all others keep DS when no other prefix is in force.
+constexpr SegmentPrefix kStackOrder[] = {{&PrefixInfo::FS, SEG_FS}, {&PrefixInfo::GS, SEG_GS},
+                                         {&PrefixInfo::CS, SEG_CS}, {&PrefixInfo::DS, SEG_DS},
+                                         {&PrefixInfo::ES, SEG_ES}, {&PrefixInfo::SS, SEG_SS}};
+constexpr SegmentPrefix kDataOrder[] = {{&PrefixInfo::FS, SEG_FS}, {&PrefixInfo::GS, SEG_GS},
+                                        {&PrefixInfo::CS, SEG_CS}, {&PrefixInfo::ES, SEG_ES},
+                                        {&PrefixInfo::SS, SEG_SS}};
+
+template <size_t N>
+const SegmentPrefix* FirstUsed(const PrefixInfo& p, const SegmentPrefix (&order)[N]) {
+  for (const SegmentPrefix& s : order) {
+    if (p.*s.state == PFX_USED) return &s;
+  }
+  return nullptr;
+}
+
+// The segment of one memory operand. A stack-based operand takes the first segment prefix in force
+// (when `overridable`) and marks that prefix ignored; any other operand keeps the prefix states.
+void ApplySegment(DecodeRecord* r, OperandInfo* op, bool overridable) {
+  const uint32_t base = op->Memory.Base;
+  if (base == REG_BIT4 || base == REG_BIT5) {
+    op->Segment = SEG_SS;
+    if (!overridable) return;
+    if (const SegmentPrefix* s = FirstUsed(r->Prefixes, kStackOrder)) {
+      op->Segment = s->segment;
+      r->Prefixes.*s->state = PFX_IGNORED;
+    }
+    return;
+  }
+  op->Segment = SEG_DS;
+  if (const SegmentPrefix* s = FirstUsed(r->Prefixes, kDataOrder)) op->Segment = s->segment;
+}
+
+void ApplyLockAndSegments(DecodeRecord* r) {
+  if (r->Prefixes.Lock == PFX_USED && !(r->Operand1.Kind & ARG_MEMORY)) r->Prefixes.Lock = PFX_IGNORED;
+
+  if (r->Instruction.CategoryCode == SET_GENERAL + KIND_STRING) {
+    r->Operand1.Segment = SEG_ES;
+    r->Operand2.Segment = SEG_DS;
+    if (r->Operand2.Kind & ARG_MEMORY) {
+      if (const SegmentPrefix* s = FirstUsed(r->Prefixes, kDataOrder)) r->Operand2.Segment = s->segment;
+    }
+    return;
+  }
+  if (r->Operand1.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand1, r->Operand2.Kind != ARG_MEMORY);
+  if (r->Operand2.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand2, true);
+}
+
+}  // namespace
+
+void ApplyFixups(DecodeRecord* r) {
+  ApplyMemorySize(r);
+  const RexInfo& rex = r->State.Rex;
+  r->Prefixes.Rex = rex;
+  ApplyLockAndSegments(r);
+  const int32_t branch = r->Instruction.BranchKind;
+  if (branch == BRANCH_JMP || branch == BRANCH_CALL) r->Operand1.Access = ACCESS_READ;
+}
+
+}  // namespace x86dec

@@ -1,0 +1,253 @@
+// ModRM and SIB operand decoding: 16-, 32- and 64-bit addressing, RIP-relative operands, Intel-family
+// and AT&T address texts.
+#include "core/decoding.h"
+
+namespace x86dec {
+
+namespace {
+
+constexpr const char* k16BitExpressions[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
+constexpr uint32_t k16BitBases[8] = {0, 0, 0, 0, REG_BIT6, REG_BIT7, REG_BIT5, REG_BIT3};
+constexpr const char* kIntelScales[4] = {"", "*2", "*4", "*8"};
+constexpr const char* kAttScales[4] = {"", ",2", ",4", ",8"};
+
+inline const char* const* AddressNames(const DecodeRecord* r) {
+  return r->State.AddressSize == 64 ? kGeneral64Names : kGeneral32Names;
+}
+
+// A signed displacement written as its magnitude: 8-bit ones with two digits, wider ones with eight.
+inline void AddMagnitude(TextSink& t, const DecodeRecord* r, int64_t d, int digits) {
+  t.Number(r, digits, static_cast<uint64_t>(d < 0 ? -d : d));
+}
+
+// Reads the mod 1 / mod 2 displacement at Cursor + `at`; false when it lies beyond the limit.
+bool ReadDisplacement(DecodeRecord* r, int at, int64_t* d, int* digits) {
+  const DecoderState& s = r->State;
+  if (s.ModField == 1) {
+    if (!WithinBuffer(at + 1, r)) return false;
+    *d = static_cast<int8_t>(ReadU8(r, at));
+    *digits = kHex2;
+  } else if (s.AddressSize == 16) {
+    if (!WithinBuffer(at + 2, r)) return false;
+    *d = static_cast<int16_t>(ReadU16(r, at));
+    *digits = kHex8;
+  } else {
+    if (!WithinBuffer(at + 4, r)) return false;
+    *d = static_cast<int32_t>(ReadU32(r, at));
+    *digits = kHex8;
+  }
+  return true;
+}
+
+void Decode16BitAddress(OperandInfo* op, DecodeRecord* r) {
+  DecoderState& s = r->State;
+  TextSink t(op->Text);
+  const bool att = IsAtt(r);
+  if (s.ModField == 0 && s.RmField == 6) {  // absolute 16-bit offset
+    if (!WithinBuffer(4, r)) return;
+    const uint16_t v = ReadU16(r, 2);
+    s.ModRmExtra += 2;
+    op->Memory.Displacement = v;
+    if (att) t.Add("(%");
+    t.Number(r, kHex4, v);
+    if (att) t.Add(")");
+    return;
+  }
+  const char* expression = k16BitExpressions[s.RmField];
+  op->Memory.Base = k16BitBases[s.RmField];
+  if (s.ModField == 0) {
+    if (att) t.Add("(%");
+    t.Add(expression);
+    if (att) t.Add(")");
+    return;
+  }
+  int64_t d = 0;
+  int digits = kHex2;
+  if (!ReadDisplacement(r, 2, &d, &digits)) return;
+  op->Memory.Displacement = d;
+  if (att) {
+    if (d < 0) t.Add('-');
+    AddMagnitude(t, r, d, digits);
+    t.Add("(%");
+    t.Add(expression);
+    t.Add(")");
+  } else {
+    t.Add(expression);
+    t.Add(d < 0 ? '-' : '+');
+    AddMagnitude(t, r, d, digits);
+  }
+}
+
+// mod 0, r/m 5 with 32- or 64-bit addressing: a 32-bit address alone, or RIP-relative in 64-bit mode.
+void DecodeDisplacementOnly(OperandInfo* op, DecodeRecord* r) {
+  DecoderState& s = r->State;
+  if (!WithinBuffer(6, r)) return;
+  const uint32_t v = ReadU32(r, 2);
+  s.ModRmExtra += 4;
+  op->Memory.Displacement = static_cast<int32_t>(v);
+  if (s.ArchMode != 64) {
+    FormatNumber(r, op->Text, kHex8, v);
+    return;
+  }
+  const uint32_t opcode = r->Instruction.OpcodeValue;
+  const int64_t escapes = opcode >= 0x0F3800 ? 2 : opcode >= 0x100 ? 1 : 0;
+  const int64_t length = 6 + s.PrefixBytes + s.ImmediateSize / 8 + escapes;
+  const uint64_t target = ComputeTarget(static_cast<uint64_t>(static_cast<int32_t>(v) + length), r);
+  r->Instruction.TargetAddress = target;
+  FormatNumber(r, op->Text, kHex16, target);
+  op->Kind = ARG_MEMORY + ARG_RELATIVE;
+}
+
+void DecodeSibAddress(OperandInfo* op, DecodeRecord* r) {
+  DecoderState& s = r->State;
+  s.ModRmExtra += 1;
+  if (!WithinBuffer(3, r)) return;
+  const uint8_t sib = ReadU8(r, 2);
+  s.SibBase = sib & 7;
+  s.SibScale = sib >> 6;
+  s.SibIndex = (sib >> 3) & 7;
+
+  const bool att = IsAtt(r);
+  const bool displaced = s.ModField == 1 || s.ModField == 2;
+  int64_t d = 0;
+  int digits = kHex2;
+  if (displaced && !ReadDisplacement(r, 3, &d, &digits)) return;
+  uint32_t length = 0;
+  if (displaced && att) {
+    TextSink t(op->Text);
+    if (d < 0) t.Add('-');
+    AddMagnitude(t, r, d, digits);
+    length = t.Length();
+  }
+  length = SibDecoders[s.SibScale](op, length, r);
+  if (s.OutOfBlock) return;
+  if (displaced) {
+    op->Memory.Displacement = d;
+    if (!att) {
+      TextSink t(op->Text, sizeof op->Text, length);
+      t.Add(d < 0 ? '-' : '+');
+      AddMagnitude(t, r, d, digits);
+    }
+  }
+}
+
+template <int Scale>
+uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
+  DecoderState& s = r->State;
+  TextSink t(op->Text, sizeof op->Text, position);
+  const bool att = IsAtt(r);
+  const char* const* names = AddressNames(r);
+  const bool hasBase = !(s.SibBase == 5 && s.ModField == 0);
+  if (hasBase) {
+    const int base = s.SibBase + (s.Rex.B ? 8 : 0);
+    if (att) t.Add("(%");
+    t.Add(names[base]);
+    op->Memory.Base = RegBit(base);
+  } else {
+    s.ModRmExtra += 4;
+    if (!WithinBuffer(7, r)) return t.Length();
+    const uint32_t v = ReadU32(r, 3);
+    t.Number(r, kHex8, v);
+    op->Memory.Displacement = static_cast<int32_t>(v);
+  }
+  const int index = s.SibIndex + (s.Rex.X ? 8 : 0);
+  const bool hasIndex = index != 4;
+  if (hasIndex) {
+    t.Add(att ? (hasBase ? ",%" : "(,%") : "+");
+    t.Add(names[index]);
+    t.Add(att ? kAttScales[Scale] : kIntelScales[Scale]);
+    op->Memory.Index = RegBit(index);
+    op->Memory.Scale = 1u << Scale;
+  }
+  if (Scale == 0) op->Memory.Scale = 1;
+  if (att && (hasBase || hasIndex)) t.Add(")");
+  return t.Length();
+}
+
+template <int Mod, int Rm>
+void MemoryDecoder(OperandInfo* op, DecodeRecord* r) {
+  op->Kind = ARG_MEMORY;
+  if (r->State.AddressSize == 16) {
+    Decode16BitAddress(op, r);
+    return;
+  }
+  if constexpr (Rm == 4) {
+    DecodeSibAddress(op, r);
+  } else if constexpr (Mod == 0 && Rm == 5) {
+    DecodeDisplacementOnly(op, r);
+  } else {
+    DecoderState& s = r->State;
+    const int reg = Rm + (s.Rex.B ? 8 : 0);
+    const char* name = AddressNames(r)[reg];
+    op->Memory.Base = RegBit(reg);
+    TextSink t(op->Text);
+    const bool att = IsAtt(r);
+    if constexpr (Mod == 0) {
+      if (att) t.Add("(%");
+      t.Add(name);
+      if (att) t.Add(")");
+    } else {
+      int64_t d = 0;
+      int digits = kHex2;
+      if (!ReadDisplacement(r, 2, &d, &digits)) return;
+      op->Memory.Displacement = d;
+      if (att) {
+        if (d < 0) t.Add('-');
+        AddMagnitude(t, r, d, digits);
+        t.Add("(%");
+        t.Add(name);
+        t.Add(")");
+      } else {
+        t.Add(name);
+        t.Add(d < 0 ? '-' : '+');
+        AddMagnitude(t, r, d, digits);
+      }
+    }
+  }
+}
+
+// Row 3: the r/m field names a register; no size keyword for it.
+template <int Rm>
+void RegisterDecoder(OperandInfo* op, DecodeRecord* r) {
+  DecoderState& s = r->State;
+  s.MemSizeCode = 0;
+  const int reg = Rm + (s.Rex.B ? 8 : 0);
+  if (s.UseMmx) {
+    SetOperand(op, kMmxNames[Rm], ARG_REGISTER + REGCLASS_MMX + RegBit(Rm), 64);
+  } else if (s.UseSse) {
+    SetOperand(op, kSseNames[reg], ARG_REGISTER + REGCLASS_SSE + RegBit(reg), 128);
+  } else {
+    SetGeneralRegister(r, op, s.OperandSize, reg);
+  }
+}
+
+template <int Mod>
+constexpr std::array<RmDecoder, 8> RmRow() {
+  if constexpr (Mod == 3) {
+    return {RegisterDecoder<0>, RegisterDecoder<1>, RegisterDecoder<2>, RegisterDecoder<3>,
+            RegisterDecoder<4>, RegisterDecoder<5>, RegisterDecoder<6>, RegisterDecoder<7>};
+  } else {
+    return {MemoryDecoder<Mod, 0>, MemoryDecoder<Mod, 1>, MemoryDecoder<Mod, 2>, MemoryDecoder<Mod, 3>,
+            MemoryDecoder<Mod, 4>, MemoryDecoder<Mod, 5>, MemoryDecoder<Mod, 6>, MemoryDecoder<Mod, 7>};
+  }
+}
+
+}  // namespace
+
+constexpr std::array<SibDecoder, 4> SibDecoders = {DecodeSib<0>, DecodeSib<1>, DecodeSib<2>, DecodeSib<3>};
+
+constexpr std::array<std::array<RmDecoder, 8>, 4> RmDecoders = {RmRow<0>(), RmRow<1>(), RmRow<2>(), RmRow<3>()};
+
+void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r) {
+  DecoderState& s = r->State;
+  s.ModRmExtra = 0;
+  if (!WithinBuffer(2, r)) return;
+  const uint8_t modrm = ReadModRm(r);
+  s.ModField = modrm >> 6;
+  s.RmField = modrm & 7;
+  if (s.ModField == 1) s.ModRmExtra += 1;
+  if (s.ModField == 2) s.ModRmExtra += s.AddressSize == 16 ? 2 : 4;
+  RmDecoders[s.ModField][s.RmField](op, r);
+}
+
+}  // namespace x86dec

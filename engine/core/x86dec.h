@@ -1,0 +1,374 @@
+/*
+ * x86dec: an x86 instruction decoder (16-, 32- and 64-bit code).
+ *
+ * One call of DecodeInstruction decodes one instruction into a caller-owned DecodeRecord. The caller
+ * sets the five inputs (CodeAddress, RuntimeAddress, BufferLimit, Architecture, FormatOptions), calls
+ * DecodeInstruction and reads Text, Instruction, Operand1..Operand3 and Prefixes. The decoder keeps no
+ * state between calls and writes nothing but the record, so any number of threads may decode at once,
+ * each with its own record.
+ *
+ * This header is plain C (C99 or later) as well as C++. Every structure is packed; the static
+ * assertions at the end pin the layout.
+ */
+#ifndef X86DEC_H
+#define X86DEC_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(X86DEC_BUILDING_SHARED)
+#define X86DEC_API __declspec(dllexport)
+#else
+#define X86DEC_API
+#endif
+#else
+#define X86DEC_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Results of DecodeInstruction ------------------------------------------------------------- */
+#define DECODE_OUT_OF_BLOCK 0    /* a needed byte lies beyond BufferLimit; Text is left untouched */
+#define DECODE_UNKNOWN_OPCODE -1 /* the opcode is undefined; Text and MnemonicText begin "??? " */
+
+/* ---- FormatOptions (low 32 bits; each byte is compared as a whole) ------------------------------ */
+#define TAB_ON 0x1u                  /* byte 0: pad prefixes + mnemonic to 11 characters */
+#define SYNTAX_INTEL 0x000u          /* byte 1: "byte ptr " keywords, st(0) */
+#define SYNTAX_INTEL_SHORT 0x100u    /* byte 1: "b " keywords; also any unlisted value */
+#define SYNTAX_INTEL_BARE 0x200u     /* byte 1: "byte " keywords, segment inside brackets, st0 */
+#define SYNTAX_ATT 0x400u            /* byte 1: AT&T text */
+#define NUMBER_SUFFIX_H 0x0u         /* byte 2: numbers as digits + "h" (any value but 1) */
+#define NUMBER_PREFIX_0X 0x10000u    /* byte 2: numbers as "0x" + digits */
+#define SEGMENTS_SHOWN 0x1000000u    /* byte 3: any nonzero value shows the segment of memory operands */
+
+/* ---- Instruction sets: high half of CategoryCode ----------------------------------------------- */
+#define SET_GENERAL 0x10000u
+#define SET_X87 0x20000u
+#define SET_MMX 0x40000u
+#define SET_SSE 0x80000u
+#define SET_SSE2 0x100000u
+#define SET_SSE3 0x200000u
+#define SET_SSSE3 0x400000u
+#define SET_SSE41 0x800000u
+#define SET_SSE42 0x1000000u
+#define SET_SYSTEM 0x2000000u
+#define SET_VMX 0x4000000u
+#define SET_UNDOCUMENTED 0x8000000u
+#define SET_AMD 0x10000000u
+#define SET_AES 0x40000000u
+#define SET_CLMUL 0x80000000u
+
+/* ---- Instruction kinds: low half of CategoryCode (0 = no kind) --------------------------------- */
+#define KIND_TRANSFER 1u
+#define KIND_ARITH 2u
+#define KIND_LOGIC 3u
+#define KIND_SHIFT 4u
+#define KIND_BITBYTE 5u
+#define KIND_CONTROL 6u
+#define KIND_STRING 7u
+#define KIND_IO 8u
+#define KIND_FLAGCTL 10u
+#define KIND_SEGREG 11u
+#define KIND_MISC 12u
+#define KIND_COMPARE 13u
+#define KIND_LOGEXP 14u
+#define KIND_TRIG 15u
+#define KIND_LEGACYFPU 16u
+#define KIND_LOADCONST 17u
+#define KIND_FPUCTL 18u
+#define KIND_STATE 19u
+#define KIND_CONVERT 20u
+#define KIND_SHUFFLE 21u
+#define KIND_INT128 23u
+#define KIND_SIMDINT 24u
+#define KIND_CACHE 25u
+#define KIND_SPECIALLOAD 27u
+#define KIND_ADDSUB 28u
+#define KIND_HORIZONTAL 29u
+#define KIND_SYNC 30u
+#define KIND_SIGN 32u
+#define KIND_BLEND 33u
+#define KIND_PTEST 34u
+#define KIND_MINMAX 35u
+#define KIND_HSEARCH 36u
+#define KIND_QWORDEQ 37u
+#define KIND_STREAMLOAD 38u
+#define KIND_INSERTEXTRACT 39u
+#define KIND_DOTPRODUCT 40u
+#define KIND_SAD 41u
+#define KIND_CRC 42u
+#define KIND_ROUNDING 43u
+
+/* ---- Operand kinds: high bits of OperandInfo.Kind ---------------------------------------------- */
+#define ARG_NONE 0x10000000u     /* no operand */
+#define ARG_REGISTER 0x20000000u /* a register: one REGCLASS_* bit and register bits are added */
+#define ARG_MEMORY 0x40000000u   /* a memory operand: see OperandInfo.Memory */
+#define ARG_CONSTANT 0x80000000u /* an immediate or a target */
+#define ARG_RELATIVE 0x4000000u  /* with ARG_CONSTANT: relative target; with ARG_MEMORY: RIP-relative */
+#define ARG_ABSOLUTE 0x8000000u  /* with ARG_CONSTANT: an immediate or absolute value */
+
+/* ---- Register classes (in OperandInfo.Kind and InstructionInfo.ImplicitRegs) ------------------- */
+#define REGCLASS_MMX 0x10000u        /* bit n: mm n */
+#define REGCLASS_GENERAL 0x20000u    /* bit n: rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8..r15, any size */
+#define REGCLASS_X87 0x40000u        /* bit n: st(n) */
+#define REGCLASS_SSE 0x80000u        /* bit n: xmm n */
+#define REGCLASS_CR 0x100000u        /* bit n: cr n */
+#define REGCLASS_DR 0x200000u        /* bit n: dr n */
+#define REGCLASS_SPECIAL 0x400000u   /* bit 0: flags register; bit 1: SSE control/status register */
+#define REGCLASS_DESCRIPTOR 0x800000u /* bit 0 GDTR, 1 LDTR, 2 IDTR, 3 TR */
+#define REGCLASS_SEGMENT 0x1000000u  /* bit 0 es, 1 cs, 2 ss, 3 ds, 4 fs, 5 gs */
+
+#define REG_BIT0 0x1u
+#define REG_BIT1 0x2u
+#define REG_BIT2 0x4u
+#define REG_BIT3 0x8u
+#define REG_BIT4 0x10u
+#define REG_BIT5 0x20u
+#define REG_BIT6 0x40u
+#define REG_BIT7 0x80u
+#define REG_BIT8 0x100u
+#define REG_BIT9 0x200u
+#define REG_BIT10 0x400u
+#define REG_BIT11 0x800u
+#define REG_BIT12 0x1000u
+#define REG_BIT13 0x2000u
+#define REG_BIT14 0x4000u
+#define REG_BIT15 0x8000u
+
+/* ---- Access modes (OperandInfo.Access; 0 = neither read nor written) --------------------------- */
+#define ACCESS_READ 1u
+#define ACCESS_WRITE 2u
+
+/* ---- Segment codes (OperandInfo.Segment) ------------------------------------------------------- */
+#define SEG_UNKNOWN 0u
+#define SEG_ES 1u
+#define SEG_DS 2u
+#define SEG_FS 3u
+#define SEG_GS 4u
+#define SEG_CS 5u
+#define SEG_SS 6u
+
+/* ---- Branch kinds (InstructionInfo.BranchKind; a condition's opposite is its negation) ---------- */
+#define BRANCH_NONE 0
+#define BRANCH_JO 1
+#define BRANCH_JNO (-1)
+#define BRANCH_JC 2
+#define BRANCH_JNC (-2)
+#define BRANCH_JE 3
+#define BRANCH_JNE (-3)
+#define BRANCH_JA 4
+#define BRANCH_JNA (-4)
+#define BRANCH_JS 5
+#define BRANCH_JNS (-5)
+#define BRANCH_JP 6
+#define BRANCH_JNP (-6)
+#define BRANCH_JL 7
+#define BRANCH_JNL (-7)
+#define BRANCH_JG 8
+#define BRANCH_JNG (-8)
+#define BRANCH_JECXZ 10
+#define BRANCH_JMP 11
+#define BRANCH_CALL 12
+#define BRANCH_RET 13
+
+/* ---- Prefix states (each 8-bit state of PrefixInfo) -------------------------------------------- */
+#define PFX_ABSENT 0u    /* not seen (or turned into a branch hint) */
+#define PFX_USED 1u      /* seen and applies; only lock, rep and repne in this state appear in Text */
+#define PFX_SEEN 2u      /* F2 or F3 seen but not taken up */
+#define PFX_IGNORED 4u   /* F0 not accepted, or a segment prefix overridden by an rsp/rbp base */
+#define PFX_MANDATORY 8u /* 66, F2 or F3 taken as part of an SSE opcode */
+
+/* ---- Flag effect codes (FlagEffects fields; 0 = not affected) ---------------------------------- */
+#define FX_TESTED 0x1u
+#define FX_MODIFIED 0x2u
+#define FX_RESET 0x4u
+#define FX_SET 0x8u
+#define FX_UNDEFINED 0x10u
+#define FX_RESTORED 0x20u
+
+#if defined(_MSC_VER)
+#pragma pack(push, 1)
+#define X86DEC_PACKED
+#else
+#define X86DEC_PACKED __attribute__((packed))
+#endif
+
+/* Effect of the instruction on each status flag: one FX_* code per flag. */
+typedef struct X86DEC_PACKED FlagEffects {
+  uint8_t OF, SF, ZF, AF, PF, CF, TF, IF, DF, NT, RF;
+  uint8_t Reserved; /* always 0 */
+} FlagEffects;
+
+/* What the instruction is and does. Zero-filled at the start of every decode. */
+typedef struct X86DEC_PACKED InstructionInfo {
+  uint32_t CategoryCode;  /* SET_* (high half) + KIND_* (low half) */
+  uint32_t OpcodeValue;   /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded) */
+  char MnemonicText[16];  /* lower-case mnemonic and one blank ("add "), "??? " when undefined */
+  int32_t BranchKind;     /* BRANCH_* code, 0 when the instruction does not branch */
+  FlagEffects Flags;      /* effect on each status flag */
+  uint64_t TargetAddress; /* target of a branch or of a RIP-relative memory operand */
+  uint64_t ImmediateValue; /* the immediate constant, extended as the instruction decides */
+  uint32_t ImplicitRegs;  /* REGCLASS_* + register bits of registers changed without being named */
+} InstructionInfo;
+
+/* Addressing parts of a memory operand. */
+typedef struct X86DEC_PACKED MemoryInfo {
+  uint32_t Base;        /* register bit of the base register, 0 = none */
+  uint32_t Index;       /* register bit of the index register, 0 = none */
+  uint32_t Scale;       /* 1, 2, 4 or 8 with an index; 0 without (a SIB scale field 0 gives 1) */
+  int64_t Displacement; /* sign-extended displacement (a 16-bit absolute offset is zero-extended) */
+} MemoryInfo;
+
+/* One operand of the instruction. */
+typedef struct X86DEC_PACKED OperandInfo {
+  char Text[32];     /* operand text without size keyword, segment or brackets; empty if absent */
+  uint32_t Kind;     /* ARG_* bits; registers add one REGCLASS_* bit and register bits */
+  uint32_t Size;     /* size in bits */
+  uint32_t Position; /* 0 = low part of the register; 1 = high byte (ah, ch, dh, bh) */
+  uint32_t Access;   /* ACCESS_READ | ACCESS_WRITE, 0 = neither */
+  MemoryInfo Memory; /* addressing parts of a memory operand */
+  uint32_t Segment;  /* SEG_* code of the segment a memory operand uses */
+} OperandInfo;
+
+/* REX prefix bits. */
+typedef struct X86DEC_PACKED RexInfo {
+  uint8_t W, R, X, B; /* each 0 or 1 */
+  uint8_t State;      /* 1 once a REX prefix was consumed */
+} RexInfo;
+
+/* Prefixes seen and how each was used. Zero-filled at the start of every decode. */
+typedef struct X86DEC_PACKED PrefixInfo {
+  uint32_t Count;    /* prefix bytes consumed (legacy and REX) */
+  uint32_t Reserved; /* never written, always 0 */
+  uint8_t Lock;              /* F0: PFX_* state */
+  uint8_t OperandSizePrefix; /* 66 */
+  uint8_t AddressSizePrefix; /* 67 */
+  uint8_t Repne;             /* F2 */
+  uint8_t Rep;               /* F3 */
+  uint8_t FS;                /* 64 */
+  uint8_t SS;                /* 36 */
+  uint8_t GS;                /* 65 */
+  uint8_t ES;                /* 26 */
+  uint8_t CS;                /* 2E */
+  uint8_t DS;                /* 3E */
+  uint8_t BranchTaken;       /* 1: a 3E prefix on a conditional jump */
+  uint8_t BranchNotTaken;    /* 1: a 2E prefix on a conditional jump */
+  RexInfo Rex;               /* the REX prefix applied */
+} PrefixInfo;
+
+/* The decoder's working area (40 32-bit words). Reset by every call; callers never read or write it. */
+typedef struct X86DEC_PACKED DecoderState {
+  uintptr_t Cursor;          /* address of the byte being decoded */
+  uint64_t RuntimeBase;      /* copy of RuntimeAddress */
+  uintptr_t StartAddress;    /* copy of CodeAddress */
+  int32_t SavedOperandSize;  /* OperandSize before a 66 prefix changed it */
+  int32_t OperandSize;       /* 8 (byte patterns), 16, 32 or 64 */
+  int32_t MemSizeCode;       /* 0; 1..8 decorate Operand1; 101..108 decorate Operand2 */
+  int32_t AddressSize;       /* 16, 32 or 64 */
+  int32_t ModField, RmField; /* fields of the last ModRM byte */
+  int32_t SibIndex, SibScale, SibBase; /* fields of the SIB byte */
+  int32_t UseMmx, UseSse, UseCr, UseDr, UseSeg; /* register-class selectors */
+  int32_t RegField;          /* ModRM reg field + 8 * REX.R */
+  int32_t ModRmExtra;        /* bytes after the ModRM byte (SIB and displacement) */
+  int32_t NumberFormat;      /* FormatOptions & 0xFF0000 */
+  int32_t SyntaxCode;        /* FormatOptions & 0xFF00 */
+  uint64_t EndAddress;       /* one past the last readable byte, 0 = no limit */
+  int32_t ArchMode;          /* copy of Architecture */
+  int32_t ImmediateSize;     /* bits of the immediate after the ModRM operand */
+  int32_t PrefixBytes;       /* legacy and REX prefix bytes consumed */
+  int32_t RepActive, RepneActive; /* 1 while an F3 / F2 prefix is in force */
+  int32_t SegmentDisplay;    /* FormatOptions & 0xFF000000 */
+  int32_t FsOverride;        /* 1 once a 64 prefix was consumed */
+  int32_t ThirdOperand;      /* nonzero when Operand3 is printed */
+  int32_t TabOption;         /* FormatOptions & 0xFF */
+  int32_t OpcodeError;       /* set by an undefined opcode */
+  RexInfo Rex;               /* working REX bits */
+  uint8_t OutOfBlock;        /* set when a read would pass the limit */
+  uint8_t PrefixPending;     /* set by a prefix handler: the entry dispatches the next byte */
+  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 28 * 4 - 5 - 2];
+} DecoderState;
+
+/* The caller-owned record: five inputs, the results, and the decoder's working area. */
+typedef struct X86DEC_PACKED DecodeRecord {
+  uintptr_t CodeAddress;    /* input: address of the instruction's first byte in the caller's memory */
+  uint64_t RuntimeAddress;  /* input: address the code runs at (0: CodeAddress); used for targets */
+  uint32_t BufferLimit;     /* input: bytes from CodeAddress the decoder may read, 0 = no limit */
+  char Text[64];            /* result: the complete instruction text */
+  uint32_t Architecture;    /* input: 64 = 64-bit, 16 = 16-bit, anything else = 32-bit */
+  uint64_t FormatOptions;   /* input: TAB_ON | SYNTAX_* | NUMBER_* | SEGMENTS_SHOWN (low 32 bits) */
+  InstructionInfo Instruction; /* result: what the instruction is and does */
+  OperandInfo Operand1;     /* result: first operand (destination in Intel order) */
+  OperandInfo Operand2;     /* result: second operand */
+  OperandInfo Operand3;     /* result: third operand (an immediate or cl) */
+  PrefixInfo Prefixes;      /* result: prefixes seen and how they were used */
+  DecoderState State;       /* the decoder's working area */
+} DecodeRecord;
+
+#if defined(_MSC_VER)
+#pragma pack(pop)
+#endif
+
+/* Decodes the instruction at CodeAddress. Returns its length, DECODE_OUT_OF_BLOCK (0) when it needs a
+ * byte beyond BufferLimit, or DECODE_UNKNOWN_OPCODE (-1) when the opcode is undefined. */
+X86DEC_API int32_t DecodeInstruction(DecodeRecord* record);
+/* The decoder's version ("4.1") and revision ("172"). */
+X86DEC_API const char* EngineVersion(void);
+X86DEC_API const char* EngineRevision(void);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+/* ---- Layout pins -------------------------------------------------------------------------------- */
+#if defined(__cplusplus)
+#define X86DEC_ASSERT(cond, name) static_assert(cond, #name)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define X86DEC_ASSERT(cond, name) _Static_assert(cond, #name)
+#else
+#define X86DEC_ASSERT(cond, name) typedef char x86dec_assert_##name[(cond) ? 1 : -1]
+#endif
+
+X86DEC_ASSERT(sizeof(FlagEffects) == 12, flag_effects_size);
+X86DEC_ASSERT(sizeof(InstructionInfo) == 60, instruction_info_size);
+X86DEC_ASSERT(offsetof(InstructionInfo, MnemonicText) == 8, mnemonic_offset);
+X86DEC_ASSERT(offsetof(InstructionInfo, BranchKind) == 24, branch_kind_offset);
+X86DEC_ASSERT(offsetof(InstructionInfo, Flags) == 28, flags_offset);
+X86DEC_ASSERT(offsetof(InstructionInfo, TargetAddress) == 40, target_offset);
+X86DEC_ASSERT(offsetof(InstructionInfo, ImmediateValue) == 48, immediate_offset);
+X86DEC_ASSERT(offsetof(InstructionInfo, ImplicitRegs) == 56, implicit_regs_offset);
+X86DEC_ASSERT(sizeof(MemoryInfo) == 20, memory_info_size);
+X86DEC_ASSERT(offsetof(MemoryInfo, Displacement) == 12, displacement_offset);
+X86DEC_ASSERT(sizeof(OperandInfo) == 72, operand_info_size);
+X86DEC_ASSERT(offsetof(OperandInfo, Kind) == 32, kind_offset);
+X86DEC_ASSERT(offsetof(OperandInfo, Size) == 36, size_offset);
+X86DEC_ASSERT(offsetof(OperandInfo, Position) == 40, position_offset);
+X86DEC_ASSERT(offsetof(OperandInfo, Access) == 44, access_offset);
+X86DEC_ASSERT(offsetof(OperandInfo, Memory) == 48, memory_offset);
+X86DEC_ASSERT(offsetof(OperandInfo, Segment) == 68, segment_offset);
+X86DEC_ASSERT(sizeof(RexInfo) == 5, rex_info_size);
+X86DEC_ASSERT(sizeof(PrefixInfo) == 26, prefix_info_size);
+X86DEC_ASSERT(offsetof(PrefixInfo, Lock) == 8, lock_offset);
+X86DEC_ASSERT(offsetof(PrefixInfo, BranchNotTaken) == 20, branch_not_taken_offset);
+X86DEC_ASSERT(offsetof(PrefixInfo, Rex) == 21, prefix_rex_offset);
+X86DEC_ASSERT(sizeof(DecoderState) == 160, working_area_size);
+X86DEC_ASSERT(sizeof(uintptr_t) == 8 || sizeof(uintptr_t) == 4, pointer_width);
+/* Offsets after Text depend on the width of CodeAddress (P = 8 on a 64-bit host, 4 on a 32-bit one). */
+#define X86DEC_P ((size_t)sizeof(uintptr_t))
+X86DEC_ASSERT(offsetof(DecodeRecord, RuntimeAddress) == X86DEC_P, runtime_address_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, BufferLimit) == X86DEC_P + 8, buffer_limit_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, Text) == X86DEC_P + 12, text_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, Architecture) == X86DEC_P + 76, architecture_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, FormatOptions) == X86DEC_P + 80, format_options_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, Instruction) == X86DEC_P + 88, instruction_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, Operand1) == X86DEC_P + 148, operand1_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, Operand2) == X86DEC_P + 220, operand2_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, Operand3) == X86DEC_P + 292, operand3_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, Prefixes) == X86DEC_P + 364, prefixes_offset);
+X86DEC_ASSERT(offsetof(DecodeRecord, State) == X86DEC_P + 390, working_area_offset);
+X86DEC_ASSERT(sizeof(DecodeRecord) == X86DEC_P + 550, record_size);
+#undef X86DEC_P
+
+#endif /* X86DEC_H */

@@ -1,0 +1,8 @@
+// OpcodeMap0F: the two-byte opcode map (0F xx), built at compile time from its families' slot tables.
+#include "core/prefixes.h"
+
+namespace x86dec {
+
+constexpr HandlerMap OpcodeMap0F = BuildMap(kEscapeSlots0F);
+
+}  // namespace x86dec

@@ -1,0 +1,10 @@
+// OpcodeMap1: the one-byte opcode map, built at compile time from the slot tables of its families.
+#include "core/prefixes.h"
+#include "onebyte/alu.h"
+#include "onebyte/moves.h"
+
+namespace x86dec {
+
+constexpr HandlerMap OpcodeMap1 = BuildMap(kPrefixSlots, kAluSlots, kMoveSlots);
+
+}  // namespace x86dec
