@@ -1,0 +1,300 @@
+// Throughput of a linear sweep over real code: x86dec, and the peer decoders found at build time (Zydis,
+// Capstone, distorm3), each decoding and formatting every instruction of the same executable sections.
+//
+// Corpora (each one the executable sections of an ELF file):
+//   self64  the decoder's own shared library (or, when it cannot be read, this executable)
+//   libc64  the 64-bit C library, when present
+//   libc32  the 32-bit C library (Debian's libc6-i386), when present
+//   extra   the file named by X86DEC_BENCH_ELF, when set
+// Each benchmark reports instructions per second (items_per_second) and bytes per second; at the end
+// the ratio of x86dec to each peer is printed per corpus.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/x86dec.h"
+#include "x86dis_lib.h"
+
+#ifdef X86DEC_BENCH_ZYDIS
+#include <Zydis/Zydis.h>
+#endif
+#ifdef X86DEC_BENCH_CAPSTONE
+#include <capstone/capstone.h>
+#endif
+#ifdef X86DEC_BENCH_DISTORM
+#include <distorm.h>
+#endif
+
+namespace {
+
+struct Range {
+  const uint8_t* code;
+  size_t size;
+  uint64_t address;
+};
+
+struct Corpus {
+  std::string name;
+  std::string path;
+  uint32_t mode = 64;
+  std::vector<uint8_t> file;
+  std::vector<Range> ranges;
+  size_t bytes = 0;
+};
+
+bool LoadCorpus(const std::string& name, const std::string& path, Corpus* corpus) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  corpus->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  x86dis::ElfImage image;
+  std::string error;
+  if (!x86dis::ParseElf(corpus->file.data(), corpus->file.size(), &image, &error) || image.mode == 0) {
+    std::fprintf(stderr, "x86dec_bench: %s: %s\n", path.c_str(), image.mode == 0 ? "not x86" : error.c_str());
+    return false;
+  }
+  corpus->name = name;
+  corpus->path = path;
+  corpus->mode = image.mode;
+  for (const x86dis::CodeRange& r : image.ranges) {
+    corpus->ranges.push_back({corpus->file.data() + r.offset, static_cast<size_t>(r.size), r.address});
+    corpus->bytes += static_cast<size_t>(r.size);
+  }
+  return true;
+}
+
+std::vector<Corpus>& Corpora() {
+  static std::vector<Corpus> corpora;
+  return corpora;
+}
+
+// ---- The sweeps: each decodes and formats every instruction of the corpus and returns their count.
+// An undefined byte counts as one instruction and the sweep steps over it.
+
+size_t SweepX86dec(const Corpus& c) {
+  DecodeRecord r;
+  std::memset(&r, 0, sizeof r);
+  r.Architecture = c.mode;
+  r.FormatOptions = SYNTAX_INTEL;
+  size_t count = 0;
+  for (const Range& range : c.ranges) {
+    size_t pos = 0;
+    while (pos < range.size) {
+      const size_t left = range.size - pos;
+      r.CodeAddress = reinterpret_cast<uintptr_t>(range.code + pos);
+      r.RuntimeAddress = range.address + pos;
+      r.BufferLimit = left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(left);
+      const int32_t length = DecodeInstruction(&r);
+      if (length == DECODE_OUT_OF_BLOCK) break;
+      pos += length > 0 ? static_cast<size_t>(length) : 1;
+      ++count;
+    }
+  }
+  benchmark::DoNotOptimize(r.Text[0]);
+  return count;
+}
+
+#ifdef X86DEC_BENCH_ZYDIS
+size_t SweepZydis(const Corpus& c) {
+  ZydisDecoder decoder;
+  ZydisFormatter formatter;
+  if (c.mode == 64) {
+    ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LONG_64, ZYDIS_STACK_WIDTH_64);
+  } else {
+    ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
+  }
+  ZydisFormatterInit(&formatter, ZYDIS_FORMATTER_STYLE_INTEL);
+  ZydisDecodedInstruction instruction;
+  ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
+  char text[256];
+  size_t count = 0;
+  for (const Range& range : c.ranges) {
+    size_t pos = 0;
+    while (pos < range.size) {
+      if (ZYAN_SUCCESS(
+              ZydisDecoderDecodeFull(&decoder, range.code + pos, range.size - pos, &instruction, operands))) {
+        ZydisFormatterFormatInstruction(&formatter, &instruction, operands, instruction.operand_count_visible,
+                                        text, sizeof text, range.address + pos, ZYAN_NULL);
+        pos += instruction.length;
+      } else {
+        pos += 1;
+      }
+      ++count;
+    }
+  }
+  benchmark::DoNotOptimize(text[0]);
+  return count;
+}
+#endif
+
+#ifdef X86DEC_BENCH_CAPSTONE
+size_t SweepCapstone(const Corpus& c) {
+  csh handle;
+  if (cs_open(CS_ARCH_X86, c.mode == 64 ? CS_MODE_64 : CS_MODE_32, &handle) != CS_ERR_OK) return 0;
+  cs_insn* insn = cs_malloc(handle);
+  size_t count = 0;
+  for (const Range& range : c.ranges) {
+    const uint8_t* code = range.code;
+    size_t size = range.size;
+    uint64_t address = range.address;
+    while (size > 0) {
+      while (cs_disasm_iter(handle, &code, &size, &address, insn)) ++count;
+      if (size == 0) break;
+      ++code;  // an undefined byte
+      --size;
+      ++address;
+      ++count;
+    }
+  }
+  benchmark::DoNotOptimize(insn->mnemonic[0]);
+  cs_free(insn, 1);
+  cs_close(&handle);
+  return count;
+}
+#endif
+
+#ifdef X86DEC_BENCH_DISTORM
+size_t SweepDistorm(const Corpus& c) {
+  constexpr unsigned kBatch = 1024;
+  static _DInst instructions[kBatch];
+  _DecodedInst text;
+  size_t count = 0;
+  for (const Range& range : c.ranges) {
+    _CodeInfo ci;
+    std::memset(&ci, 0, sizeof ci);
+    ci.codeOffset = range.address;
+    ci.code = range.code;
+    ci.codeLen = static_cast<int>(range.size);
+    ci.dt = c.mode == 64 ? Decode64Bits : Decode32Bits;
+    ci.features = DF_NONE;
+    while (ci.codeLen > 0) {
+      unsigned used = 0;
+      const _DecodeResult result = distorm_decompose(&ci, instructions, kBatch, &used);
+      for (unsigned i = 0; i < used; ++i) {
+        if (instructions[i].flags != FLAG_NOT_DECODABLE) distorm_format(&ci, &instructions[i], &text);
+      }
+      count += used;
+      if (result != DECRES_MEMORYERR || used == 0) break;
+      const _OffsetType next = ci.nextOffset;
+      const _OffsetType step = next - ci.codeOffset;
+      ci.code += step;
+      ci.codeLen -= static_cast<int>(step);
+      ci.codeOffset = next;
+    }
+  }
+  benchmark::DoNotOptimize(text.mnemonic.p[0]);
+  return count;
+}
+#endif
+
+using Sweep = size_t (*)(const Corpus&);
+
+void Run(benchmark::State& state, Sweep sweep, const Corpus* corpus) {
+  size_t instructions = 0;
+  for (auto _ : state) instructions = sweep(*corpus);
+  state.SetItemsProcessed(static_cast<int64_t>(instructions) * state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(corpus->bytes) * state.iterations());
+  state.counters["instructions"] = static_cast<double>(instructions);
+}
+
+// The console report, then the ratio of x86dec to each peer per corpus.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const auto it = run.counters.find("items_per_second");
+      if (it == run.counters.end()) continue;
+      // With repetitions, the median counts; otherwise the single run.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate || rates_.count(name) == 0) rates_[name] = it->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nx86dec instructions per second relative to each peer (same corpus, same run):\n");
+    for (const Corpus& c : Corpora()) {
+      const auto own = rates_.find("x86dec/" + c.name);
+      if (own == rates_.end()) continue;
+      for (const char* peer : {"zydis", "capstone", "distorm3"}) {
+        const auto other = rates_.find(std::string(peer) + "/" + c.name);
+        if (other == rates_.end() || other->second <= 0) continue;
+        std::printf("  %-8s %-9s %6.2fx  (%.2f M/s vs %.2f M/s)\n", c.name.c_str(), peer,
+                    own->second / other->second, own->second / 1e6, other->second / 1e6);
+      }
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  Corpus corpus;
+  if (LoadCorpus("self64", X86DEC_BENCH_SELF, &corpus) || LoadCorpus("self64", "/proc/self/exe", &corpus)) {
+    Corpora().push_back(std::move(corpus));
+  }
+  for (const char* path : {"/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6"}) {
+    Corpus c;
+    if (LoadCorpus("libc64", path, &c)) {
+      Corpora().push_back(std::move(c));
+      break;
+    }
+  }
+  for (const char* path : {"/usr/lib32/libc.so.6", "/lib32/libc.so.6", "/lib/i386-linux-gnu/libc.so.6",
+                           "/usr/lib/i386-linux-gnu/libc.so.6"}) {
+    Corpus c;
+    if (LoadCorpus("libc32", path, &c)) {
+      Corpora().push_back(std::move(c));
+      break;
+    }
+  }
+  if (const char* extra = std::getenv("X86DEC_BENCH_ELF")) {
+    Corpus c;
+    if (LoadCorpus("extra", extra, &c)) Corpora().push_back(std::move(c));
+  }
+  if (Corpora().empty()) {
+    std::fprintf(stderr, "x86dec_bench: no corpus could be read\n");
+    return 1;
+  }
+
+  for (const Corpus& c : Corpora()) {
+    std::fprintf(stderr, "corpus %-7s %2u-bit, %9zu bytes of code: %s\n", c.name.c_str(), c.mode, c.bytes,
+                 c.path.c_str());
+    const std::pair<const char*, Sweep> engines[] = {
+        {"x86dec", SweepX86dec},
+#ifdef X86DEC_BENCH_ZYDIS
+        {"zydis", SweepZydis},
+#endif
+#ifdef X86DEC_BENCH_CAPSTONE
+        {"capstone", SweepCapstone},
+#endif
+#ifdef X86DEC_BENCH_DISTORM
+        {"distorm3", SweepDistorm},
+#endif
+    };
+    for (const auto& [engine, sweep] : engines) {
+      benchmark::RegisterBenchmark((std::string(engine) + "/" + c.name).c_str(), Run, sweep, &c)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
