@@ -67,6 +67,14 @@
 // of every row of a table (checking each row's letters at compile time), and JoinSlots adds a family's
 // hand-written slots to them. Hand-written handlers use InForce, TakePrefix, DecodeLetter and
 // TrailingImmediate / ImmediateByte for the same steps.
+//
+// A family header writes its rows inside namespace x86dec::simd (where the letters and prefixes have
+// their short names) and publishes the slots in namespace x86dec for its map's BuildMap line:
+//
+//     namespace simd {
+//     inline constexpr Opcode kPackedRows[] = {MmxSse(0xFC, "paddb ", SET_MMX + KIND_ARITH), ...};
+//     }
+//     inline constexpr auto kPackedSlots = simd::SlotsOf<simd::kPackedRows>();
 #pragma once
 
 #include <cstddef>
