@@ -332,6 +332,15 @@ X86DEC_API const char* EngineRevision(void);
 #endif
 
 X86DEC_ASSERT(sizeof(FlagEffects) == 12, flag_effects_size);
+X86DEC_ASSERT(offsetof(FlagEffects, OF) == 0 && offsetof(FlagEffects, SF) == 1 &&
+                  offsetof(FlagEffects, ZF) == 2 && offsetof(FlagEffects, AF) == 3 &&
+                  offsetof(FlagEffects, PF) == 4 && offsetof(FlagEffects, CF) == 5 &&
+                  offsetof(FlagEffects, TF) == 6 && offsetof(FlagEffects, IF) == 7 &&
+                  offsetof(FlagEffects, DF) == 8 && offsetof(FlagEffects, NT) == 9 &&
+                  offsetof(FlagEffects, RF) == 10 && offsetof(FlagEffects, Reserved) == 11,
+              flag_effects_fields);
+X86DEC_ASSERT(offsetof(InstructionInfo, CategoryCode) == 0 && offsetof(InstructionInfo, OpcodeValue) == 4,
+              instruction_info_head);
 X86DEC_ASSERT(sizeof(InstructionInfo) == 60, instruction_info_size);
 X86DEC_ASSERT(offsetof(InstructionInfo, MnemonicText) == 8, mnemonic_offset);
 X86DEC_ASSERT(offsetof(InstructionInfo, BranchKind) == 24, branch_kind_offset);
@@ -340,7 +349,11 @@ X86DEC_ASSERT(offsetof(InstructionInfo, TargetAddress) == 40, target_offset);
 X86DEC_ASSERT(offsetof(InstructionInfo, ImmediateValue) == 48, immediate_offset);
 X86DEC_ASSERT(offsetof(InstructionInfo, ImplicitRegs) == 56, implicit_regs_offset);
 X86DEC_ASSERT(sizeof(MemoryInfo) == 20, memory_info_size);
+X86DEC_ASSERT(offsetof(MemoryInfo, Base) == 0 && offsetof(MemoryInfo, Index) == 4 &&
+                  offsetof(MemoryInfo, Scale) == 8,
+              memory_info_fields);
 X86DEC_ASSERT(offsetof(MemoryInfo, Displacement) == 12, displacement_offset);
+X86DEC_ASSERT(offsetof(OperandInfo, Text) == 0, operand_text_offset);
 X86DEC_ASSERT(sizeof(OperandInfo) == 72, operand_info_size);
 X86DEC_ASSERT(offsetof(OperandInfo, Kind) == 32, kind_offset);
 X86DEC_ASSERT(offsetof(OperandInfo, Size) == 36, size_offset);
@@ -349,7 +362,18 @@ X86DEC_ASSERT(offsetof(OperandInfo, Access) == 44, access_offset);
 X86DEC_ASSERT(offsetof(OperandInfo, Memory) == 48, memory_offset);
 X86DEC_ASSERT(offsetof(OperandInfo, Segment) == 68, segment_offset);
 X86DEC_ASSERT(sizeof(RexInfo) == 5, rex_info_size);
+X86DEC_ASSERT(offsetof(RexInfo, W) == 0 && offsetof(RexInfo, R) == 1 && offsetof(RexInfo, X) == 2 &&
+                  offsetof(RexInfo, B) == 3 && offsetof(RexInfo, State) == 4,
+              rex_info_fields);
 X86DEC_ASSERT(sizeof(PrefixInfo) == 26, prefix_info_size);
+X86DEC_ASSERT(offsetof(PrefixInfo, Count) == 0 && offsetof(PrefixInfo, Reserved) == 4, prefix_info_head);
+X86DEC_ASSERT(offsetof(PrefixInfo, OperandSizePrefix) == 9 && offsetof(PrefixInfo, AddressSizePrefix) == 10 &&
+                  offsetof(PrefixInfo, Repne) == 11 && offsetof(PrefixInfo, Rep) == 12 &&
+                  offsetof(PrefixInfo, FS) == 13 && offsetof(PrefixInfo, SS) == 14 &&
+                  offsetof(PrefixInfo, GS) == 15 && offsetof(PrefixInfo, ES) == 16 &&
+                  offsetof(PrefixInfo, CS) == 17 && offsetof(PrefixInfo, DS) == 18 &&
+                  offsetof(PrefixInfo, BranchTaken) == 19,
+              prefix_states);
 X86DEC_ASSERT(offsetof(PrefixInfo, Lock) == 8, lock_offset);
 X86DEC_ASSERT(offsetof(PrefixInfo, BranchNotTaken) == 20, branch_not_taken_offset);
 X86DEC_ASSERT(offsetof(PrefixInfo, Rex) == 21, prefix_rex_offset);
@@ -357,6 +381,7 @@ X86DEC_ASSERT(sizeof(DecoderState) == 160, working_area_size);
 X86DEC_ASSERT(sizeof(uintptr_t) == 8 || sizeof(uintptr_t) == 4, pointer_width);
 /* Offsets after Text depend on the width of CodeAddress (P = 8 on a 64-bit host, 4 on a 32-bit one). */
 #define X86DEC_P ((size_t)sizeof(uintptr_t))
+X86DEC_ASSERT(offsetof(DecodeRecord, CodeAddress) == 0, code_address_offset);
 X86DEC_ASSERT(offsetof(DecodeRecord, RuntimeAddress) == X86DEC_P, runtime_address_offset);
 X86DEC_ASSERT(offsetof(DecodeRecord, BufferLimit) == X86DEC_P + 8, buffer_limit_offset);
 X86DEC_ASSERT(offsetof(DecodeRecord, Text) == X86DEC_P + 12, text_offset);
