@@ -15,10 +15,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/x86dec.h"
 #include "x86dis_lib.h"
@@ -51,9 +52,13 @@ struct Corpus {
 };
 
 bool LoadCorpus(const std::string& name, const std::string& path, Corpus* corpus) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  corpus->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  corpus->file.resize(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(corpus->file.data()), static_cast<std::streamsize>(corpus->file.size()))) {
+    return false;
+  }
   x86dis::ElfImage image;
   std::string error;
   if (!x86dis::ParseElf(corpus->file.data(), corpus->file.size(), &image, &error) || image.mode == 0) {
@@ -207,6 +212,7 @@ void Run(benchmark::State& state, Sweep sweep, const Corpus* corpus) {
 // The console report, then the ratio of x86dec to each peer per corpus.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -217,10 +223,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const std::string name = run.run_name.function_name;
       if (run.run_type == Run::RT_Aggregate || rates_.count(name) == 0) rates_[name] = it->second.value;
+      const auto count = run.counters.find("instructions");
+      if (count != run.counters.end()) counts_[name] = count->second.value;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    std::printf("\nInstructions per sweep:\n");
+    for (const auto& [name, count] : counts_) std::printf("  %-18s %.0f\n", name.c_str(), count);
     std::printf("\nx86dec instructions per second relative to each peer (same corpus, same run):\n");
     for (const Corpus& c : Corpora()) {
       const auto own = rates_.find("x86dec/" + c.name);
@@ -237,6 +247,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> rates_;
+  std::map<std::string, double> counts_;
 };
 
 }  // namespace
