@@ -30,7 +30,7 @@ const char* SizeSuffix(const DecodeRecord* r) {
   }
 }
 
-void AddOperand(TextSink& t, const DecodeRecord* r, const OperandInfo& op) {
+void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op) {
   if (op.Kind & ARG_CONSTANT) {
     t.Add('$');
   } else {
@@ -42,13 +42,13 @@ void AddOperand(TextSink& t, const DecodeRecord* r, const OperandInfo& op) {
       t.Add(text::SegmentPart(r, op));
     }
   }
-  t.Add(op.Text);
+  t.AddField(op.Text);
 }
 
 }  // namespace
 
 void BuildAttText(DecodeRecord* r) {
-  TextSink t(r->Text);
+  text::Line t;
   text::AddMnemonicStem(t, r);
   if (r->Instruction.MnemonicText[0]) t.Add(SizeSuffix(r));
   text::AddTabulation(t, r);
@@ -62,7 +62,7 @@ void BuildAttText(DecodeRecord* r) {
     } else if (op3.Kind & ARG_CONSTANT) {
       t.Add('$');
     }
-    t.Add(op3.Text);
+    t.AddField(op3.Text);
     if (op2.Text[0]) t.Add(", ");
   }
   if (op2.Text[0]) AddOperand(t, r, op2);

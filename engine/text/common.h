@@ -1,9 +1,66 @@
 // Pieces shared by the Intel-family and the AT&T text builders.
 #pragma once
 
+#include <bit>
+
 #include "core/decoding.h"
 
 namespace x86dec::text {
+
+// The line being built. Every piece a builder adds is bounded (literals of at most 11 characters, record
+// text fields up to their size), so the line is built in a scratch buffer longer than any line can grow,
+// without a bound check per character; FinishText then keeps its first 63 characters, exactly what
+// appending to Text with a cut at 63 would keep.
+class Line {
+ public:
+  void Add(const char* s) {
+    char* p = end_;
+    while (*s) *p++ = *s++;
+    end_ = p;
+  }
+  void Add(char c) { *end_++ = c; }
+  // A text field of the record, copied eight bytes at a time: the whole field may be read, and the bytes
+  // written past its NUL lie inside the buffer and are overwritten or cut off.
+  template <size_t N>
+  void AddField(const char (&field)[N]) {
+    static_assert(N % 8 == 0);
+    if constexpr (std::endian::native == std::endian::little) {
+      for (size_t i = 0; i < N; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, field + i, 8);
+        std::memcpy(end_, &word, 8);
+        // The lowest set bit marks the first NUL byte exactly (borrows only reach the bytes above it).
+        const uint64_t zero = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+        if (zero != 0) {
+          end_ += std::countr_zero(zero) >> 3;
+          return;
+        }
+        end_ += 8;
+      }
+    } else {
+      for (size_t i = 0; i < N && field[i]; ++i) *end_++ = field[i];
+    }
+  }
+  // Drops the last character when it is a blank.
+  void DropTrailingBlank() {
+    if (end_ != buf_ && end_[-1] == ' ') --end_;
+  }
+  uint32_t Length() const { return static_cast<uint32_t>(end_ - buf_); }
+  // Text = the first 63 characters, the rest of the field zero.
+  void CopyTo(char (&text)[64]) {
+    std::memset(end_, 0, 64);
+    std::memcpy(text, buf_, 64);
+    text[63] = 0;
+  }
+
+ private:
+  // The longest line: prefixes (15), mnemonic (16), tabulation (11), three operand fields (3 x 32), two
+  // size keywords (2 x 11), two segments (2 x 4), brackets, separators and marks (16); then room for an
+  // eight-byte write past the end and for the 64 bytes CopyTo clears.
+  static constexpr size_t kLongest = 15 + 16 + 11 + 3 * 32 + 2 * 11 + 2 * 4 + 16;
+  char buf_[kLongest + 8 + 64];
+  char* end_ = buf_;
+};
 
 // Segment texts indexed by SEG_* code.
 inline constexpr const char* kSegmentTexts[7] = {"??:", "es:", "ds:", "fs:", "gs:", "cs:", "ss:"};
@@ -19,15 +76,13 @@ inline const char* SegmentPart(const DecodeRecord* r, const OperandInfo& op) {
 }
 
 // The mnemonic without its trailing blank; a mnemonic that fills its whole field has none.
-inline void AddMnemonicStem(TextSink& t, const DecodeRecord* r) {
-  char stem[sizeof r->Instruction.MnemonicText];
-  uint32_t n = CopyText(stem, r->Instruction.MnemonicText);
-  if (n > 0 && stem[n - 1] == ' ') stem[n - 1] = 0;
-  t.Add(stem);
+inline void AddMnemonicStem(Line& t, const DecodeRecord* r) {
+  t.AddField(r->Instruction.MnemonicText);
+  t.DropTrailingBlank();
 }
 
 // Tabulation: pad the text to 11 characters, or by one blank when it is already longer.
-inline void AddTabulation(TextSink& t, const DecodeRecord* r) {
+inline void AddTabulation(Line& t, const DecodeRecord* r) {
   if (r->State.TabOption != 1) return;
   uint32_t n = t.Length();
   if (n > 10) {
@@ -38,9 +93,6 @@ inline void AddTabulation(TextSink& t, const DecodeRecord* r) {
 }
 
 // Ends the text: everything after the NUL is zero, so the whole field depends only on the decode.
-inline void FinishText(DecodeRecord* r, const TextSink& t) {
-  const uint32_t n = t.Length();
-  std::memset(r->Text + n, 0, sizeof r->Text - n);
-}
+inline void FinishText(DecodeRecord* r, Line& t) { t.CopyTo(r->Text); }
 
 }  // namespace x86dec::text

@@ -13,7 +13,7 @@ constexpr const char* kBareKeywords[9] = {"", "byte ", "word ", "dword ", "qword
 constexpr const char* kShortKeywords[9] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " "};
 
 // A memory operand with its size keyword, segment and brackets; `code` is 1..98.
-void AddMemoryOperand(TextSink& t, const DecodeRecord* r, const OperandInfo& op, int code) {
+void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, int code) {
   const int syntax = r->State.SyntaxCode;
   const int index = code <= 8 ? code : 0;
   const char* segment = text::SegmentPart(r, op);
@@ -26,14 +26,14 @@ void AddMemoryOperand(TextSink& t, const DecodeRecord* r, const OperandInfo& op,
     t.Add(segment);
     t.Add('[');
   }
-  t.Add(op.Text);
+  t.AddField(op.Text);
   t.Add(']');
 }
 
 }  // namespace
 
 void BuildIntelText(DecodeRecord* r) {
-  TextSink t(r->Text);
+  text::Line t;
   const PrefixInfo& p = r->Prefixes;
   if (p.Repne == PFX_USED) t.Add("repne ");
   if (p.Rep == PFX_USED) t.Add("rep ");
@@ -46,17 +46,17 @@ void BuildIntelText(DecodeRecord* r) {
   if (code >= 1 && code <= 98) {
     AddMemoryOperand(t, r, r->Operand1, code);
   } else {
-    t.Add(r->Operand1.Text);
+    t.AddField(r->Operand1.Text);
   }
   if (r->Operand1.Text[0] && r->Operand2.Text[0]) t.Add(", ");
   if (code >= 101 && code <= 198) {
     AddMemoryOperand(t, r, r->Operand2, code - 100);
   } else {
-    t.Add(r->Operand2.Text);
+    t.AddField(r->Operand2.Text);
   }
   if (r->State.ThirdOperand) {
     t.Add(", ");
-    t.Add(r->Operand3.Text);
+    t.AddField(r->Operand3.Text);
   }
   text::FinishText(r, t);
 }
