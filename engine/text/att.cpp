@@ -7,26 +7,26 @@ namespace x86dec {
 namespace {
 
 // Size suffixes indexed by MemSizeCode 1..8; each replaces the blank that ends the mnemonic.
-constexpr const char* kSuffixes[9] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " "};
+constexpr text::Piece kSuffixes[9] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " "};
 
-const char* SizeSuffix(const DecodeRecord* r) {
+const text::Piece& SizeSuffix(const DecodeRecord* r) {
   int code = r->State.MemSizeCode;
   if (code != 0) {
     if (code > 99) code -= 100;
-    return code >= 1 && code <= 8 ? kSuffixes[code] : " ";
+    return kSuffixes[code >= 1 && code <= 8 ? code : 0];
   }
-  if (r->Operand1.Kind == ARG_NONE) return " ";
+  if (r->Operand1.Kind == ARG_NONE) return kSuffixes[0];
   switch (r->Operand1.Size) {
     case 8:
-      return "b ";
+      return kSuffixes[1];
     case 16:
-      return "w ";
+      return kSuffixes[2];
     case 32:
-      return "l ";
+      return kSuffixes[3];
     case 64:
-      return "q ";
+      return kSuffixes[4];
     default:
-      return " ";
+      return kSuffixes[0];
   }
 }
 

@@ -7,16 +7,16 @@ namespace x86dec {
 namespace {
 
 // Size keywords indexed by MemSizeCode 1..8 (index 0 unused).
-constexpr const char* kIntelKeywords[9] = {"",  "byte ptr ",  "word ptr ",  "dword ptr ", "qword ptr ",
+constexpr text::Piece kIntelKeywords[9] = {"",  "byte ptr ",  "word ptr ",  "dword ptr ", "qword ptr ",
                                            " ", "tbyte ptr ", "fword ptr ", "dqword ptr "};
-constexpr const char* kBareKeywords[9] = {"", "byte ", "word ", "dword ", "qword ", " ", "tword ", " ", " "};
-constexpr const char* kShortKeywords[9] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " "};
+constexpr text::Piece kBareKeywords[9] = {"", "byte ", "word ", "dword ", "qword ", " ", "tword ", " ", " "};
+constexpr text::Piece kShortKeywords[9] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " "};
 
 // A memory operand with its size keyword, segment and brackets; `code` is 1..98.
 void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, int code) {
   const int syntax = r->State.SyntaxCode;
   const int index = code <= 8 ? code : 0;
-  const char* segment = text::SegmentPart(r, op);
+  const text::Piece& segment = text::SegmentPart(r, op);
   if (syntax == static_cast<int>(SYNTAX_INTEL_BARE)) {
     t.Add(kBareKeywords[index]);
     t.Add('[');
