@@ -182,3 +182,55 @@ TEST(PackedInt, BufferLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every SIMD opcode of the two-byte map with each mandatory prefix and every ModRM byte: a limit below
+// the instruction's length gives DECODE_OUT_OF_BLOCK (or the rejection), a limit at or above it the same
+// decode as without a limit. Each limited decode reads from a buffer of exactly `limit` bytes.
+TEST(SimdMechanism, LimitsAgreeWithTheLength) {
+  const uint8_t opcodes[] = {0x10, 0x11, 0x12, 0x13, 0x16, 0x17, 0x28, 0x29, 0x2B, 0x50, 0x60,
+                             0x63, 0x6C, 0x6E, 0x6F, 0x70, 0x71, 0x72, 0x73, 0x76, 0x77, 0x7E,
+                             0x7F, 0xC3, 0xC4, 0xC5, 0xD6, 0xD7, 0xE7, 0xF0, 0xF7, 0xFC};
+  const uint8_t prefixes[] = {0x00, 0x66, 0xF2, 0xF3};
+  for (uint32_t mode : {16u, 32u, 64u}) {
+    for (uint8_t prefix : prefixes) {
+      for (uint8_t opcode : opcodes) {
+        for (int modrm = 0; modrm < 256; ++modrm) {
+          std::vector<uint8_t> bytes;
+          if (prefix) bytes.push_back(prefix);
+          const uint8_t tail[] = {0x0F, opcode, static_cast<uint8_t>(modrm), 0x24, 0x11, 0x22, 0x33,
+                                  0x44, 0x55};
+          bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
+
+          DecodeRecord full{};
+          full.CodeAddress = reinterpret_cast<uintptr_t>(bytes.data());
+          full.Architecture = mode;
+          full.RuntimeAddress = 0x1000;
+          const int32_t length = DecodeInstruction(&full);
+          ASSERT_NE(length, 0);
+          for (uint32_t limit = 1; limit <= bytes.size(); ++limit) {
+            std::vector<uint8_t> exact(bytes.begin(), bytes.begin() + limit);
+            DecodeRecord r{};
+            r.CodeAddress = reinterpret_cast<uintptr_t>(exact.data());
+            r.Architecture = mode;
+            r.RuntimeAddress = 0x1000;
+            r.BufferLimit = limit;
+            const int32_t result = DecodeInstruction(&r);
+            if (length > 0 && static_cast<int32_t>(limit) >= length) {
+              ASSERT_EQ(result, length) << "mode " << mode << " opcode " << int(opcode) << " modrm " << modrm;
+              ASSERT_STREQ(r.Text, full.Text);
+            } else if (length > 0) {
+              ASSERT_EQ(result, DECODE_OUT_OF_BLOCK)
+                  << "mode " << mode << " opcode " << int(opcode) << " modrm " << modrm << " limit " << limit;
+            } else {
+              ASSERT_TRUE(result == DECODE_UNKNOWN_OPCODE || result == DECODE_OUT_OF_BLOCK);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
