@@ -194,3 +194,66 @@ TEST(Map3A, UndefinedBytesAndLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every opcode of the floating-point family and of the two three-byte maps, with each mandatory prefix
+// and every ModRM byte: a limit below the instruction's length gives DECODE_OUT_OF_BLOCK (or the
+// rejection), a limit at or above it the same decode as without a limit. Each limited decode reads from a
+// buffer of exactly `limit` bytes.
+TEST(SimdFpAndThreeByteMaps, LimitsAgreeWithTheLength) {
+  struct Map {
+    std::vector<uint8_t> escape;
+    std::vector<uint8_t> opcodes;
+  };
+  const Map maps[] = {
+      {{0x0F}, {0x14, 0x15, 0x2A, 0x2C, 0x2D, 0x2E, 0x2F, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57,
+                0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F, 0x7C, 0x7D, 0xC2, 0xC6, 0xD0, 0xE6}},
+      {{0x0F, 0x38}, {0x00, 0x10, 0x17, 0x20, 0x2A, 0x37, 0x41, 0xDB, 0xDF, 0xF0, 0xF1}},
+      {{0x0F, 0x3A}, {0x0B, 0x0F, 0x14, 0x15, 0x16, 0x17, 0x20, 0x21, 0x22, 0x44, 0x62, 0xDF}},
+  };
+  const std::vector<uint8_t> prefixSets[] = {{}, {0x66}, {0xF2}, {0xF3}, {0x66, 0x48}};
+  for (uint32_t mode : {16u, 32u, 64u}) {
+    for (const std::vector<uint8_t>& prefixes : prefixSets) {
+      if (prefixes.size() == 2 && mode != 64) continue;
+      for (const Map& map : maps) {
+        for (uint8_t opcode : map.opcodes) {
+          for (int modrm = 0; modrm < 256; ++modrm) {
+            std::vector<uint8_t> bytes = prefixes;
+            bytes.insert(bytes.end(), map.escape.begin(), map.escape.end());
+            const uint8_t tail[] = {opcode, static_cast<uint8_t>(modrm), 0x24, 0x11, 0x22, 0x33, 0x44, 0x55};
+            bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
+
+            DecodeRecord full{};
+            full.CodeAddress = reinterpret_cast<uintptr_t>(bytes.data());
+            full.Architecture = mode;
+            full.RuntimeAddress = 0x1000;
+            const int32_t length = DecodeInstruction(&full);
+            ASSERT_NE(length, 0);
+            for (uint32_t limit = 1; limit <= bytes.size(); ++limit) {
+              std::vector<uint8_t> exact(bytes.begin(), bytes.begin() + limit);
+              DecodeRecord r{};
+              r.CodeAddress = reinterpret_cast<uintptr_t>(exact.data());
+              r.Architecture = mode;
+              r.RuntimeAddress = 0x1000;
+              r.BufferLimit = limit;
+              const int32_t result = DecodeInstruction(&r);
+              if (length > 0 && static_cast<int32_t>(limit) >= length) {
+                ASSERT_EQ(result, length)
+                    << "mode " << mode << " opcode " << int(opcode) << " modrm " << modrm;
+                ASSERT_STREQ(r.Text, full.Text);
+              } else if (length > 0) {
+                ASSERT_EQ(result, DECODE_OUT_OF_BLOCK) << "mode " << mode << " opcode " << int(opcode)
+                                                       << " modrm " << modrm << " limit " << limit;
+              } else {
+                ASSERT_TRUE(result == DECODE_UNKNOWN_OPCODE || result == DECODE_OUT_OF_BLOCK);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
