@@ -53,23 +53,17 @@ struct StringMember {
 };
 
 // Indexed by (opcode - 0xA4) >> 1 for movs and cmps, (opcode - 0xAA) >> 1 + 2 for stos, lods, scas.
+constexpr uint32_t kSi = REG_BIT6;
+constexpr uint32_t kDi = REG_BIT7;
+// clang-format off
 constexpr StringMember kStringMembers[5] = {
-    {{"movsb ", "movsw ", "movsd ", "movsq "},
-     Role::kDestination,
-     Role::kSource,
-     false,
-     REG_BIT6 + REG_BIT7,
-     68},
-    {{"cmpsb ", "cmpsw ", "cmpsd ", "cmpsq "},
-     Role::kDestination,
-     Role::kSource,
-     true,
-     REG_BIT6 + REG_BIT7,
-     21},
-    {{"stosb ", "stosw ", "stosd ", "stosq "}, Role::kDestination, Role::kAccumulator, false, REG_BIT7, 101},
-    {{"lodsb ", "lodsw ", "lodsd ", "lodsq "}, Role::kAccumulator, Role::kSource, false, REG_BIT6, 59},
-    {{"scasb ", "scasw ", "scasd ", "scasq "}, Role::kAccumulator, Role::kDestination, true, REG_BIT7, 94},
+    {{"movsb ", "movsw ", "movsd ", "movsq "}, Role::kDestination, Role::kSource,      false, kSi + kDi, 68},
+    {{"cmpsb ", "cmpsw ", "cmpsd ", "cmpsq "}, Role::kDestination, Role::kSource,      true,  kSi + kDi, 21},
+    {{"stosb ", "stosw ", "stosd ", "stosq "}, Role::kDestination, Role::kAccumulator, false, kDi,       101},
+    {{"lodsb ", "lodsw ", "lodsd ", "lodsq "}, Role::kAccumulator, Role::kSource,      false, kSi,       59},
+    {{"scasb ", "scasw ", "scasd ", "scasq "}, Role::kAccumulator, Role::kDestination, true,  kDi,       94},
 };
+// clang-format on
 
 }  // namespace
 
