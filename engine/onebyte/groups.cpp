@@ -165,7 +165,7 @@ void ImmediateGroupShape(DecodeRecord* r) {
   if (!m.lock) r->Operand1.Access = ACCESS_READ;
 }
 
-void ShiftGroupShape(DecodeRecord* r) {
+void ShiftRotateGroupShape(DecodeRecord* r) {
   if (!TakeRegField(r)) return;
   DecoderState& s = r->State;
   const uint8_t opcode = OpcodeByte(r);
