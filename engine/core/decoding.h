@@ -30,8 +30,9 @@ struct Slot {
 // The handler of undefined opcodes: "??? " as mnemonic and OpcodeError set; nothing else moves.
 void RejectOpcode(DecodeRecord* r);
 
-// Not constexpr on purpose: reaching it while a map is built at compile time stops the build.
+// Not constexpr on purpose: reaching one while a map is built at compile time stops the build.
 inline void SlotPlacedTwice() {}
+inline void SlotWithoutHandler() {}
 
 // Builds a map: every slot starts as RejectOpcode; each family's slots are placed over it. A slot placed
 // twice is a mistake in the tables and stops the build (the map is built at compile time).
@@ -42,6 +43,7 @@ constexpr HandlerMap BuildMap(const Families&... families) {
   std::array<bool, 256> taken{};
   [[maybe_unused]] auto place = [&](const auto& slots) {
     for (const Slot& s : slots) {
+      if (s.handler == nullptr) SlotWithoutHandler();
       if (taken[s.opcode]) SlotPlacedTwice();
       taken[s.opcode] = true;
       map[s.opcode] = s.handler;
