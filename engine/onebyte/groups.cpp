@@ -2,6 +2,8 @@
 // part) and decodes the member it names; the member data sits in tables that read like the groups.
 #include "onebyte/groups.h"
 
+#include "onebyte/alu_members.h"
+
 namespace x86dec {
 
 namespace {
@@ -33,20 +35,6 @@ inline uint32_t FullSize(const DecodeRecord* r) {
 }
 
 // ---- 80-83: the ALU operations with an immediate ------------------------------------------------------
-struct AluMember {
-  const char* mnemonic;
-  uint32_t category;
-  int flagRow;
-  bool lock;  // cmp takes no lock and only reads its first operand
-};
-
-constexpr AluMember kImmediateMembers[8] = {
-    {"add ", SET_GENERAL + KIND_ARITH, 5, true},   {"or ", SET_GENERAL + KIND_LOGIC, 74, true},
-    {"adc ", SET_GENERAL + KIND_ARITH, 4, true},   {"sbb ", SET_GENERAL + KIND_ARITH, 93, true},
-    {"and ", SET_GENERAL + KIND_LOGIC, 6, true},   {"sub ", SET_GENERAL + KIND_ARITH, 103, true},
-    {"xor ", SET_GENERAL + KIND_LOGIC, 113, true}, {"cmp ", SET_GENERAL + KIND_ARITH, 20, false},
-};
-
 // Indexed by opcode & 3: Eb,Ib  Ev,Iz  Eb,Ib (82, the 80 alias outside 64-bit mode)  Ev,Ib.
 constexpr Handler kImmediateForms[4] = {PatternEbIb, PatternEvIv, PatternEbIb, PatternEvIb};
 
@@ -156,7 +144,7 @@ void ImmediateGroupShape(DecodeRecord* r) {
     return;
   }
   if (!TakeRegField(r)) return;
-  const AluMember& m = kImmediateMembers[r->State.RegField];
+  const AluMember& m = kAluMembers[r->State.RegField];
   kImmediateForms[opcode & 3](r);
   if (m.lock) AcceptLock(r);
   SetCategory(r, m.category);
