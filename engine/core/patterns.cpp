@@ -4,13 +4,7 @@
 
 namespace x86dec {
 
-namespace {
-
-inline void AdvancePastModRm(DecodeRecord* r, int extra) { Advance(r, 2 + r->State.ModRmExtra + extra); }
-
-inline int FullSize(int operandSize) { return operandSize == 64 ? 64 : operandSize == 32 ? 32 : 16; }
-
-}  // namespace
+namespace {}  // namespace
 
 void PatternEbGb(DecodeRecord* r) {
   DecoderState& s = r->State;
@@ -75,7 +69,7 @@ void PatternEv(DecodeRecord* r) {
 
 void PatternGvEb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  const int full = FullSize(s.OperandSize);
+  const int full = FullOperandSize(r);
   s.MemSizeCode = 101;
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand2, r);

@@ -12,8 +12,6 @@ namespace {
 constexpr Handler kAluForms[6] = {PatternEbGb, PatternEvGv, PatternGbEb,
                                   PatternGvEv, PatternALIb, PatternAXIv};
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
 }  // namespace
 
 void AluShape(DecodeRecord* r) {

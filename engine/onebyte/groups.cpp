@@ -8,10 +8,6 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
-inline void AdvancePastModRm(DecodeRecord* r) { Advance(r, 2 + r->State.ModRmExtra); }
-
 // The ModRM byte must lie within the limit before its reg field picks a member.
 inline bool TakeRegField(DecodeRecord* r) {
   if (!WithinBuffer(2, r)) return false;
@@ -27,11 +23,6 @@ void DecodeByteRm(DecodeRecord* r, OperandInfo* op, int sizeCode) {
   s.OperandSize = 8;
   DecodeModRmOperand(op, r);
   s.OperandSize = 32;
-}
-
-inline uint32_t FullSize(const DecodeRecord* r) {
-  const int os = r->State.OperandSize;
-  return os == 64 ? 64 : os == 32 ? 32 : 16;
 }
 
 // ---- 80-83: the ALU operations with an immediate ------------------------------------------------------
@@ -209,7 +200,7 @@ void UnaryGroupShape(DecodeRecord* r) {
       if (word) {
         s.MemSizeCode = FullSizeCode(r, 100);
         DecodeModRmOperand(&r->Operand2, r);
-        SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + m.wordAccumulator, FullSize(r));
+        SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + m.wordAccumulator, FullOperandSize(r));
         r->Instruction.ImplicitRegs = kWordAccumulatorRegs;
       } else {
         DecodeByteRm(r, &r->Operand2, 101);
@@ -256,7 +247,7 @@ void PopGroupShape(DecodeRecord* r) {
   }
   SetMnemonic(r, "pop ");
   if (s.ArchMode == 64) s.OperandSize = 64;  // whatever the operand-size prefix said
-  const uint32_t size = FullSize(r);
+  const uint32_t size = FullOperandSize(r);
   s.MemSizeCode = FullSizeCode(r, 0);
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r);
