@@ -4,8 +4,6 @@
 
 namespace x86dec {
 
-namespace {}  // namespace
-
 void PatternEbGb(DecodeRecord* r) {
   DecoderState& s = r->State;
   s.MemSizeCode = 1;
