@@ -92,7 +92,7 @@ static_assert(SlotsMatchMembers(), "kModRmMemberOpcodes and kModRmMembers disagr
 
 }  // namespace
 
-void JccShape(DecodeRecord* r) {
+void NearJccShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   const JccMember& m = kJccMembers[OpcodeByte(r) & 15];
   ApplyBranchHints(r);

@@ -7,7 +7,7 @@
 
 namespace x86dec {
 
-void JccShape(DecodeRecord* r);           // 0F 80-8F: rel16 / rel32 target
+void NearJccShape(DecodeRecord* r);       // 0F 80-8F: rel16 / rel32 target
 void SetccShape(DecodeRecord* r);         // 0F 90-9F: byte destination
 void CmovShape(DecodeRecord* r);          // 0F 40-4F: Gv, Ev
 void BswapShape(DecodeRecord* r);         // 0F C8-CF: register in the opcode
@@ -26,7 +26,7 @@ inline constexpr auto kGeneral0FSlots = [] {
   size_t n = 0;
   for (int i = 0; i < 16; ++i) {
     slots[n++] = {static_cast<uint8_t>(0x40 + i), CmovShape};
-    slots[n++] = {static_cast<uint8_t>(0x80 + i), JccShape};
+    slots[n++] = {static_cast<uint8_t>(0x80 + i), NearJccShape};
     slots[n++] = {static_cast<uint8_t>(0x90 + i), SetccShape};
   }
   for (int i = 0; i < 8; ++i) slots[n++] = {static_cast<uint8_t>(0xC8 + i), BswapShape};
