@@ -2,10 +2,13 @@
 #include "core/prefixes.h"
 #include "multibyte/general_0f.h"
 #include "multibyte/groups_0f.h"
+#include "multibyte/packed_int.h"
+#include "multibyte/simd_moves.h"
 #include "multibyte/system_0f.h"
 
 namespace x86dec {
 
-constexpr HandlerMap OpcodeMap0F = BuildMap(kEscapeSlots0F, kGeneral0FSlots, kSystem0FSlots, kGroups0FSlots);
+constexpr HandlerMap OpcodeMap0F = BuildMap(kEscapeSlots0F, kSimdMoveSlots, kPackedIntSlots, kGeneral0FSlots,
+                                            kSystem0FSlots, kGroups0FSlots);
 
 }  // namespace x86dec
