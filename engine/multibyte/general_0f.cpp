@@ -6,10 +6,6 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
-inline void AdvancePastModRm(DecodeRecord* r) { Advance(r, 2 + r->State.ModRmExtra); }
-
 constexpr int kNoFlags = -1;
 
 // ---- Conditional families, indexed by the condition in the low four bits of the opcode -------------

@@ -115,8 +115,6 @@ constexpr const char* kPrefetches[4] = {"prefetchNTA ", "prefetchT0 ", "prefetch
 // 0F BA /4../7.
 constexpr const char* kBitTests[4] = {"bt ", "bts ", "btr ", "btc "};
 
-inline void AdvancePastModRm(DecodeRecord* r) { Advance(r, 2 + r->State.ModRmExtra); }
-
 // Checks that the ModRM byte lies within the limit, reads it and records its reg field (without REX.R).
 inline bool TakeModRm(DecodeRecord* r, uint8_t* modrm) {
   if (!WithinBuffer(2, r)) return false;

@@ -5,8 +5,6 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
 constexpr int kNoFlags = -1;
 
 // Implicit register operands: described by kind and size, without text.
