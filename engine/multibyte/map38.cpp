@@ -17,7 +17,7 @@ void Crc32Shape(DecodeRecord* r) {
   SetMnemonic(r, "crc32 ");
 
   const int32_t size = s.OperandSize;
-  if ((r->Instruction.OpcodeValue & 0xFF) == 0xF0) {
+  if (OpcodeByte(r) == 0xF0) {
     s.MemSizeCode = 101;  // a byte in memory, or a byte register whatever the operand size
     s.OperandSize = 8;
     DecodeModRmOperand(&r->Operand2, r);
@@ -31,7 +31,7 @@ void Crc32Shape(DecodeRecord* r) {
   DecodeRegOperand(&r->Operand1, r);
   s.OperandSize = size;
 
-  Advance(r, 2 + s.ModRmExtra);
+  AdvancePastModRm(r);
 }
 
 }  // namespace x86dec

@@ -34,7 +34,7 @@ void PclmulqdqShape(DecodeRecord* r) {
   s.ImmediateSize = 8;
   simd::DecodeLetter(r, simd::W, &r->Operand2);
   simd::DecodeLetter(r, simd::V, &r->Operand1);
-  Advance(r, 3 + s.ModRmExtra);
+  AdvancePastModRm(r, 1);
   if (s.OutOfBlock || !WithinBuffer(0, r)) return;
 
   const uint8_t immediate = ReadU8(r, -1);

@@ -2,13 +2,11 @@
 // part) and decodes the member it names; the member data sits in tables that read like the groups.
 #include "onebyte/groups.h"
 
+#include "onebyte/alu_members.h"
+
 namespace x86dec {
 
 namespace {
-
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
-inline void AdvancePastModRm(DecodeRecord* r) { Advance(r, 2 + r->State.ModRmExtra); }
 
 // The ModRM byte must lie within the limit before its reg field picks a member.
 inline bool TakeRegField(DecodeRecord* r) {
@@ -27,26 +25,7 @@ void DecodeByteRm(DecodeRecord* r, OperandInfo* op, int sizeCode) {
   s.OperandSize = 32;
 }
 
-inline uint32_t FullSize(const DecodeRecord* r) {
-  const int os = r->State.OperandSize;
-  return os == 64 ? 64 : os == 32 ? 32 : 16;
-}
-
 // ---- 80-83: the ALU operations with an immediate ------------------------------------------------------
-struct AluMember {
-  const char* mnemonic;
-  uint32_t category;
-  int flagRow;
-  bool lock;  // cmp takes no lock and only reads its first operand
-};
-
-constexpr AluMember kImmediateMembers[8] = {
-    {"add ", SET_GENERAL + KIND_ARITH, 5, true},   {"or ", SET_GENERAL + KIND_LOGIC, 74, true},
-    {"adc ", SET_GENERAL + KIND_ARITH, 4, true},   {"sbb ", SET_GENERAL + KIND_ARITH, 93, true},
-    {"and ", SET_GENERAL + KIND_LOGIC, 6, true},   {"sub ", SET_GENERAL + KIND_ARITH, 103, true},
-    {"xor ", SET_GENERAL + KIND_LOGIC, 113, true}, {"cmp ", SET_GENERAL + KIND_ARITH, 20, false},
-};
-
 // Indexed by opcode & 3: Eb,Ib  Ev,Iz  Eb,Ib (82, the 80 alias outside 64-bit mode)  Ev,Ib.
 constexpr Handler kImmediateForms[4] = {PatternEbIb, PatternEvIv, PatternEbIb, PatternEvIb};
 
@@ -156,7 +135,7 @@ void ImmediateGroupShape(DecodeRecord* r) {
     return;
   }
   if (!TakeRegField(r)) return;
-  const AluMember& m = kImmediateMembers[r->State.RegField];
+  const AluMember& m = kAluMembers[r->State.RegField];
   kImmediateForms[opcode & 3](r);
   if (m.lock) AcceptLock(r);
   SetCategory(r, m.category);
@@ -221,7 +200,7 @@ void UnaryGroupShape(DecodeRecord* r) {
       if (word) {
         s.MemSizeCode = FullSizeCode(r, 100);
         DecodeModRmOperand(&r->Operand2, r);
-        SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + m.wordAccumulator, FullSize(r));
+        SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + m.wordAccumulator, FullOperandSize(r));
         r->Instruction.ImplicitRegs = kWordAccumulatorRegs;
       } else {
         DecodeByteRm(r, &r->Operand2, 101);
@@ -268,7 +247,7 @@ void PopGroupShape(DecodeRecord* r) {
   }
   SetMnemonic(r, "pop ");
   if (s.ArchMode == 64) s.OperandSize = 64;  // whatever the operand-size prefix said
-  const uint32_t size = FullSize(r);
+  const uint32_t size = FullOperandSize(r);
   s.MemSizeCode = FullSizeCode(r, 0);
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r);

@@ -12,6 +12,8 @@
 
 namespace x86dec {
 
-constexpr HandlerMap OpcodeMap1 = BuildMap(kPrefixSlots, kAluSlots, kMoveSlots, kRegisterInOpcodeSlots, kStringSlots, kControlSlots, kFlagsMiscSlots, kStackSlots, kGroupSlots, kX87Slots);
+constexpr HandlerMap OpcodeMap1 =
+    BuildMap(kPrefixSlots, kAluSlots, kMoveSlots, kRegisterInOpcodeSlots, kStringSlots, kControlSlots,
+             kFlagsMiscSlots, kStackSlots, kGroupSlots, kX87Slots);
 
 }  // namespace x86dec

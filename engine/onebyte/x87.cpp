@@ -8,8 +8,6 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
 // Access marks a member sets on top of the entry's defaults (Operand1 written, Operand2 read).
 constexpr uint8_t kReadsFirst = 1;    // Operand1 is only read: the comparisons
 constexpr uint8_t kWritesSecond = 2;  // Operand2 is written too: fxch exchanges both
