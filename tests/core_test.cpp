@@ -245,7 +245,7 @@ TEST(ModRm, RipRelative) {
   Decoded own = Decode(64, "8B 05 10 00 00 00");
   EXPECT_EQ(own->Instruction.TargetAddress, own->CodeAddress + 0x16);
   // Prefixes and the immediate count into the instruction's end; a 67 prefix keeps RIP addressing.
-  EXPECT_EQ(Decode(64, "48 81 05 10 00 00 00 01 00 00 00", 0, 0x1000)->Instruction.TargetAddress, 0x1021u);
+  EXPECT_EQ(Decode(64, "48 81 05 10 00 00 00 01 00 00 00", 0, 0x1000)->Instruction.TargetAddress, 0x101Bu);
   EXPECT_EQ(Decode(64, "67 80 05 F0 FF FF FF 01", 0, 0x1000)->Instruction.TargetAddress, 0xFF8u);
   EXPECT_STREQ(Decode(64, "8B 05 10 00 00 00", kAtt, 0x1000)->Text, "movl 0000000000001016h, %eax");
 }

@@ -30,8 +30,9 @@ struct Slot {
 // The handler of undefined opcodes: "??? " as mnemonic and OpcodeError set; nothing else moves.
 void RejectOpcode(DecodeRecord* r);
 
-// Not constexpr on purpose: reaching it while a map is built at compile time stops the build.
+// Not constexpr on purpose: reaching one while a map is built at compile time stops the build.
 inline void SlotPlacedTwice() {}
+inline void SlotWithoutHandler() {}
 
 // Builds a map: every slot starts as RejectOpcode; each family's slots are placed over it. A slot placed
 // twice is a mistake in the tables and stops the build (the map is built at compile time).
@@ -42,6 +43,7 @@ constexpr HandlerMap BuildMap(const Families&... families) {
   std::array<bool, 256> taken{};
   [[maybe_unused]] auto place = [&](const auto& slots) {
     for (const Slot& s : slots) {
+      if (s.handler == nullptr) SlotWithoutHandler();
       if (taken[s.opcode]) SlotPlacedTwice();
       taken[s.opcode] = true;
       map[s.opcode] = s.handler;
@@ -87,6 +89,17 @@ inline uint64_t ReadU64(const DecodeRecord* r, int offset) {
 inline uint8_t ReadModRm(const DecodeRecord* r) { return ReadU8(r, 1); }
 
 inline void Advance(DecodeRecord* r, int n) { r->State.Cursor += static_cast<uintptr_t>(n); }
+// Past the opcode byte, the ModRM byte, the SIB and displacement bytes and `extra` bytes of immediate.
+inline void AdvancePastModRm(DecodeRecord* r, int extra = 0) { Advance(r, 2 + r->State.ModRmExtra + extra); }
+
+// The last opcode byte (the byte after 0F, 0F 38 or 0F 3A in the longer maps).
+inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
+
+// The full operand size of the v forms: 64, 32, or 16 for anything else.
+inline int FullOperandSize(const DecodeRecord* r) {
+  const int os = r->State.OperandSize;
+  return os == 64 ? 64 : os == 32 ? 32 : 16;
+}
 
 // ---- Texts --------------------------------------------------------------------------------------------
 // Copies a NUL-terminated text into a field of `cap` bytes, cutting it to cap - 1 characters; returns
