@@ -1,4 +1,6 @@
 // Number formatting and the plain string services.
+#include <bit>
+
 #include "core/decoding.h"
 
 namespace x86dec {
@@ -13,8 +15,59 @@ uint32_t CopyText(char* dst, uint32_t cap, const char* src) {
   return n;
 }
 
-int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value) {
+namespace {
+
+// The eight hexadecimal digits of a 32-bit value as eight upper-case ASCII bytes, the most significant
+// digit in the lowest byte (first in memory on a little-endian host): the nibbles are spread into bytes,
+// put in text order, and turned into characters all eight at once.
+inline uint64_t HexDigits8(uint32_t value) {
+  uint64_t x = value;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFu;
+  x = (x | (x << 8)) & 0x00FF00FF00FF00FFu;
+  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Fu;                                         // nibble k in byte k
+  x = __builtin_bswap64(x);                                                         // nibble 7 - k in byte k
+  const uint64_t letters = ((x + 0x0606060606060606u) >> 4) & 0x0101010101010101u;  // 1 where 10..15
+  return x + 0x3030303030303030u + letters * 7;
+}
+
+// Writes the low `digits` hexadecimal digits of `value`; returns the end.
+inline char* PutDigits(char* p, int digits, uint64_t value) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  if constexpr (std::endian::native == std::endian::little) {
+    switch (digits) {
+      case kHex2: {
+        const uint64_t text = HexDigits8(static_cast<uint32_t>(value)) >> 48;
+        std::memcpy(p, &text, 2);
+        return p + 2;
+      }
+      case kHex4: {
+        const uint64_t text = HexDigits8(static_cast<uint32_t>(value)) >> 32;
+        std::memcpy(p, &text, 4);
+        return p + 4;
+      }
+      case kHex8: {
+        const uint64_t text = HexDigits8(static_cast<uint32_t>(value));
+        std::memcpy(p, &text, 8);
+        return p + 8;
+      }
+      case kHex16: {
+        const uint64_t high = HexDigits8(static_cast<uint32_t>(value >> 32));
+        const uint64_t low = HexDigits8(static_cast<uint32_t>(value));
+        std::memcpy(p, &high, 8);
+        std::memcpy(p + 8, &low, 8);
+        return p + 16;
+      }
+      default:
+        break;
+    }
+  }
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 0xF];
+  return p;
+}
+
+}  // namespace
+
+int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value) {
   if (digits < 1 || digits > 16) digits = 16;
   if (digits < 16) value &= (uint64_t{1} << (digits * 4)) - 1;
   char* p = dest;
@@ -24,13 +77,18 @@ int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value) 
     *p++ = 'x';
   }
   // The value is masked to `digits` hexadecimal digits, so exactly that many are written.
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 0xF];
+  p = PutDigits(p, digits, value);
   if (!prefix) *p++ = 'h';
   *p = 0;
   return static_cast<int>(p - dest);
 }
 
 void TextSink::Number(const DecodeRecord* r, int digits, uint64_t value) {
+  // Straight into the field when the longest number (19 bytes with its NUL) fits; else cut by Add.
+  if (cap_ - len_ >= 19) {
+    len_ += static_cast<uint32_t>(FormatNumber(r, buf_ + len_, digits, value));
+    return;
+  }
   char number[24];
   FormatNumber(r, number, digits, value);
   Add(number);
