@@ -181,6 +181,9 @@ inline constexpr uint32_t RegBit(int n) { return 1u << n; }
 // Kind (ARG_REGISTER + REGCLASS_GENERAL + bit), Size, Position. Size 8 follows the REX rules: after a
 // REX prefix "spl".."r15L", without one "al".."bh" with Position 1 for ah..bh.
 void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number);
+// An MMX register mm0..mm7 (Size 64) or an XMM register xmm0..xmm15 (Size 128): text and Kind.
+void SetMmxRegister(OperandInfo* op, int number);
+void SetSseRegister(OperandInfo* op, int number);
 // An operand with a fixed text (may be empty), kind and size.
 void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size);
 // An immediate operand: FormatNumber text, ARG_CONSTANT + ARG_ABSOLUTE, `size` bits.

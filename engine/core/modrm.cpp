@@ -196,9 +196,9 @@ void RegisterDecoder(OperandInfo* op, DecodeRecord* r) {
   s.MemSizeCode = 0;
   const int reg = Rm + (s.Rex.B ? 8 : 0);
   if (s.UseMmx) {
-    SetOperand(op, kMmxNames[Rm], ARG_REGISTER + REGCLASS_MMX + RegBit(Rm), 64);
+    SetMmxRegister(op, Rm);
   } else if (s.UseSse) {
-    SetOperand(op, kSseNames[reg], ARG_REGISTER + REGCLASS_SSE + RegBit(reg), 128);
+    SetSseRegister(op, reg);
   } else {
     SetGeneralRegister(r, op, s.OperandSize, reg);
   }

@@ -3,28 +3,70 @@
 
 namespace x86dec {
 
-const char* const kGeneral64Names[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
+constexpr const char* kGeneral64Names[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
                                          "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
-const char* const kGeneral32Names[16] = {"eax", "ecx", "edx",  "ebx",  "esp",  "ebp",  "esi",  "edi",
+constexpr const char* kGeneral32Names[16] = {"eax", "ecx", "edx",  "ebx",  "esp",  "ebp",  "esi",  "edi",
                                          "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
-const char* const kGeneral16Names[16] = {"ax",  "cx",  "dx",   "bx",   "sp",   "bp",   "si",   "di",
+constexpr const char* kGeneral16Names[16] = {"ax",  "cx",  "dx",   "bx",   "sp",   "bp",   "si",   "di",
                                          "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
-const char* const kGeneral8Names[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
-const char* const kGeneral8RexNames[16] = {"al",  "cl",  "dl",   "bl",   "spl",  "bpl",  "sil",  "dil",
+constexpr const char* kGeneral8Names[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
+constexpr const char* kGeneral8RexNames[16] = {"al",  "cl",  "dl",   "bl",   "spl",  "bpl",  "sil",  "dil",
                                            "r8L", "r9L", "r10L", "r11L", "r12L", "r13L", "r14L", "r15L"};
-const char* const kMmxNames[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
-const char* const kSseNames[16] = {"xmm0", "xmm1", "xmm2",  "xmm3",  "xmm4",  "xmm5",  "xmm6",  "xmm7",
+constexpr const char* kMmxNames[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
+constexpr const char* kSseNames[16] = {"xmm0", "xmm1", "xmm2",  "xmm3",  "xmm4",  "xmm5",  "xmm6",  "xmm7",
                                    "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
-const char* const kX87Names[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
-const char* const kX87BareNames[8] = {"st0", "st1", "st2", "st3", "st4", "st5", "st6", "st7"};
-const char* const kControlNames[16] = {"cr0", "cr1", "cr2",  "cr3",  "cr4",  "cr5",  "cr6",  "cr7",
+constexpr const char* kX87Names[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
+constexpr const char* kX87BareNames[8] = {"st0", "st1", "st2", "st3", "st4", "st5", "st6", "st7"};
+constexpr const char* kControlNames[16] = {"cr0", "cr1", "cr2",  "cr3",  "cr4",  "cr5",  "cr6",  "cr7",
                                        "cr8", "cr9", "cr10", "cr11", "cr12", "cr13", "cr14", "cr15"};
-const char* const kDebugNames[16] = {"dr0", "dr1", "dr2",  "dr3",  "dr4",  "dr5",  "dr6",  "dr7",
+constexpr const char* kDebugNames[16] = {"dr0", "dr1", "dr2",  "dr3",  "dr4",  "dr5",  "dr6",  "dr7",
                                      "dr8", "dr9", "dr10", "dr11", "dr12", "dr13", "dr14", "dr15"};
-const char* const kDebugAttNames[16] = {"db0", "db1", "db2",  "db3",  "db4",  "db5",  "db6",  "db7",
+constexpr const char* kDebugAttNames[16] = {"db0", "db1", "db2",  "db3",  "db4",  "db5",  "db6",  "db7",
                                         "db8", "db9", "db10", "db11", "db12", "db13", "db14", "db15"};
-const char* const kSegmentNames[16] = {"es",   "cs",   "ss",   "ds",   "fs",   "gs",   "seg?", "seg?",
+constexpr const char* kSegmentNames[16] = {"es",   "cs",   "ss",   "ds",   "fs",   "gs",   "seg?", "seg?",
                                        "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?"};
+
+namespace {
+
+// The register names again, each padded with NULs to eight bytes and copied whole into an operand text
+// (which the reset left zero): the same text as a character copy, without a loop.
+struct PaddedName {
+  char text[8];
+};
+
+inline void RegisterNameTooLong() {}  // not constexpr: reaching it stops the build
+
+template <size_t N>
+constexpr std::array<PaddedName, N> Padded(const char* const (&names)[N]) {
+  std::array<PaddedName, N> out{};
+  for (size_t i = 0; i < N; ++i) {
+    for (size_t k = 0; names[i][k] != 0; ++k) {
+      if (k + 1 >= sizeof out[i].text) RegisterNameTooLong();
+      out[i].text[k] = names[i][k];
+    }
+  }
+  return out;
+}
+
+constexpr auto kGeneral64Padded = Padded(kGeneral64Names);
+constexpr auto kGeneral32Padded = Padded(kGeneral32Names);
+constexpr auto kGeneral16Padded = Padded(kGeneral16Names);
+constexpr auto kGeneral8Padded = Padded(kGeneral8Names);
+constexpr auto kGeneral8RexPadded = Padded(kGeneral8RexNames);
+constexpr auto kMmxPadded = Padded(kMmxNames);
+constexpr auto kSsePadded = Padded(kSseNames);
+constexpr auto kControlPadded = Padded(kControlNames);
+constexpr auto kDebugPadded = Padded(kDebugNames);
+constexpr auto kDebugAttPadded = Padded(kDebugAttNames);
+constexpr auto kSegmentPadded = Padded(kSegmentNames);
+
+inline void SetRegister(OperandInfo* op, const PaddedName& name, uint32_t kind, uint32_t size) {
+  std::memcpy(op->Text, name.text, sizeof name.text);
+  op->Kind = kind;
+  op->Size = size;
+}
+
+}  // namespace
 
 void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size) {
   CopyText(op->Text, text);
@@ -46,26 +88,26 @@ void SetStackSlot(OperandInfo* op, uint32_t size) {
 
 void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number) {
   number &= 15;
-  const char* name = nullptr;
+  const PaddedName* name = nullptr;
   uint32_t bit = RegBit(number);
   op->Position = 0;
   switch (size) {
     case 64:
-      name = kGeneral64Names[number];
+      name = &kGeneral64Padded[number];
       break;
     case 32:
-      name = kGeneral32Names[number];
+      name = &kGeneral32Padded[number];
       break;
     case 16:
-      name = kGeneral16Names[number];
+      name = &kGeneral16Padded[number];
       break;
     case 8:
       if (r->State.Rex.State) {
-        name = kGeneral8RexNames[number];
+        name = &kGeneral8RexPadded[number];
       } else {
         // Without a REX prefix 4..7 are the high bytes ah..bh, carrying the bit of ax..bx.
         number &= 7;
-        name = kGeneral8Names[number];
+        name = &kGeneral8Padded[number];
         bit = RegBit(number & 3);
         op->Position = number >= 4 ? 1 : 0;
       }
@@ -73,7 +115,17 @@ void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int nu
     default:
       return;
   }
-  SetOperand(op, name, ARG_REGISTER + REGCLASS_GENERAL + bit, static_cast<uint32_t>(size));
+  SetRegister(op, *name, ARG_REGISTER + REGCLASS_GENERAL + bit, static_cast<uint32_t>(size));
+}
+
+void SetMmxRegister(OperandInfo* op, int number) {
+  number &= 7;
+  SetRegister(op, kMmxPadded[number], ARG_REGISTER + REGCLASS_MMX + RegBit(number), 64);
+}
+
+void SetSseRegister(OperandInfo* op, int number) {
+  number &= 15;
+  SetRegister(op, kSsePadded[number], ARG_REGISTER + REGCLASS_SSE + RegBit(number), 128);
 }
 
 void DecodeRegOperand(OperandInfo* op, DecodeRecord* r) {
@@ -83,16 +135,16 @@ void DecodeRegOperand(OperandInfo* op, DecodeRecord* r) {
   s.RegField = field + (s.Rex.R ? 8 : 0);
   const int reg = s.RegField;
   if (s.UseMmx) {
-    SetOperand(op, kMmxNames[field], ARG_REGISTER + REGCLASS_MMX + RegBit(field), 64);
+    SetMmxRegister(op, field);
   } else if (s.UseSeg) {
-    SetOperand(op, kSegmentNames[reg], ARG_REGISTER + REGCLASS_SEGMENT + RegBit(reg), 16);
+    SetRegister(op, kSegmentPadded[reg], ARG_REGISTER + REGCLASS_SEGMENT + RegBit(reg), 16);
   } else if (s.UseCr) {
-    SetOperand(op, kControlNames[reg], ARG_REGISTER + REGCLASS_CR + RegBit(reg), 32);
+    SetRegister(op, kControlPadded[reg], ARG_REGISTER + REGCLASS_CR + RegBit(reg), 32);
   } else if (s.UseDr) {
-    SetOperand(op, (IsAtt(r) ? kDebugAttNames : kDebugNames)[reg], ARG_REGISTER + REGCLASS_DR + RegBit(reg),
-               32);
+    SetRegister(op, (IsAtt(r) ? kDebugAttPadded : kDebugPadded)[reg], ARG_REGISTER + REGCLASS_DR + RegBit(reg),
+                32);
   } else if (s.UseSse) {
-    SetOperand(op, kSseNames[reg], ARG_REGISTER + REGCLASS_SSE + RegBit(reg), 128);
+    SetSseRegister(op, reg);
   } else {
     SetGeneralRegister(r, op, s.OperandSize, reg);
   }
