@@ -1,8 +1,10 @@
 // The fast paths of the core's text services against plain reference versions: number formatting,
 // text copies and the text builders' cut at 63 characters.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <random>
+#include <string>
 
 #include "core/decoding.h"
 #include "harness.h"
@@ -61,6 +63,23 @@ TEST(HotPath, NumbersInAFullFieldAreCut) {
   x86dec::TextSink u(field, sizeof field);
   u.Number(&r, x86dec::kHex8, 0xCAFE);
   EXPECT_STREQ(field, "0000CAFEh");
+}
+
+TEST(HotPath, CopyTextCutsAndTerminates) {
+  const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+  for (uint32_t cap = 1; cap <= 40; ++cap) {
+    for (size_t length = 0; length <= 40; ++length) {
+      const std::string text = source.substr(0, length);
+      char field[48];
+      std::memset(field, '#', sizeof field);
+      const uint32_t n = x86dec::CopyText(field, cap, text.c_str());
+      const size_t expected = std::min<size_t>(length, cap - 1);
+      EXPECT_EQ(n, expected) << cap << " " << length;
+      EXPECT_EQ(std::string(field, n), text.substr(0, expected));
+      EXPECT_EQ(field[n], 0);
+      EXPECT_EQ(field[cap], '#') << "wrote past the field";
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,12 @@ namespace x86dec {
 
 uint32_t CopyText(char* dst, uint32_t cap, const char* src) {
   uint32_t n = 0;
+  if (cap >= 16) {
+    // The first 15 characters fit in any such field: copied, NUL included, without a bound check.
+    for (; n < 15; ++n) {
+      if ((dst[n] = src[n]) == 0) return n;
+    }
+  }
   while (src[n] && n + 1 < cap) {
     dst[n] = src[n];
     ++n;
