@@ -1,4 +1,6 @@
 // The decode entry: reset, dispatch, fix-ups, text, result.
+#include <utility>
+
 #include "core/decoding.h"
 
 namespace x86dec {
@@ -10,10 +12,30 @@ void RejectOpcode(DecodeRecord* r) {
 
 namespace {
 
+// Everything from Instruction to the end of the record: the results and the working area.
+constexpr size_t kResultsSize = sizeof(DecodeRecord) - offsetof(DecodeRecord, Instruction);
+
+// Zero-fills N bytes with straight-line 16-byte stores. For a block this size compilers pick a string
+// store instruction, whose start-up takes longer than the whole fill done this way.
+template <size_t N>
+inline void ZeroFill(void* at) {
+  static_assert(N >= 16);
+  uint64_t zero = 0;
+#if defined(__GNUC__)
+  // Hides that the value is zero, or the compiler turns the stores back into a string instruction.
+  __asm__("" : "+r"(zero));
+#endif
+  const uint64_t chunk[2] = {zero, zero};
+  char* const p = static_cast<char*>(at);
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (std::memcpy(p + I * 16, chunk, 16), ...);
+  }(std::make_index_sequence<N / 16>());
+  if constexpr (N % 16 != 0) std::memcpy(p + N - 16, chunk, 16);  // the tail, overlapping
+}
+
 // Start values of the working area and the results (everything else is zero).
 void ResetRecord(DecodeRecord* r) {
-  std::memset(&r->Instruction, 0, sizeof r->Instruction);
-  std::memset(&r->Operand1, 0, sizeof r->Operand1 * 3 + sizeof r->Prefixes + sizeof r->State);
+  ZeroFill<kResultsSize>(&r->Instruction);
 
   DecoderState& s = r->State;
   s.Cursor = r->CodeAddress;
