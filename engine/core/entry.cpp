@@ -27,9 +27,8 @@ inline void ZeroFill(void* at) {
 #endif
   const uint64_t chunk[2] = {zero, zero};
   char* const p = static_cast<char*>(at);
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (std::memcpy(p + I * 16, chunk, 16), ...);
-  }(std::make_index_sequence<N / 16>());
+  auto fill = [&]<size_t... I>(std::index_sequence<I...>) { (std::memcpy(p + I * 16, chunk, 16), ...); };
+  fill(std::make_index_sequence<N / 16>());
   if constexpr (N % 16 != 0) std::memcpy(p + N - 16, chunk, 16);  // the tail, overlapping
 }
 
