@@ -82,4 +82,141 @@ TEST(HotPath, CopyTextCutsAndTerminates) {
   }
 }
 
+// ---- The text builders against a plain reference: every piece appended to a string, cut at 63 ----------
+
+std::string Field(const char* text) { return std::string(text); }
+
+std::string SegmentPart(const DecodeRecord& r, const OperandInfo& op) {
+  static const char* const kTexts[7] = {"??:", "es:", "ds:", "fs:", "gs:", "cs:", "ss:"};
+  if (r.State.SegmentDisplay != 0) return kTexts[op.Segment < 7 ? op.Segment : 0];
+  if (r.State.FsOverride != 0) return "fs:";
+  return "";
+}
+
+std::string ReferenceIntel(const DecodeRecord& r) {
+  static const char* const kIntel[9] = {"",  "byte ptr ",  "word ptr ",  "dword ptr ", "qword ptr ",
+                                        " ", "tbyte ptr ", "fword ptr ", "dqword ptr "};
+  static const char* const kBare[9] = {"", "byte ", "word ", "dword ", "qword ", " ", "tword ", " ", " "};
+  static const char* const kShort[9] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " "};
+  auto memory = [&](const OperandInfo& op, int code) {
+    const int i = code <= 8 ? code : 0;
+    std::string m;
+    if (r.State.SyntaxCode == static_cast<int>(SYNTAX_INTEL_BARE)) {
+      m.append(kBare[i]).append("[").append(SegmentPart(r, op));
+    } else {
+      m.append(r.State.SyntaxCode == static_cast<int>(SYNTAX_INTEL) ? kIntel[i] : kShort[i]);
+      m.append(SegmentPart(r, op)).append("[");
+    }
+    return m.append(op.Text).append("]");
+  };
+  std::string s;
+  if (r.Prefixes.Repne == PFX_USED) s += "repne ";
+  if (r.Prefixes.Rep == PFX_USED) s += "rep ";
+  if (r.Prefixes.Lock == PFX_USED) s += "lock ";
+  std::string mnemonic = Field(r.Instruction.MnemonicText);
+  if (!mnemonic.empty() && mnemonic.back() == ' ') mnemonic.pop_back();
+  s += mnemonic;
+  if (r.Instruction.MnemonicText[0]) s += ' ';
+  if (r.State.TabOption == 1) s += std::string(s.size() > 10 ? 1 : 11 - s.size(), ' ');
+  const int code = r.State.MemSizeCode;
+  s += code >= 1 && code <= 98 ? memory(r.Operand1, code) : Field(r.Operand1.Text);
+  if (r.Operand1.Text[0] && r.Operand2.Text[0]) s += ", ";
+  s += code >= 101 && code <= 198 ? memory(r.Operand2, code - 100) : Field(r.Operand2.Text);
+  if (r.State.ThirdOperand) s.append(", ").append(r.Operand3.Text);
+  return s;
+}
+
+std::string ReferenceAtt(const DecodeRecord& r) {
+  static const char* const kSuffixes[9] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " "};
+  auto decorated = [&](const OperandInfo& op) {
+    std::string d;
+    if (op.Kind & ARG_CONSTANT) {
+      d = "$";
+    } else {
+      if (r.Instruction.BranchKind != 0) d += "*";
+      if (op.Kind & ARG_REGISTER) {
+        d += "%";
+      } else if (r.State.SegmentDisplay != 0 || r.State.FsOverride != 0) {
+        d.append("%").append(SegmentPart(r, op));
+      }
+    }
+    return d.append(op.Text);
+  };
+  std::string mnemonic = Field(r.Instruction.MnemonicText);
+  if (!mnemonic.empty() && mnemonic.back() == ' ') mnemonic.pop_back();
+  std::string s = mnemonic;
+  if (r.Instruction.MnemonicText[0]) {
+    int code = r.State.MemSizeCode;
+    if (code != 0) {
+      if (code > 99) code -= 100;
+      s += kSuffixes[code >= 1 && code <= 8 ? code : 0];
+    } else if (r.Operand1.Kind == ARG_NONE) {
+      s += " ";
+    } else {
+      const uint32_t size = r.Operand1.Size;
+      s += size == 8 ? "b " : size == 16 ? "w " : size == 32 ? "l " : size == 64 ? "q " : " ";
+    }
+  }
+  if (r.State.TabOption == 1) s += std::string(s.size() > 10 ? 1 : 11 - s.size(), ' ');
+  if (r.State.ThirdOperand) {
+    if (r.Operand3.Kind & ARG_REGISTER) {
+      s += "%";
+    } else if (r.Operand3.Kind & ARG_CONSTANT) {
+      s += "$";
+    }
+    s += Field(r.Operand3.Text);
+    if (r.Operand2.Text[0]) s += ", ";
+  }
+  if (r.Operand2.Text[0]) s += decorated(r.Operand2);
+  if (r.Operand1.Text[0] && r.Operand2.Text[0]) s += ", ";
+  if (r.Operand1.Text[0]) s += decorated(r.Operand1);
+  return s;
+}
+
+TEST(HotPath, BuildersMatchAPlainReference) {
+  std::mt19937 random(2024);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto fill = [&](char* text, int capacity) {
+    const int length = pick(4) == 0 ? capacity - 1 : pick(capacity);
+    for (int i = 0; i < length; ++i) text[i] = static_cast<char>('a' + pick(26));
+    if (length > 0 && pick(4) == 0) text[length - 1] = ' ';
+    text[length] = 0;
+  };
+  const uint32_t kinds[] = {ARG_NONE, ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, ARG_MEMORY,
+                            ARG_CONSTANT + ARG_ABSOLUTE};
+  const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 50, 98, 99, 101, 104, 108, 109, 150, 198, 199};
+  const uint32_t syntaxes[] = {SYNTAX_INTEL, SYNTAX_INTEL_SHORT, SYNTAX_INTEL_BARE, 0x300, SYNTAX_ATT};
+  for (int round = 0; round < 20000; ++round) {
+    DecodeRecord r{};
+    std::memset(r.Text, 'X', sizeof r.Text);
+    r.State.SyntaxCode = static_cast<int32_t>(syntaxes[pick(5)]);
+    r.State.TabOption = pick(3) == 0 ? 1 : 0;
+    r.State.SegmentDisplay = pick(3) == 0 ? static_cast<int32_t>(SEGMENTS_SHOWN) : 0;
+    r.State.FsOverride = pick(4) == 0;
+    r.State.MemSizeCode = codes[pick(20)];
+    r.State.ThirdOperand = pick(3) == 0 ? 1 + pick(2) : 0;
+    r.Prefixes.Repne = pick(4) == 0 ? PFX_USED : PFX_SEEN;
+    r.Prefixes.Rep = pick(4) == 0 ? PFX_USED : PFX_ABSENT;
+    r.Prefixes.Lock = pick(4) == 0 ? PFX_USED : PFX_IGNORED;
+    r.Instruction.BranchKind = pick(5) == 0 ? BRANCH_JMP : 0;
+    fill(r.Instruction.MnemonicText, sizeof r.Instruction.MnemonicText);
+    for (OperandInfo* op : {&r.Operand1, &r.Operand2, &r.Operand3}) {
+      fill(op->Text, pick(3) == 0 ? 8 : static_cast<int>(sizeof op->Text));
+      op->Kind = kinds[pick(4)];
+      op->Size = static_cast<uint32_t>(8 << pick(5));
+      op->Segment = static_cast<uint32_t>(pick(8));
+    }
+    const bool att = r.State.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT);
+    std::string expected = att ? ReferenceAtt(r) : ReferenceIntel(r);
+    if (expected.size() > 63) expected.resize(63);
+    if (att) {
+      x86dec::BuildAttText(&r);
+    } else {
+      x86dec::BuildIntelText(&r);
+    }
+    ASSERT_EQ(std::string(r.Text), expected) << "round " << round;
+    for (size_t i = expected.size(); i < sizeof r.Text; ++i) ASSERT_EQ(r.Text[i], 0) << "round " << round;
+  }
+}
+
 }  // namespace

@@ -48,7 +48,7 @@ void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op) {
 }  // namespace
 
 void BuildAttText(DecodeRecord* r) {
-  text::Line t;
+  text::Line t(r->Text);
   text::AddMnemonicStem(t, r);
   if (r->Instruction.MnemonicText[0]) t.Add(SizeSuffix(r));
   text::AddTabulation(t, r);

@@ -19,31 +19,47 @@ struct Piece {
   }
 };
 
-// The line being built. Every piece a builder adds is bounded (literals of at most 11 characters, record
-// text fields up to their size), so the line is built in a scratch buffer longer than any line can grow,
-// without a bound check per character; FinishText then keeps its first 63 characters, exactly what
-// appending to Text with a cut at 63 would keep.
+// The line being built, straight into the record's Text. Pieces are copied whole (a literal by its known
+// length, a table text or eight bytes of a text field at a time) wherever the copy stays inside Text;
+// near its end they go character by character, so that Text keeps exactly the first 63 characters of the
+// line. A whole-width copy may leave bytes past the end of the line, always within 16 bytes of it: Finish
+// clears them, and the rest of Text was cleared at the start.
 class Line {
  public:
-  // A literal: its length is known, so it is copied whole.
+  explicit Line(char (&text)[64]) : text_(text), end_(text) {
+    const uint64_t zero[2] = {0, 0};
+    for (size_t i = 0; i < 64; i += 16) std::memcpy(text + i, zero, 16);
+  }
+  // A literal of at most 15 characters: its length is known.
   template <size_t N>
   void Add(const char (&literal)[N]) {
-    std::memcpy(end_, literal, N - 1);
-    end_ += N - 1;
+    static_assert(N <= 16);
+    if (end_ + (N - 1) <= text_ + 64) {
+      std::memcpy(end_, literal, N - 1);
+      end_ += N - 1;
+    } else {
+      AddSlowly(literal, N - 1);
+    }
   }
   // A text of a table, copied as its whole 16-byte slot.
   void Add(const Piece& piece) {
-    std::memcpy(end_, piece.text, sizeof piece.text);
-    end_ += piece.length;
+    if (end_ + sizeof piece.text <= text_ + 64) {
+      std::memcpy(end_, piece.text, sizeof piece.text);
+      end_ += piece.length;
+    } else {
+      AddSlowly(piece.text, piece.length);
+    }
   }
-  void Add(char c) { *end_++ = c; }
-  // A text field of the record, copied eight bytes at a time: the whole field may be read, and the bytes
-  // written past its NUL lie inside the buffer and are overwritten or cut off.
+  void Add(char c) {
+    if (end_ < text_ + kLast) *end_++ = c;
+  }
+  // A text field of the record, up to its NUL: the whole field may be read.
   template <size_t N>
   void AddField(const char (&field)[N]) {
     static_assert(N % 8 == 0);
+    size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-      for (size_t i = 0; i < N; i += 8) {
+      for (; i < N && end_ + 8 <= text_ + 64; i += 8) {
         uint64_t word;
         std::memcpy(&word, field + i, 8);
         std::memcpy(end_, &word, 8);
@@ -55,32 +71,35 @@ class Line {
         }
         end_ += 8;
       }
-    } else {
-      for (size_t i = 0; i < N && field[i]; ++i) *end_++ = field[i];
     }
+    for (; i < N && field[i] != 0 && end_ < text_ + kLast; ++i) *end_++ = field[i];
   }
   // Drops the last character when it is a blank.
   void DropTrailingBlank() {
-    if (end_ != buf_ && end_[-1] == ' ') --end_;
+    if (end_ != text_ && end_[-1] == ' ') --end_;
   }
-  uint32_t Length() const { return static_cast<uint32_t>(end_ - buf_); }
-  // Text = the first 63 characters, the rest of the field zero.
-  void CopyTo(char (&text)[64]) {
-    std::memset(end_, 0, 64);
-    std::memcpy(text, buf_, 64);
-    text[63] = 0;
+  uint32_t Length() const { return static_cast<uint32_t>(end_ - text_); }
+  // Ends the text at 63 characters at most; everything after its NUL is zero.
+  void Finish() {
+    if (end_ > text_ + kLast) end_ = text_ + kLast;
+    if (end_ + 16 <= text_ + 64) {
+      const uint64_t zero[2] = {0, 0};
+      std::memcpy(end_, zero, 16);
+    } else {
+      for (char* p = end_; p < text_ + 64; ++p) *p = 0;
+    }
   }
 
  private:
-  // The longest line: prefixes (15), mnemonic (16), tabulation (11), three operand fields (3 x 32), two
-  // size keywords (2 x 11), two segments (2 x 4), brackets, separators and marks (16); then room for a
-  // 16-byte write past the end and for the 64 bytes CopyTo clears.
-  static constexpr size_t kLongest = 15 + 16 + 11 + 3 * 32 + 2 * 11 + 2 * 4 + 16;
-  char buf_[kLongest + 16 + 64];
-  char* end_ = buf_;
+  static constexpr size_t kLast = 63;  // where the NUL of a full Text stands
+
+  void AddSlowly(const char* s, size_t n) {
+    for (size_t i = 0; i < n && end_ < text_ + kLast; ++i) *end_++ = s[i];
+  }
+
+  char* const text_;
+  char* end_;
 };
-
-
 
 // Segment texts indexed by SEG_* code.
 inline constexpr Piece kSegmentTexts[7] = {"??:", "es:", "ds:", "fs:", "gs:", "cs:", "ss:"};
@@ -98,6 +117,7 @@ inline const Piece& SegmentPart(const DecodeRecord* r, const OperandInfo& op) {
 
 // The mnemonic without its trailing blank; a mnemonic that fills its whole field has none.
 inline void AddMnemonicStem(Line& t, const DecodeRecord* r) {
+  if (r->Instruction.MnemonicText[0] == 0) return;  // nothing to add, and no blank of a prefix to drop
   t.AddField(r->Instruction.MnemonicText);
   t.DropTrailingBlank();
 }
@@ -114,6 +134,6 @@ inline void AddTabulation(Line& t, const DecodeRecord* r) {
 }
 
 // Ends the text: everything after the NUL is zero, so the whole field depends only on the decode.
-inline void FinishText(DecodeRecord* r, Line& t) { t.CopyTo(r->Text); }
+inline void FinishText(DecodeRecord*, Line& t) { t.Finish(); }
 
 }  // namespace x86dec::text

@@ -33,7 +33,7 @@ void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& o
 }  // namespace
 
 void BuildIntelText(DecodeRecord* r) {
-  text::Line t;
+  text::Line t(r->Text);
   const PrefixInfo& p = r->Prefixes;
   if (p.Repne == PFX_USED) t.Add("repne ");
   if (p.Rep == PFX_USED) t.Add("rep ");
