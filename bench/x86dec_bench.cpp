@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include "core/x86dec.h"
-#include "x86dis_lib.h"
+#include "elf.h"
 
 #ifdef X86DEC_BENCH_ZYDIS
 #include <Zydis/Zydis.h>
@@ -56,7 +56,8 @@ bool LoadCorpus(const std::string& name, const std::string& path, Corpus* corpus
   if (!in) return false;
   corpus->file.resize(static_cast<size_t>(in.tellg()));
   in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(corpus->file.data()), static_cast<std::streamsize>(corpus->file.size()))) {
+  if (!in.read(reinterpret_cast<char*>(corpus->file.data()),
+               static_cast<std::streamsize>(corpus->file.size()))) {
     return false;
   }
   x86dis::ElfImage image;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/x86dec.h"
+#include "elf.h"
 
 namespace x86dis {
 
@@ -44,26 +45,6 @@ bool ParseHex(std::string_view text, std::vector<uint8_t>* bytes, std::string* e
 
 // Parses a decimal or 0x-prefixed hexadecimal 64-bit number.
 bool ParseNumber(std::string_view text, uint64_t* value);
-
-// ---- ELF ---------------------------------------------------------------------------------------------
-// A range of the file to disassemble: an executable section (or, in a file without section headers, an
-// executable loadable segment).
-struct CodeRange {
-  std::string name;
-  uint64_t address = 0;  // where the range runs
-  uint64_t offset = 0;   // where it lies in the file
-  uint64_t size = 0;
-};
-
-struct ElfImage {
-  uint32_t mode = 0;  // 32 or 64 from the machine, 0 when the machine is not x86
-  uint32_t machine = 0;
-  std::vector<CodeRange> ranges;
-};
-
-// Reads the executable ranges of a little-endian ELF file of either class. Every offset and size is
-// checked against the file; a file that is not ELF, is cut short or has no executable section fails.
-bool ParseElf(const uint8_t* data, size_t size, ElfImage* image, std::string* error);
 
 // ---- Output ------------------------------------------------------------------------------------------
 // A large output buffer written out in chunks: to a FILE, or kept in a string for the tests.
