@@ -57,6 +57,7 @@ class Line {
   template <size_t N>
   void AddField(const char (&field)[N]) {
     static_assert(N % 8 == 0);
+    if (field[0] == 0) return;
     size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
       for (; i < N && end_ + 8 <= text_ + 64; i += 8) {
@@ -79,6 +80,7 @@ class Line {
     if (end_ != text_ && end_[-1] == ' ') --end_;
   }
   uint32_t Length() const { return static_cast<uint32_t>(end_ - text_); }
+  char Last() const { return end_ != text_ ? end_[-1] : 0; }
   // Ends the text at 63 characters at most; everything after its NUL is zero.
   void Finish() {
     if (end_ > text_ + kLast) end_ = text_ + kLast;
@@ -120,6 +122,13 @@ inline void AddMnemonicStem(Line& t, const DecodeRecord* r) {
   if (r->Instruction.MnemonicText[0] == 0) return;  // nothing to add, and no blank of a prefix to drop
   t.AddField(r->Instruction.MnemonicText);
   t.DropTrailingBlank();
+}
+
+// The mnemonic followed by one blank: its own, or one added when the mnemonic fills its whole field.
+inline void AddMnemonicAndBlank(Line& t, const DecodeRecord* r) {
+  if (r->Instruction.MnemonicText[0] == 0) return;
+  t.AddField(r->Instruction.MnemonicText);
+  if (t.Last() != ' ') t.Add(' ');
 }
 
 // Tabulation: pad the text to 11 characters, or by one blank when it is already longer.

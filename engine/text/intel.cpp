@@ -38,8 +38,7 @@ void BuildIntelText(DecodeRecord* r) {
   if (p.Repne == PFX_USED) t.Add("repne ");
   if (p.Rep == PFX_USED) t.Add("rep ");
   if (p.Lock == PFX_USED) t.Add("lock ");
-  text::AddMnemonicStem(t, r);
-  if (r->Instruction.MnemonicText[0]) t.Add(' ');
+  text::AddMnemonicAndBlank(t, r);
   text::AddTabulation(t, r);
 
   const int code = r->State.MemSizeCode;
