@@ -10,6 +10,7 @@
 // the ratio of x86dec to each peer is printed per corpus.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,13 +218,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
       const auto it = run.counters.find("items_per_second");
       if (it == run.counters.end()) continue;
-      // With repetitions, the median counts; otherwise the single run.
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      // The best of the repetitions: on a shared machine the fastest run is the one least disturbed.
       const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate || rates_.count(name) == 0) rates_[name] = it->second.value;
+      rates_[name] = std::max(rates_[name], it->second.value);
       const auto count = run.counters.find("instructions");
       if (count != run.counters.end()) counts_[name] = count->second.value;
     }
@@ -232,7 +232,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\nInstructions per sweep:\n");
     for (const auto& [name, count] : counts_) std::printf("  %-18s %.0f\n", name.c_str(), count);
-    std::printf("\nx86dec instructions per second relative to each peer (same corpus, same run):\n");
+    std::printf(
+        "\nx86dec instructions per second relative to each peer (same corpus, same run, best of the\n"
+        "repetitions; run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true):\n");
     for (const Corpus& c : Corpora()) {
       const auto own = rates_.find("x86dec/" + c.name);
       if (own == rates_.end()) continue;
