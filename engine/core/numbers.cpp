@@ -36,37 +36,45 @@ inline uint64_t HexDigits8(uint32_t value) {
   return x + 0x3030303030303030u + letters * 7;
 }
 
+// The two digits of every byte value.
+constexpr auto kHexPairs = [] {
+  std::array<std::array<char, 2>, 256> pairs{};
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < 256; ++i) pairs[i] = {kHex[i >> 4], kHex[i & 15]};
+  return pairs;
+}();
+
 // Writes the low `digits` hexadecimal digits of `value`; returns the end.
 inline char* PutDigits(char* p, int digits, uint64_t value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  switch (digits) {
+    case kHex2:
+      std::memcpy(p, kHexPairs[value & 0xFF].data(), 2);
+      return p + 2;
+    case kHex4:
+      std::memcpy(p, kHexPairs[(value >> 8) & 0xFF].data(), 2);
+      std::memcpy(p + 2, kHexPairs[value & 0xFF].data(), 2);
+      return p + 4;
+    default:
+      break;
+  }
   if constexpr (std::endian::native == std::endian::little) {
-    switch (digits) {
-      case kHex2: {
-        const uint64_t text = HexDigits8(static_cast<uint32_t>(value)) >> 48;
-        std::memcpy(p, &text, 2);
-        return p + 2;
-      }
-      case kHex4: {
-        const uint64_t text = HexDigits8(static_cast<uint32_t>(value)) >> 32;
-        std::memcpy(p, &text, 4);
-        return p + 4;
-      }
-      case kHex8: {
-        const uint64_t text = HexDigits8(static_cast<uint32_t>(value));
-        std::memcpy(p, &text, 8);
-        return p + 8;
-      }
-      case kHex16: {
-        const uint64_t high = HexDigits8(static_cast<uint32_t>(value >> 32));
-        const uint64_t low = HexDigits8(static_cast<uint32_t>(value));
-        std::memcpy(p, &high, 8);
-        std::memcpy(p + 8, &low, 8);
-        return p + 16;
-      }
-      default:
-        break;
+    if (digits == kHex8) {
+      const uint64_t text = HexDigits8(static_cast<uint32_t>(value));
+      std::memcpy(p, &text, 8);
+      return p + 8;
+    }
+    if (digits == kHex16) {
+      const uint64_t high = HexDigits8(static_cast<uint32_t>(value >> 32));
+      const uint64_t low = HexDigits8(static_cast<uint32_t>(value));
+      std::memcpy(p, &high, 8);
+      std::memcpy(p + 8, &low, 8);
+      return p + 16;
     }
   }
+  // Any other count of digits (none is used): the value masked to them, one digit at a time.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  if (digits < 1 || digits > 16) digits = 16;
+  if (digits < 16) value &= (uint64_t{1} << (digits * 4)) - 1;
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 0xF];
   return p;
 }
@@ -74,8 +82,6 @@ inline char* PutDigits(char* p, int digits, uint64_t value) {
 }  // namespace
 
 int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value) {
-  if (digits < 1 || digits > 16) digits = 16;
-  if (digits < 16) value &= (uint64_t{1} << (digits * 4)) - 1;
   char* p = dest;
   const bool prefix = r->State.NumberFormat == static_cast<int32_t>(NUMBER_PREFIX_0X);
   if (prefix) {

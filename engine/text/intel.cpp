@@ -20,10 +20,10 @@ void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& o
   if (syntax == static_cast<int>(SYNTAX_INTEL_BARE)) {
     t.Add(kBareKeywords[index]);
     t.Add('[');
-    t.Add(segment);
+    if (segment.length != 0) t.Add(segment);
   } else {
     t.Add(syntax == static_cast<int>(SYNTAX_INTEL) ? kIntelKeywords[index] : kShortKeywords[index]);
-    t.Add(segment);
+    if (segment.length != 0) t.Add(segment);
     t.Add('[');
   }
   t.AddField(op.Text);
