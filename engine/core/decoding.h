@@ -21,18 +21,18 @@ extern const HandlerMap OpcodeMap0F;
 extern const HandlerMap OpcodeMap0F38;
 extern const HandlerMap OpcodeMap0F3A;
 
-// One slot of a map: families publish constexpr arrays of these, and each map is built from them.
-struct Slot {
-  uint8_t opcode;
-  Handler handler;
-};
-
 // The handler of undefined opcodes: "??? " as mnemonic and OpcodeError set; nothing else moves.
 void RejectOpcode(DecodeRecord* r);
 
-// Not constexpr on purpose: reaching one while a map is built at compile time stops the build.
+// One slot of a map: families publish constexpr arrays of these, and each map is built from them. A slot
+// left empty in an oversized array holds RejectOpcode, never a null handler.
+struct Slot {
+  uint8_t opcode = 0;
+  Handler handler = RejectOpcode;
+};
+
+// Not constexpr on purpose: reaching it while a map is built at compile time stops the build.
 inline void SlotPlacedTwice() {}
-inline void SlotWithoutHandler() {}
 
 // Builds a map: every slot starts as RejectOpcode; each family's slots are placed over it. A slot placed
 // twice is a mistake in the tables and stops the build (the map is built at compile time).
@@ -43,7 +43,6 @@ constexpr HandlerMap BuildMap(const Families&... families) {
   std::array<bool, 256> taken{};
   [[maybe_unused]] auto place = [&](const auto& slots) {
     for (const Slot& s : slots) {
-      if (s.handler == nullptr) SlotWithoutHandler();
       if (taken[s.opcode]) SlotPlacedTwice();
       taken[s.opcode] = true;
       map[s.opcode] = s.handler;
