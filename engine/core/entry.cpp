@@ -36,11 +36,19 @@ inline void ZeroFill(void* at) {
 void ResetRecord(DecodeRecord* r) {
   ZeroFill<kResultsSize>(&r->Instruction);
 
+  // The caller has just stored the inputs one by one: each is read with a load of its own width. (Read
+  // as one wide load, as a compiler may merge neighbouring copies, they could not be forwarded from those
+  // stores and the load would wait for them to reach the cache.)
+  const uintptr_t code = r->CodeAddress;
+  uint64_t runtime = r->RuntimeAddress;
+#if defined(__GNUC__)
+  __asm__("" : "+r"(runtime));
+#endif
   DecoderState& s = r->State;
-  s.Cursor = r->CodeAddress;
-  s.StartAddress = r->CodeAddress;
-  s.RuntimeBase = r->RuntimeAddress;
-  if (r->BufferLimit != 0) s.EndAddress = static_cast<uint64_t>(r->CodeAddress) + r->BufferLimit;
+  s.Cursor = code;
+  s.StartAddress = code;
+  s.RuntimeBase = runtime;
+  if (r->BufferLimit != 0) s.EndAddress = static_cast<uint64_t>(code) + r->BufferLimit;
   s.ArchMode = static_cast<int32_t>(r->Architecture);
   s.OperandSize = s.SavedOperandSize = s.AddressSize = 32;
   if (s.ArchMode == 64) s.AddressSize = 64;
