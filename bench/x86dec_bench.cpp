@@ -218,11 +218,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      if (run.error_occurred) continue;
       const auto it = run.counters.find("items_per_second");
       if (it == run.counters.end()) continue;
-      // The best of the repetitions: on a shared machine the fastest run is the one least disturbed.
       const std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate) {
+        // Only when the single runs are not reported (--benchmark_report_aggregates_only).
+        if (run.aggregate_name == "median") medians_[name] = it->second.value;
+        continue;
+      }
+      // The best of the repetitions: on a shared machine the fastest run is the one least disturbed.
       rates_[name] = std::max(rates_[name], it->second.value);
       const auto count = run.counters.find("instructions");
       if (count != run.counters.end()) counts_[name] = count->second.value;
@@ -230,6 +235,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    for (const auto& [name, rate] : medians_) rates_.try_emplace(name, rate);
     std::printf("\nInstructions per sweep:\n");
     for (const auto& [name, count] : counts_) std::printf("  %-18s %.0f\n", name.c_str(), count);
     std::printf(
@@ -250,6 +256,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> rates_;
+  std::map<std::string, double> medians_;
   std::map<std::string, double> counts_;
 };
 
