@@ -233,6 +233,31 @@ TEST(X86disListing, TargetsAtAddressZeroAreComputedFromZero) {
   EXPECT_EQ(r.out, "00001000: 48 8B 05 10 00 00 00          mov rax, qword ptr [0000000000001017h]\n");
   r = RunCommand({"--numbers", "0x", "48 8B 05 F0 FF FF FF"});
   EXPECT_EQ(r.out, "00000000: 48 8B 05 F0 FF FF FF          mov rax, qword ptr [0xFFFFFFFFFFFFFFF7]\n");
+  // Relative branches keep the width the decoder gives their target (eight digits below 4 GiB), also
+  // where one byte decides it (a target of -1), and in 16-bit code, whose targets wrap at 64 KiB.
+  const struct {
+    const char* mode;
+    const char* hex;
+    const char* text;
+  } branches[] = {
+      {"64", "E8 10 00 00 00", "call 00000015h"}, {"64", "EB FE", "jmp 00000000h"},
+      {"64", "EB FD", "jmp FFFFFFFFFFFFFFFFh"},   {"32", "E9 FA FF FF FF", "jmp FFFFFFFFFFFFFFFFh"},
+      {"16", "EB FD", "jmp 0000FFFFh"},           {"16", "E8 10 00", "call 00000013h"},
+  };
+  for (const auto& b : branches) {
+    r = RunCommand({"-m", b.mode, b.hex});
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty()) << b.hex;
+    EXPECT_EQ(lines[0].substr(40), b.text) << b.mode << "-bit " << b.hex;
+    // The same target as 0x1000 bytes further on, less 0x1000.
+    DecodeRecord at0{}, at1{};
+    at0.Architecture = at1.Architecture = static_cast<uint32_t>(std::stoi(b.mode));
+    const std::vector<uint8_t> code = Bytes(b.hex);
+    const int32_t n = x86dis::DecodeAt(&at0, code.data(), code.size(), 0);
+    EXPECT_EQ(x86dis::DecodeAt(&at1, code.data(), code.size(), 0x1000), n);
+    const uint64_t mask = std::string(b.mode) == "16" ? 0xFFFF : ~uint64_t{0};  // 16-bit targets wrap
+    EXPECT_EQ((at0.Instruction.TargetAddress + 0x1000) & mask, at1.Instruction.TargetAddress & mask) << b.hex;
+  }
 
   DecodeRecord record;
   std::memset(&record, 0, sizeof record);
