@@ -1,4 +1,4 @@
-// x86dis: the command-line disassembler's parsing, ELF reading and formatting, kept apart from `main`
+// x86dis: the command-line disassembler's parsing, input, listing and JSON output, kept apart from `main`
 // so that the tests can drive every path of the command.
 #pragma once
 
