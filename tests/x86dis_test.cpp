@@ -502,8 +502,8 @@ TEST(X86disElf, DamagedFilesNeverReadOutside) {
     const std::vector<uint8_t> good = MakeElf(bits, bits == 64 ? 62 : 3, 0x1000, Bytes("01 C8 90"));
     auto check = [](const std::vector<uint8_t>& file) {
       // A copy of exactly the file's size, so that a read past it is caught by sanitizers too.
-      std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size() + 1]);
-      std::memcpy(copy.get(), file.data(), file.size());
+      std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
+      if (!file.empty()) std::memcpy(copy.get(), file.data(), file.size());
       x86dis::ElfImage image;
       std::string error;
       if (!x86dis::ParseElf(copy.get(), file.size(), &image, &error)) {
