@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "core/decoding.h"
+#include "core/prefixes.h"
 
 namespace x86dec {
 
@@ -77,10 +78,16 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
 
   // Prefix handlers consume their byte and ask for the next one to be dispatched here, so that a chain
   // of any length runs in a loop instead of nesting one call per prefix.
+  // A REX byte of 64-bit code, the commonest prefix, is taken here without a call of its handler.
   do {
     s.PrefixPending = 0;
     const uint8_t opcode = ReadU8(r, 0);
     r->Instruction.OpcodeValue = opcode;
+    if ((opcode & 0xF0) == 0x40 && s.ArchMode == 64) {
+      if (!ApplyRex(r, opcode)) break;
+      s.PrefixPending = 1;
+      continue;
+    }
     OpcodeMap1[opcode](r);
   } while (s.PrefixPending);
 

@@ -94,14 +94,7 @@ void RexOrIncDec(DecodeRecord* r) {
   const uint8_t byte = ReadU8(r, 0);
   DecoderState& s = r->State;
   if (s.ArchMode == 64) {
-    if (!WithinBuffer(2, r)) return;
-    s.Rex.W = (byte >> 3) & 1;
-    s.Rex.R = (byte >> 2) & 1;
-    s.Rex.X = (byte >> 1) & 1;
-    s.Rex.B = byte & 1;
-    s.Rex.State = 1;
-    if (s.Rex.W) s.OperandSize = 64;
-    ConsumePrefix(r);
+    if (ApplyRex(r, byte)) s.PrefixPending = 1;
     return;
   }
   AcceptLock(r);

@@ -21,6 +21,24 @@ void Escape0F(DecodeRecord* r);           // 0F
 void Escape0F38(DecodeRecord* r);         // 0F 38
 void Escape0F3A(DecodeRecord* r);         // 0F 3A
 
+// The REX byte at the Cursor in 64-bit mode: its bits into the working REX, REX.W's operand size, and the
+// Cursor onto the next byte, which the entry then dispatches. Returns false, with OutOfBlock set, when
+// that next byte lies beyond the limit.
+inline bool ApplyRex(DecodeRecord* r, uint8_t byte) {
+  if (!WithinBuffer(2, r)) return false;
+  DecoderState& s = r->State;
+  s.Rex.W = (byte >> 3) & 1;
+  s.Rex.R = (byte >> 2) & 1;
+  s.Rex.X = (byte >> 1) & 1;
+  s.Rex.B = byte & 1;
+  s.Rex.State = 1;
+  if (s.Rex.W) s.OperandSize = 64;
+  Advance(r, 1);
+  r->Prefixes.Count += 1;
+  s.PrefixBytes += 1;
+  return true;
+}
+
 inline constexpr Slot kPrefixSlots[] = {
     {0xF0, PrefixLock},  {0xF2, PrefixRepne},       {0xF3, PrefixRep},         {0x2E, PrefixCs},
     {0x3E, PrefixDs},    {0x26, PrefixEs},          {0x36, PrefixSs},          {0x64, PrefixFs},
