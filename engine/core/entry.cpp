@@ -78,7 +78,8 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
 
   // Prefix handlers consume their byte and ask for the next one to be dispatched here, so that a chain
   // of any length runs in a loop instead of nesting one call per prefix.
-  // A REX byte of 64-bit code, the commonest prefix, is taken here without a call of its handler.
+  // A REX byte of 64-bit code, the commonest prefix, is taken here without a call of its handler, and the
+  // 0F escape, the commonest first byte after it, with a direct call.
   do {
     s.PrefixPending = 0;
     const uint8_t opcode = ReadU8(r, 0);
@@ -87,6 +88,10 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
       if (!ApplyRex(r, opcode)) break;
       s.PrefixPending = 1;
       continue;
+    }
+    if (opcode == 0x0F) {
+      Escape0F(r);
+      break;
     }
     OpcodeMap1[opcode](r);
   } while (s.PrefixPending);
