@@ -4,27 +4,27 @@
 namespace x86dec {
 
 constexpr const char* kGeneral64Names[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
-                                         "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
+                                             "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
 constexpr const char* kGeneral32Names[16] = {"eax", "ecx", "edx",  "ebx",  "esp",  "ebp",  "esi",  "edi",
-                                         "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
+                                             "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
 constexpr const char* kGeneral16Names[16] = {"ax",  "cx",  "dx",   "bx",   "sp",   "bp",   "si",   "di",
-                                         "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
+                                             "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
 constexpr const char* kGeneral8Names[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
 constexpr const char* kGeneral8RexNames[16] = {"al",  "cl",  "dl",   "bl",   "spl",  "bpl",  "sil",  "dil",
-                                           "r8L", "r9L", "r10L", "r11L", "r12L", "r13L", "r14L", "r15L"};
+                                               "r8L", "r9L", "r10L", "r11L", "r12L", "r13L", "r14L", "r15L"};
 constexpr const char* kMmxNames[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
 constexpr const char* kSseNames[16] = {"xmm0", "xmm1", "xmm2",  "xmm3",  "xmm4",  "xmm5",  "xmm6",  "xmm7",
-                                   "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
+                                       "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
 constexpr const char* kX87Names[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
 constexpr const char* kX87BareNames[8] = {"st0", "st1", "st2", "st3", "st4", "st5", "st6", "st7"};
 constexpr const char* kControlNames[16] = {"cr0", "cr1", "cr2",  "cr3",  "cr4",  "cr5",  "cr6",  "cr7",
-                                       "cr8", "cr9", "cr10", "cr11", "cr12", "cr13", "cr14", "cr15"};
+                                           "cr8", "cr9", "cr10", "cr11", "cr12", "cr13", "cr14", "cr15"};
 constexpr const char* kDebugNames[16] = {"dr0", "dr1", "dr2",  "dr3",  "dr4",  "dr5",  "dr6",  "dr7",
-                                     "dr8", "dr9", "dr10", "dr11", "dr12", "dr13", "dr14", "dr15"};
+                                         "dr8", "dr9", "dr10", "dr11", "dr12", "dr13", "dr14", "dr15"};
 constexpr const char* kDebugAttNames[16] = {"db0", "db1", "db2",  "db3",  "db4",  "db5",  "db6",  "db7",
-                                        "db8", "db9", "db10", "db11", "db12", "db13", "db14", "db15"};
+                                            "db8", "db9", "db10", "db11", "db12", "db13", "db14", "db15"};
 constexpr const char* kSegmentNames[16] = {"es",   "cs",   "ss",   "ds",   "fs",   "gs",   "seg?", "seg?",
-                                       "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?"};
+                                           "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?"};
 
 namespace {
 
@@ -141,8 +141,8 @@ void DecodeRegOperand(OperandInfo* op, DecodeRecord* r) {
   } else if (s.UseCr) {
     SetRegister(op, kControlPadded[reg], ARG_REGISTER + REGCLASS_CR + RegBit(reg), 32);
   } else if (s.UseDr) {
-    SetRegister(op, (IsAtt(r) ? kDebugAttPadded : kDebugPadded)[reg], ARG_REGISTER + REGCLASS_DR + RegBit(reg),
-                32);
+    SetRegister(op, (IsAtt(r) ? kDebugAttPadded : kDebugPadded)[reg],
+                ARG_REGISTER + REGCLASS_DR + RegBit(reg), 32);
   } else if (s.UseSse) {
     SetSseRegister(op, reg);
   } else {
