@@ -3,6 +3,10 @@
 
 #include <bit>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/decoding.h"
 
 namespace x86dec::text {
@@ -59,6 +63,19 @@ class Line {
     static_assert(N % 8 == 0);
     if (field[0] == 0) return;
     size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where they fit, the NUL found by one compare.
+    for (; i < N && end_ + 16 <= text_ + 64; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(end_), chunk);
+      const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
+      if (zeros != 0) {
+        end_ += std::countr_zero(zeros);
+        return;
+      }
+      end_ += 16;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
       for (; i < N && end_ + 8 <= text_ + 64; i += 8) {
         uint64_t word;
