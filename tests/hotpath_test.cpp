@@ -65,6 +65,22 @@ TEST(HotPath, NumbersInAFullFieldAreCut) {
   EXPECT_STREQ(field, "0000CAFEh");
 }
 
+TEST(HotPath, PaddedNamesInTextSinks) {
+  const x86dec::PaddedName r15d = {"r15d"};
+  char field[12];
+  x86dec::TextSink t(field, sizeof field);
+  t.Add(r15d);  // the whole eight bytes fit
+  t.Add('+');
+  EXPECT_STREQ(field, "r15d+");
+  t.Add(r15d);  // they do not: character by character
+  EXPECT_STREQ(field, "r15d+r15d");
+  t.Add(r15d);  // and cut at the end of the field
+  EXPECT_STREQ(field, "r15d+r15dr1");
+  EXPECT_EQ(t.Length(), 11u);
+  EXPECT_STREQ(x86dec::kAddress64Names[13].text, "r13");
+  EXPECT_STREQ(x86dec::kAddress32Names[15].text, "r15d");
+}
+
 TEST(HotPath, CopyTextCutsAndTerminates) {
   const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
   for (uint32_t cap = 1; cap <= 40; ++cap) {

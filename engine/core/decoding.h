@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -114,6 +115,11 @@ inline void SetMnemonic(DecodeRecord* r, const char* text) { CopyText(r->Instruc
 inline void SetCategory(DecodeRecord* r, uint32_t category) { r->Instruction.CategoryCode = category; }
 inline bool IsAtt(const DecodeRecord* r) { return r->State.SyntaxCode == SYNTAX_ATT; }
 
+// A register name (or a 16-bit address expression) padded with NULs to eight bytes, copied whole.
+struct PaddedName {
+  char text[8];
+};
+
 // Appends to a fixed-size text field, never past its last byte; the text stays NUL-terminated.
 class TextSink {
  public:
@@ -131,6 +137,25 @@ class TextSink {
   void Add(char c) {
     if (len_ + 1 < cap_) buf_[len_++] = c;
     buf_[len_] = 0;
+  }
+  // A padded name: its eight bytes, name and NULs, in one copy where they fit.
+  void Add(const PaddedName& name) {
+    if (len_ + sizeof name.text > cap_) {
+      Add(name.text);
+      return;
+    }
+    uint64_t word;
+    std::memcpy(&word, name.text, sizeof word);
+    std::memcpy(buf_ + len_, &word, sizeof word);
+    uint32_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      n = static_cast<uint32_t>(
+              std::countr_zero((word - 0x0101010101010101u) & ~word & 0x8080808080808080u)) >>
+          3;
+    } else {
+      while (name.text[n] != 0) ++n;  // every padded name ends in a NUL
+    }
+    len_ += n;
   }
   void Number(const DecodeRecord* r, int digits, uint64_t value);
   uint32_t Length() const { return len_; }
@@ -175,6 +200,10 @@ extern const char* const kDebugAttNames[16];  // db0 .. db15 (SYNTAX_ATT)
 extern const char* const kSegmentNames[16];   // es cs ss ds fs gs, then "seg?"
 
 inline constexpr uint32_t RegBit(int n) { return 1u << n; }
+
+// The general register names of 32- and 64-bit addresses, padded (register number 0..15).
+extern const std::array<PaddedName, 16> kAddress32Names;
+extern const std::array<PaddedName, 16> kAddress64Names;
 
 // Writes a general register of `size` bits (8, 16, 32, 64) and number 0..15 into the operand: text,
 // Kind (ARG_REGISTER + REGCLASS_GENERAL + bit), Size, Position. Size 8 follows the REX rules: after a

@@ -6,13 +6,14 @@ namespace x86dec {
 
 namespace {
 
-constexpr const char* k16BitExpressions[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
+constexpr PaddedName k16BitExpressions[8] = {{"bx+si"}, {"bx+di"}, {"bp+si"}, {"bp+di"},
+                                             {"si"},    {"di"},    {"bp"},    {"bx"}};
 constexpr uint32_t k16BitBases[8] = {0, 0, 0, 0, REG_BIT6, REG_BIT7, REG_BIT5, REG_BIT3};
 constexpr const char* kIntelScales[4] = {"", "*2", "*4", "*8"};
 constexpr const char* kAttScales[4] = {"", ",2", ",4", ",8"};
 
-inline const char* const* AddressNames(const DecodeRecord* r) {
-  return r->State.AddressSize == 64 ? kGeneral64Names : kGeneral32Names;
+inline const std::array<PaddedName, 16>& AddressNames(const DecodeRecord* r) {
+  return r->State.AddressSize == 64 ? kAddress64Names : kAddress32Names;
 }
 
 // A signed displacement written as its magnitude: 8-bit ones with two digits, wider ones with eight.
@@ -41,7 +42,7 @@ bool ReadDisplacement(DecodeRecord* r, int at, int64_t* d, int* digits) {
 
 // A base expression with the mod 1 / mod 2 displacement at Cursor + 2, or alone for mod 0: Intel
 // "eax+12h", AT&T "12h(%eax)"; without a displacement "eax" and "(%eax)".
-void AddBasedAddress(OperandInfo* op, DecodeRecord* r, const char* expression) {
+void AddBasedAddress(OperandInfo* op, DecodeRecord* r, const PaddedName& expression) {
   TextSink t(op->Text);
   const bool att = IsAtt(r);
   if (r->State.ModField == 0) {
@@ -143,7 +144,7 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
   DecoderState& s = r->State;
   TextSink t(op->Text, sizeof op->Text, position);
   const bool att = IsAtt(r);
-  const char* const* names = AddressNames(r);
+  const std::array<PaddedName, 16>& names = AddressNames(r);
   const bool hasBase = !(s.SibBase == 5 && s.ModField == 0);
   if (hasBase) {
     const int base = s.SibBase + (s.Rex.B ? 8 : 0);

@@ -30,10 +30,6 @@ namespace {
 
 // The register names again, each padded with NULs to eight bytes and copied whole into an operand text
 // (which the reset left zero): the same text as a character copy, without a loop.
-struct PaddedName {
-  char text[8];
-};
-
 inline void RegisterNameTooLong() {}  // not constexpr: reaching it stops the build
 
 template <size_t N>
@@ -67,6 +63,9 @@ inline void SetRegister(OperandInfo* op, const PaddedName& name, uint32_t kind, 
 }
 
 }  // namespace
+
+constexpr std::array<PaddedName, 16> kAddress32Names = kGeneral32Padded;
+constexpr std::array<PaddedName, 16> kAddress64Names = kGeneral64Padded;
 
 void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size) {
   CopyText(op->Text, text);
