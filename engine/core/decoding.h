@@ -109,7 +109,8 @@ class TextSink {
     buf_[len_] = 0;
   }
   template <size_t N>
-  explicit TextSink(char (&field)[N], uint32_t start = 0) : TextSink(field, static_cast<uint32_t>(N), start) {}
+  explicit TextSink(char (&field)[N], uint32_t start = 0)
+      : TextSink(field, static_cast<uint32_t>(N), start) {}
 
   void Add(const char* s) {
     while (*s && len_ + 1 < cap_) buf_[len_++] = *s++;
@@ -140,7 +141,8 @@ int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value);
 // The absolute target of `value` bytes past the instruction's start: RuntimeAddress + value, or
 // CodeAddress + value when RuntimeAddress is 0 (modulo 2^64).
 inline uint64_t ComputeTarget(uint64_t value, const DecodeRecord* r) {
-  uint64_t base = r->State.RuntimeBase != 0 ? r->State.RuntimeBase : static_cast<uint64_t>(r->State.StartAddress);
+  uint64_t base =
+      r->State.RuntimeBase != 0 ? r->State.RuntimeBase : static_cast<uint64_t>(r->State.StartAddress);
   return base + value;
 }
 

@@ -28,8 +28,10 @@ struct SegmentPrefix {
 constexpr SegmentPrefix kStackOrder[] = {{&PrefixInfo::FS, SEG_FS}, {&PrefixInfo::GS, SEG_GS},
                                          {&PrefixInfo::CS, SEG_CS}, {&PrefixInfo::DS, SEG_DS},
                                          {&PrefixInfo::ES, SEG_ES}, {&PrefixInfo::SS, SEG_SS}};
-constexpr SegmentPrefix kDataOrder[] = {{&PrefixInfo::FS, SEG_FS}, {&PrefixInfo::GS, SEG_GS},
-                                        {&PrefixInfo::CS, SEG_CS}, {&PrefixInfo::ES, SEG_ES},
+constexpr SegmentPrefix kDataOrder[] = {{&PrefixInfo::FS, SEG_FS},
+                                        {&PrefixInfo::GS, SEG_GS},
+                                        {&PrefixInfo::CS, SEG_CS},
+                                        {&PrefixInfo::ES, SEG_ES},
                                         {&PrefixInfo::SS, SEG_SS}};
 
 template <size_t N>

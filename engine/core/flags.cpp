@@ -9,18 +9,25 @@ namespace {
 
 constexpr uint8_t Effect(char c) {
   switch (c) {
-    case 'T': return FX_TESTED;
-    case 'M': return FX_MODIFIED;
-    case 'R': return FX_RESET;
-    case 'S': return FX_SET;
-    case 'U': return FX_UNDEFINED;
-    case 'P': return FX_RESTORED;
-    default: return 0;
+    case 'T':
+      return FX_TESTED;
+    case 'M':
+      return FX_MODIFIED;
+    case 'R':
+      return FX_RESET;
+    case 'S':
+      return FX_SET;
+    case 'U':
+      return FX_UNDEFINED;
+    case 'P':
+      return FX_RESTORED;
+    default:
+      return 0;
   }
 }
 
 constexpr FlagEffects Row(const char (&f)[12]) {
-  return FlagEffects{Effect(f[0]), Effect(f[1]), Effect(f[2]), Effect(f[3]), Effect(f[4]), Effect(f[5]),
+  return FlagEffects{Effect(f[0]), Effect(f[1]), Effect(f[2]), Effect(f[3]), Effect(f[4]),  Effect(f[5]),
                      Effect(f[6]), Effect(f[7]), Effect(f[8]), Effect(f[9]), Effect(f[10]), 0};
 }
 

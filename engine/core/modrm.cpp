@@ -236,7 +236,8 @@ constexpr std::array<RmDecoder, 8> RmRow() {
 
 constexpr std::array<SibDecoder, 4> SibDecoders = {DecodeSib<0>, DecodeSib<1>, DecodeSib<2>, DecodeSib<3>};
 
-constexpr std::array<std::array<RmDecoder, 8>, 4> RmDecoders = {RmRow<0>(), RmRow<1>(), RmRow<2>(), RmRow<3>()};
+constexpr std::array<std::array<RmDecoder, 8>, 4> RmDecoders = {RmRow<0>(), RmRow<1>(), RmRow<2>(),
+                                                                RmRow<3>()};
 
 void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r) {
   DecoderState& s = r->State;

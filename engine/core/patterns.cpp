@@ -112,7 +112,8 @@ void PatternEvIv(DecodeRecord* r) {
     const uint32_t v = ReadU32(r, -4);
     r->Instruction.ImmediateValue = v;
     if (size == 64) {
-      SetImmediateOperand(r, &r->Operand2, kHex16, static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v))), 32);
+      SetImmediateOperand(r, &r->Operand2, kHex16,
+                          static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v))), 32);
     } else {
       SetImmediateOperand(r, &r->Operand2, kHex8, v, 32);
     }
@@ -179,7 +180,8 @@ void PatternAXIv(DecodeRecord* r) {
   SetOperand(&r->Operand1, wide ? "rax" : "eax", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, wide ? 64 : 32);
   r->Instruction.ImmediateValue = v;
   if (wide) {
-    SetImmediateOperand(r, &r->Operand2, kHex16, static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v))), 32);
+    SetImmediateOperand(r, &r->Operand2, kHex16,
+                        static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v))), 32);
   } else {
     SetImmediateOperand(r, &r->Operand2, kHex8, v, 32);
   }

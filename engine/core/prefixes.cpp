@@ -113,7 +113,6 @@ void RexOrIncDec(DecodeRecord* r) {
   SetFlagEffects(r, inc ? 40 : 30);
 }
 
-
 void Escape0F(DecodeRecord* r) { Escape<0x0F00, OpcodeMap0F>(r); }
 void Escape0F38(DecodeRecord* r) { Escape<0x0F3800, OpcodeMap0F38>(r); }
 void Escape0F3A(DecodeRecord* r) { Escape<0x0F3A00, OpcodeMap0F3A>(r); }

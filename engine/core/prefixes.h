@@ -22,14 +22,13 @@ void Escape0F38(DecodeRecord* r);         // 0F 38
 void Escape0F3A(DecodeRecord* r);         // 0F 3A
 
 inline constexpr Slot kPrefixSlots[] = {
-    {0xF0, PrefixLock}, {0xF2, PrefixRepne}, {0xF3, PrefixRep},
-    {0x2E, PrefixCs},   {0x3E, PrefixDs},    {0x26, PrefixEs},
-    {0x36, PrefixSs},   {0x64, PrefixFs},    {0x65, PrefixGs},
-    {0x66, PrefixOperandSize}, {0x67, PrefixAddressSize}, {0x0F, Escape0F},
-    {0x40, RexOrIncDec}, {0x41, RexOrIncDec}, {0x42, RexOrIncDec}, {0x43, RexOrIncDec},
-    {0x44, RexOrIncDec}, {0x45, RexOrIncDec}, {0x46, RexOrIncDec}, {0x47, RexOrIncDec},
-    {0x48, RexOrIncDec}, {0x49, RexOrIncDec}, {0x4A, RexOrIncDec}, {0x4B, RexOrIncDec},
-    {0x4C, RexOrIncDec}, {0x4D, RexOrIncDec}, {0x4E, RexOrIncDec}, {0x4F, RexOrIncDec},
+    {0xF0, PrefixLock},  {0xF2, PrefixRepne},       {0xF3, PrefixRep},         {0x2E, PrefixCs},
+    {0x3E, PrefixDs},    {0x26, PrefixEs},          {0x36, PrefixSs},          {0x64, PrefixFs},
+    {0x65, PrefixGs},    {0x66, PrefixOperandSize}, {0x67, PrefixAddressSize}, {0x0F, Escape0F},
+    {0x40, RexOrIncDec}, {0x41, RexOrIncDec},       {0x42, RexOrIncDec},       {0x43, RexOrIncDec},
+    {0x44, RexOrIncDec}, {0x45, RexOrIncDec},       {0x46, RexOrIncDec},       {0x47, RexOrIncDec},
+    {0x48, RexOrIncDec}, {0x49, RexOrIncDec},       {0x4A, RexOrIncDec},       {0x4B, RexOrIncDec},
+    {0x4C, RexOrIncDec}, {0x4D, RexOrIncDec},       {0x4E, RexOrIncDec},       {0x4F, RexOrIncDec},
 };
 
 inline constexpr Slot kEscapeSlots0F[] = {{0x38, Escape0F38}, {0x3A, Escape0F3A}};

@@ -50,9 +50,15 @@ void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int nu
   uint32_t bit = RegBit(number);
   op->Position = 0;
   switch (size) {
-    case 64: name = kGeneral64Names[number]; break;
-    case 32: name = kGeneral32Names[number]; break;
-    case 16: name = kGeneral16Names[number]; break;
+    case 64:
+      name = kGeneral64Names[number];
+      break;
+    case 32:
+      name = kGeneral32Names[number];
+      break;
+    case 16:
+      name = kGeneral16Names[number];
+      break;
     case 8:
       if (r->State.Rex.State) {
         name = kGeneral8RexNames[number];
@@ -64,7 +70,8 @@ void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int nu
         op->Position = number >= 4 ? 1 : 0;
       }
       break;
-    default: return;
+    default:
+      return;
   }
   SetOperand(op, name, ARG_REGISTER + REGCLASS_GENERAL + bit, static_cast<uint32_t>(size));
 }
@@ -82,7 +89,8 @@ void DecodeRegOperand(OperandInfo* op, DecodeRecord* r) {
   } else if (s.UseCr) {
     SetOperand(op, kControlNames[reg], ARG_REGISTER + REGCLASS_CR + RegBit(reg), 32);
   } else if (s.UseDr) {
-    SetOperand(op, (IsAtt(r) ? kDebugAttNames : kDebugNames)[reg], ARG_REGISTER + REGCLASS_DR + RegBit(reg), 32);
+    SetOperand(op, (IsAtt(r) ? kDebugAttNames : kDebugNames)[reg], ARG_REGISTER + REGCLASS_DR + RegBit(reg),
+               32);
   } else if (s.UseSse) {
     SetOperand(op, kSseNames[reg], ARG_REGISTER + REGCLASS_SSE + RegBit(reg), 128);
   } else {

@@ -35,14 +35,14 @@ extern "C" {
 #define DECODE_UNKNOWN_OPCODE -1 /* the opcode is undefined; Text and MnemonicText begin "??? " */
 
 /* ---- FormatOptions (low 32 bits; each byte is compared as a whole) ------------------------------ */
-#define TAB_ON 0x1u                  /* byte 0: pad prefixes + mnemonic to 11 characters */
-#define SYNTAX_INTEL 0x000u          /* byte 1: "byte ptr " keywords, st(0) */
-#define SYNTAX_INTEL_SHORT 0x100u    /* byte 1: "b " keywords; also any unlisted value */
-#define SYNTAX_INTEL_BARE 0x200u     /* byte 1: "byte " keywords, segment inside brackets, st0 */
-#define SYNTAX_ATT 0x400u            /* byte 1: AT&T text */
-#define NUMBER_SUFFIX_H 0x0u         /* byte 2: numbers as digits + "h" (any value but 1) */
-#define NUMBER_PREFIX_0X 0x10000u    /* byte 2: numbers as "0x" + digits */
-#define SEGMENTS_SHOWN 0x1000000u    /* byte 3: any nonzero value shows the segment of memory operands */
+#define TAB_ON 0x1u               /* byte 0: pad prefixes + mnemonic to 11 characters */
+#define SYNTAX_INTEL 0x000u       /* byte 1: "byte ptr " keywords, st(0) */
+#define SYNTAX_INTEL_SHORT 0x100u /* byte 1: "b " keywords; also any unlisted value */
+#define SYNTAX_INTEL_BARE 0x200u  /* byte 1: "byte " keywords, segment inside brackets, st0 */
+#define SYNTAX_ATT 0x400u         /* byte 1: AT&T text */
+#define NUMBER_SUFFIX_H 0x0u      /* byte 2: numbers as digits + "h" (any value but 1) */
+#define NUMBER_PREFIX_0X 0x10000u /* byte 2: numbers as "0x" + digits */
+#define SEGMENTS_SHOWN 0x1000000u /* byte 3: any nonzero value shows the segment of memory operands */
 
 /* ---- Instruction sets: high half of CategoryCode ----------------------------------------------- */
 #define SET_GENERAL 0x10000u
@@ -111,15 +111,15 @@ extern "C" {
 #define ARG_ABSOLUTE 0x8000000u  /* with ARG_CONSTANT: an immediate or absolute value */
 
 /* ---- Register classes (in OperandInfo.Kind and InstructionInfo.ImplicitRegs) ------------------- */
-#define REGCLASS_MMX 0x10000u        /* bit n: mm n */
-#define REGCLASS_GENERAL 0x20000u    /* bit n: rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8..r15, any size */
-#define REGCLASS_X87 0x40000u        /* bit n: st(n) */
-#define REGCLASS_SSE 0x80000u        /* bit n: xmm n */
-#define REGCLASS_CR 0x100000u        /* bit n: cr n */
-#define REGCLASS_DR 0x200000u        /* bit n: dr n */
-#define REGCLASS_SPECIAL 0x400000u   /* bit 0: flags register; bit 1: SSE control/status register */
+#define REGCLASS_MMX 0x10000u         /* bit n: mm n */
+#define REGCLASS_GENERAL 0x20000u     /* bit n: rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8..r15, any size */
+#define REGCLASS_X87 0x40000u         /* bit n: st(n) */
+#define REGCLASS_SSE 0x80000u         /* bit n: xmm n */
+#define REGCLASS_CR 0x100000u         /* bit n: cr n */
+#define REGCLASS_DR 0x200000u         /* bit n: dr n */
+#define REGCLASS_SPECIAL 0x400000u    /* bit 0: flags register; bit 1: SSE control/status register */
 #define REGCLASS_DESCRIPTOR 0x800000u /* bit 0 GDTR, 1 LDTR, 2 IDTR, 3 TR */
-#define REGCLASS_SEGMENT 0x1000000u  /* bit 0 es, 1 cs, 2 ss, 3 ds, 4 fs, 5 gs */
+#define REGCLASS_SEGMENT 0x1000000u   /* bit 0 es, 1 cs, 2 ss, 3 ds, 4 fs, 5 gs */
 
 #define REG_BIT0 0x1u
 #define REG_BIT1 0x2u
@@ -204,14 +204,14 @@ typedef struct X86DEC_PACKED FlagEffects {
 
 /* What the instruction is and does. Zero-filled at the start of every decode. */
 typedef struct X86DEC_PACKED InstructionInfo {
-  uint32_t CategoryCode;  /* SET_* (high half) + KIND_* (low half) */
-  uint32_t OpcodeValue;   /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded) */
-  char MnemonicText[16];  /* lower-case mnemonic and one blank ("add "), "??? " when undefined */
-  int32_t BranchKind;     /* BRANCH_* code, 0 when the instruction does not branch */
-  FlagEffects Flags;      /* effect on each status flag */
-  uint64_t TargetAddress; /* target of a branch or of a RIP-relative memory operand */
+  uint32_t CategoryCode;   /* SET_* (high half) + KIND_* (low half) */
+  uint32_t OpcodeValue;    /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded) */
+  char MnemonicText[16];   /* lower-case mnemonic and one blank ("add "), "??? " when undefined */
+  int32_t BranchKind;      /* BRANCH_* code, 0 when the instruction does not branch */
+  FlagEffects Flags;       /* effect on each status flag */
+  uint64_t TargetAddress;  /* target of a branch or of a RIP-relative memory operand */
   uint64_t ImmediateValue; /* the immediate constant, extended as the instruction decides */
-  uint32_t ImplicitRegs;  /* REGCLASS_* + register bits of registers changed without being named */
+  uint32_t ImplicitRegs;   /* REGCLASS_* + register bits of registers changed without being named */
 } InstructionInfo;
 
 /* Addressing parts of a memory operand. */
@@ -241,8 +241,8 @@ typedef struct X86DEC_PACKED RexInfo {
 
 /* Prefixes seen and how each was used. Zero-filled at the start of every decode. */
 typedef struct X86DEC_PACKED PrefixInfo {
-  uint32_t Count;    /* prefix bytes consumed (legacy and REX) */
-  uint32_t Reserved; /* never written, always 0 */
+  uint32_t Count;            /* prefix bytes consumed (legacy and REX) */
+  uint32_t Reserved;         /* never written, always 0 */
   uint8_t Lock;              /* F0: PFX_* state */
   uint8_t OperandSizePrefix; /* 66 */
   uint8_t AddressSizePrefix; /* 67 */
@@ -261,50 +261,50 @@ typedef struct X86DEC_PACKED PrefixInfo {
 
 /* The decoder's working area (40 32-bit words). Reset by every call; callers never read or write it. */
 typedef struct X86DEC_PACKED DecoderState {
-  uintptr_t Cursor;          /* address of the byte being decoded */
-  uint64_t RuntimeBase;      /* copy of RuntimeAddress */
-  uintptr_t StartAddress;    /* copy of CodeAddress */
-  int32_t SavedOperandSize;  /* OperandSize before a 66 prefix changed it */
-  int32_t OperandSize;       /* 8 (byte patterns), 16, 32 or 64 */
-  int32_t MemSizeCode;       /* 0; 1..8 decorate Operand1; 101..108 decorate Operand2 */
-  int32_t AddressSize;       /* 16, 32 or 64 */
-  int32_t ModField, RmField; /* fields of the last ModRM byte */
-  int32_t SibIndex, SibScale, SibBase; /* fields of the SIB byte */
+  uintptr_t Cursor;                             /* address of the byte being decoded */
+  uint64_t RuntimeBase;                         /* copy of RuntimeAddress */
+  uintptr_t StartAddress;                       /* copy of CodeAddress */
+  int32_t SavedOperandSize;                     /* OperandSize before a 66 prefix changed it */
+  int32_t OperandSize;                          /* 8 (byte patterns), 16, 32 or 64 */
+  int32_t MemSizeCode;                          /* 0; 1..8 decorate Operand1; 101..108 decorate Operand2 */
+  int32_t AddressSize;                          /* 16, 32 or 64 */
+  int32_t ModField, RmField;                    /* fields of the last ModRM byte */
+  int32_t SibIndex, SibScale, SibBase;          /* fields of the SIB byte */
   int32_t UseMmx, UseSse, UseCr, UseDr, UseSeg; /* register-class selectors */
-  int32_t RegField;          /* ModRM reg field + 8 * REX.R */
-  int32_t ModRmExtra;        /* bytes after the ModRM byte (SIB and displacement) */
-  int32_t NumberFormat;      /* FormatOptions & 0xFF0000 */
-  int32_t SyntaxCode;        /* FormatOptions & 0xFF00 */
-  uint64_t EndAddress;       /* one past the last readable byte, 0 = no limit */
-  int32_t ArchMode;          /* copy of Architecture */
-  int32_t ImmediateSize;     /* bits of the immediate after the ModRM operand */
-  int32_t PrefixBytes;       /* legacy and REX prefix bytes consumed */
-  int32_t RepActive, RepneActive; /* 1 while an F3 / F2 prefix is in force */
-  int32_t SegmentDisplay;    /* FormatOptions & 0xFF000000 */
-  int32_t FsOverride;        /* 1 once a 64 prefix was consumed */
-  int32_t ThirdOperand;      /* nonzero when Operand3 is printed */
-  int32_t TabOption;         /* FormatOptions & 0xFF */
-  int32_t OpcodeError;       /* set by an undefined opcode */
-  RexInfo Rex;               /* working REX bits */
-  uint8_t OutOfBlock;        /* set when a read would pass the limit */
-  uint8_t PrefixPending;     /* set by a prefix handler: the entry dispatches the next byte */
+  int32_t RegField;                             /* ModRM reg field + 8 * REX.R */
+  int32_t ModRmExtra;                           /* bytes after the ModRM byte (SIB and displacement) */
+  int32_t NumberFormat;                         /* FormatOptions & 0xFF0000 */
+  int32_t SyntaxCode;                           /* FormatOptions & 0xFF00 */
+  uint64_t EndAddress;                          /* one past the last readable byte, 0 = no limit */
+  int32_t ArchMode;                             /* copy of Architecture */
+  int32_t ImmediateSize;                        /* bits of the immediate after the ModRM operand */
+  int32_t PrefixBytes;                          /* legacy and REX prefix bytes consumed */
+  int32_t RepActive, RepneActive;               /* 1 while an F3 / F2 prefix is in force */
+  int32_t SegmentDisplay;                       /* FormatOptions & 0xFF000000 */
+  int32_t FsOverride;                           /* 1 once a 64 prefix was consumed */
+  int32_t ThirdOperand;                         /* nonzero when Operand3 is printed */
+  int32_t TabOption;                            /* FormatOptions & 0xFF */
+  int32_t OpcodeError;                          /* set by an undefined opcode */
+  RexInfo Rex;                                  /* working REX bits */
+  uint8_t OutOfBlock;                           /* set when a read would pass the limit */
+  uint8_t PrefixPending; /* set by a prefix handler: the entry dispatches the next byte */
   uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 28 * 4 - 5 - 2];
 } DecoderState;
 
 /* The caller-owned record: five inputs, the results, and the decoder's working area. */
 typedef struct X86DEC_PACKED DecodeRecord {
-  uintptr_t CodeAddress;    /* input: address of the instruction's first byte in the caller's memory */
-  uint64_t RuntimeAddress;  /* input: address the code runs at (0: CodeAddress); used for targets */
-  uint32_t BufferLimit;     /* input: bytes from CodeAddress the decoder may read, 0 = no limit */
-  char Text[64];            /* result: the complete instruction text */
-  uint32_t Architecture;    /* input: 64 = 64-bit, 16 = 16-bit, anything else = 32-bit */
-  uint64_t FormatOptions;   /* input: TAB_ON | SYNTAX_* | NUMBER_* | SEGMENTS_SHOWN (low 32 bits) */
+  uintptr_t CodeAddress;       /* input: address of the instruction's first byte in the caller's memory */
+  uint64_t RuntimeAddress;     /* input: address the code runs at (0: CodeAddress); used for targets */
+  uint32_t BufferLimit;        /* input: bytes from CodeAddress the decoder may read, 0 = no limit */
+  char Text[64];               /* result: the complete instruction text */
+  uint32_t Architecture;       /* input: 64 = 64-bit, 16 = 16-bit, anything else = 32-bit */
+  uint64_t FormatOptions;      /* input: TAB_ON | SYNTAX_* | NUMBER_* | SEGMENTS_SHOWN (low 32 bits) */
   InstructionInfo Instruction; /* result: what the instruction is and does */
-  OperandInfo Operand1;     /* result: first operand (destination in Intel order) */
-  OperandInfo Operand2;     /* result: second operand */
-  OperandInfo Operand3;     /* result: third operand (an immediate or cl) */
-  PrefixInfo Prefixes;      /* result: prefixes seen and how they were used */
-  DecoderState State;       /* the decoder's working area */
+  OperandInfo Operand1;        /* result: first operand (destination in Intel order) */
+  OperandInfo Operand2;        /* result: second operand */
+  OperandInfo Operand3;        /* result: third operand (an immediate or cl) */
+  PrefixInfo Prefixes;         /* result: prefixes seen and how they were used */
+  DecoderState State;          /* the decoder's working area */
 } DecodeRecord;
 
 #if defined(_MSC_VER)
@@ -332,6 +332,15 @@ X86DEC_API const char* EngineRevision(void);
 #endif
 
 X86DEC_ASSERT(sizeof(FlagEffects) == 12, flag_effects_size);
+X86DEC_ASSERT(offsetof(FlagEffects, OF) == 0 && offsetof(FlagEffects, SF) == 1 &&
+                  offsetof(FlagEffects, ZF) == 2 && offsetof(FlagEffects, AF) == 3 &&
+                  offsetof(FlagEffects, PF) == 4 && offsetof(FlagEffects, CF) == 5 &&
+                  offsetof(FlagEffects, TF) == 6 && offsetof(FlagEffects, IF) == 7 &&
+                  offsetof(FlagEffects, DF) == 8 && offsetof(FlagEffects, NT) == 9 &&
+                  offsetof(FlagEffects, RF) == 10 && offsetof(FlagEffects, Reserved) == 11,
+              flag_effects_fields);
+X86DEC_ASSERT(offsetof(InstructionInfo, CategoryCode) == 0 && offsetof(InstructionInfo, OpcodeValue) == 4,
+              instruction_info_head);
 X86DEC_ASSERT(sizeof(InstructionInfo) == 60, instruction_info_size);
 X86DEC_ASSERT(offsetof(InstructionInfo, MnemonicText) == 8, mnemonic_offset);
 X86DEC_ASSERT(offsetof(InstructionInfo, BranchKind) == 24, branch_kind_offset);
@@ -340,7 +349,11 @@ X86DEC_ASSERT(offsetof(InstructionInfo, TargetAddress) == 40, target_offset);
 X86DEC_ASSERT(offsetof(InstructionInfo, ImmediateValue) == 48, immediate_offset);
 X86DEC_ASSERT(offsetof(InstructionInfo, ImplicitRegs) == 56, implicit_regs_offset);
 X86DEC_ASSERT(sizeof(MemoryInfo) == 20, memory_info_size);
+X86DEC_ASSERT(offsetof(MemoryInfo, Base) == 0 && offsetof(MemoryInfo, Index) == 4 &&
+                  offsetof(MemoryInfo, Scale) == 8,
+              memory_info_fields);
 X86DEC_ASSERT(offsetof(MemoryInfo, Displacement) == 12, displacement_offset);
+X86DEC_ASSERT(offsetof(OperandInfo, Text) == 0, operand_text_offset);
 X86DEC_ASSERT(sizeof(OperandInfo) == 72, operand_info_size);
 X86DEC_ASSERT(offsetof(OperandInfo, Kind) == 32, kind_offset);
 X86DEC_ASSERT(offsetof(OperandInfo, Size) == 36, size_offset);
@@ -349,7 +362,18 @@ X86DEC_ASSERT(offsetof(OperandInfo, Access) == 44, access_offset);
 X86DEC_ASSERT(offsetof(OperandInfo, Memory) == 48, memory_offset);
 X86DEC_ASSERT(offsetof(OperandInfo, Segment) == 68, segment_offset);
 X86DEC_ASSERT(sizeof(RexInfo) == 5, rex_info_size);
+X86DEC_ASSERT(offsetof(RexInfo, W) == 0 && offsetof(RexInfo, R) == 1 && offsetof(RexInfo, X) == 2 &&
+                  offsetof(RexInfo, B) == 3 && offsetof(RexInfo, State) == 4,
+              rex_info_fields);
 X86DEC_ASSERT(sizeof(PrefixInfo) == 26, prefix_info_size);
+X86DEC_ASSERT(offsetof(PrefixInfo, Count) == 0 && offsetof(PrefixInfo, Reserved) == 4, prefix_info_head);
+X86DEC_ASSERT(offsetof(PrefixInfo, OperandSizePrefix) == 9 && offsetof(PrefixInfo, AddressSizePrefix) == 10 &&
+                  offsetof(PrefixInfo, Repne) == 11 && offsetof(PrefixInfo, Rep) == 12 &&
+                  offsetof(PrefixInfo, FS) == 13 && offsetof(PrefixInfo, SS) == 14 &&
+                  offsetof(PrefixInfo, GS) == 15 && offsetof(PrefixInfo, ES) == 16 &&
+                  offsetof(PrefixInfo, CS) == 17 && offsetof(PrefixInfo, DS) == 18 &&
+                  offsetof(PrefixInfo, BranchTaken) == 19,
+              prefix_states);
 X86DEC_ASSERT(offsetof(PrefixInfo, Lock) == 8, lock_offset);
 X86DEC_ASSERT(offsetof(PrefixInfo, BranchNotTaken) == 20, branch_not_taken_offset);
 X86DEC_ASSERT(offsetof(PrefixInfo, Rex) == 21, prefix_rex_offset);
@@ -357,6 +381,7 @@ X86DEC_ASSERT(sizeof(DecoderState) == 160, working_area_size);
 X86DEC_ASSERT(sizeof(uintptr_t) == 8 || sizeof(uintptr_t) == 4, pointer_width);
 /* Offsets after Text depend on the width of CodeAddress (P = 8 on a 64-bit host, 4 on a 32-bit one). */
 #define X86DEC_P ((size_t)sizeof(uintptr_t))
+X86DEC_ASSERT(offsetof(DecodeRecord, CodeAddress) == 0, code_address_offset);
 X86DEC_ASSERT(offsetof(DecodeRecord, RuntimeAddress) == X86DEC_P, runtime_address_offset);
 X86DEC_ASSERT(offsetof(DecodeRecord, BufferLimit) == X86DEC_P + 8, buffer_limit_offset);
 X86DEC_ASSERT(offsetof(DecodeRecord, Text) == X86DEC_P + 12, text_offset);

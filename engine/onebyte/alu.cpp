@@ -22,7 +22,8 @@ constexpr AluMember kAluMembers[8] = {
 };
 
 // Indexed by the form, opcode & 7: Eb,Gb  Ev,Gv  Gb,Eb  Gv,Ev  AL,Ib  rAX,Iz.
-constexpr Handler kAluForms[6] = {PatternEbGb, PatternEvGv, PatternGbEb, PatternGvEv, PatternALIb, PatternAXIv};
+constexpr Handler kAluForms[6] = {PatternEbGb, PatternEvGv, PatternGbEb,
+                                  PatternGvEv, PatternALIb, PatternAXIv};
 
 inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
 

@@ -17,11 +17,16 @@ const char* SizeSuffix(const DecodeRecord* r) {
   }
   if (r->Operand1.Kind == ARG_NONE) return " ";
   switch (r->Operand1.Size) {
-    case 8: return "b ";
-    case 16: return "w ";
-    case 32: return "l ";
-    case 64: return "q ";
-    default: return " ";
+    case 8:
+      return "b ";
+    case 16:
+      return "w ";
+    case 32:
+      return "l ";
+    case 64:
+      return "q ";
+    default:
+      return " ";
   }
 }
 

@@ -7,8 +7,8 @@ namespace x86dec {
 namespace {
 
 // Size keywords indexed by MemSizeCode 1..8 (index 0 unused).
-constexpr const char* kIntelKeywords[9] = {"",           "byte ptr ",  "word ptr ",  "dword ptr ", "qword ptr ",
-                                           " ",          "tbyte ptr ", "fword ptr ", "dqword ptr "};
+constexpr const char* kIntelKeywords[9] = {"",  "byte ptr ",  "word ptr ",  "dword ptr ", "qword ptr ",
+                                           " ", "tbyte ptr ", "fword ptr ", "dqword ptr "};
 constexpr const char* kBareKeywords[9] = {"", "byte ", "word ", "dword ", "qword ", " ", "tword ", " ", " "};
 constexpr const char* kShortKeywords[9] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " "};
 
