@@ -1,0 +1,33 @@
+// Packed integer instructions: the member table of packed_int.h and the immediate-count shift groups.
+#include "multibyte/packed_int.h"
+
+namespace x86dec {
+
+// 0F 71 / 72 / 73 ib: the reg field picks the shift; the count is the immediate byte, the second operand.
+// The XMM form goes with OperandSize 16 (the 66 prefix is tested through the size and not taken), and only
+// a register operand is defined: a memory form is decoded in full and then rejected.
+void ShiftGroupShape(DecodeRecord* r) {
+  DecoderState& s = r->State;
+  if (!WithinBuffer(2, r)) return;
+  const int field = (ReadModRm(r) >> 3) & 7;
+  s.RegField = field;
+  const simd::ShiftMember& m = simd::kShiftGroups[(r->Instruction.OpcodeValue & 0xFF) - 0x71][field];
+  const bool xmm = s.OperandSize == 16;
+  if (m.mnemonic == nullptr || (m.xmmOnly && !xmm)) {
+    RejectOpcode(r);
+    return;
+  }
+  SetCategory(r, (xmm ? SET_SSE : SET_MMX) + KIND_SHIFT);
+  s.MemSizeCode = xmm ? 8 : 4;
+  s.ImmediateSize = 8;
+  simd::DecodeLetter(r, xmm ? simd::W : simd::Q, &r->Operand1);
+  if (s.ModField == 3) {
+    SetMnemonic(r, m.mnemonic);
+  } else {
+    RejectOpcode(r);
+  }
+  Advance(r, 3 + s.ModRmExtra);
+  simd::ImmediateByte(r, &r->Operand2);
+}
+
+}  // namespace x86dec

@@ -1,0 +1,119 @@
+// The SIMD mechanism: prefix selection, operand letters, size code and immediate byte (see simd.h).
+#include "multibyte/simd.h"
+
+namespace x86dec::simd {
+
+void DecodeLetter(DecodeRecord* r, Letter letter, OperandInfo* op) {
+  DecoderState& s = r->State;
+  switch (letter) {
+    case V:
+      s.UseSse = 1;
+      DecodeRegOperand(op, r);
+      s.UseSse = 0;
+      break;
+    case P:
+      s.UseMmx = 1;
+      DecodeRegOperand(op, r);
+      s.UseMmx = 0;
+      break;
+    case G:
+      DecodeRegOperand(op, r);
+      break;
+    case W:
+      s.UseSse = 1;
+      DecodeModRmOperand(op, r);
+      s.UseSse = 0;
+      break;
+    case Q:
+      s.UseMmx = 1;
+      DecodeModRmOperand(op, r);
+      s.UseMmx = 0;
+      break;
+    case E:
+    case M:
+      DecodeModRmOperand(op, r);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ImmediateByte(DecodeRecord* r, OperandInfo* op) {
+  if (!WithinBuffer(0, r)) return false;
+  const uint8_t value = ReadU8(r, -1);
+  r->Instruction.ImmediateValue = value;
+  SetImmediateOperand(r, op, kHex2, value, 8);
+  return true;
+}
+
+bool TrailingImmediate(DecodeRecord* r) {
+  if (!ImmediateByte(r, &r->Operand3)) return false;
+  r->State.ThirdOperand = 1;
+  return true;
+}
+
+void DecodeMembers(DecodeRecord* r, const Opcode& row) {
+  DecoderState& s = r->State;
+
+  // Memory-only and register-only opcodes look at the mod field before anything is written.
+  if (row.mod != AnyMod) {
+    if (!WithinBuffer(2, r)) return;
+    s.ModField = ReadModRm(r) >> 6;
+    if ((s.ModField == 3) != (row.mod == RegisterOnly)) {
+      RejectOpcode(r);
+      return;
+    }
+  }
+
+  // The first member whose prefix is in force; none in force rejects.
+  const Member* m = nullptr;
+  for (const Member& candidate : row.members) {
+    if (candidate.prefix == kNoMember) break;
+    if (InForce(r, candidate.prefix)) {
+      m = &candidate;
+      break;
+    }
+  }
+  if (m == nullptr || m->mnemonic == kReject) {
+    if (m != nullptr && m->category != 0) SetCategory(r, m->category);
+    RejectOpcode(r);
+    return;
+  }
+  TakePrefix(r, m->prefix);
+
+  const char* mnemonic = m->mnemonic;
+  int memSize = m->memSize;
+  if ((m->flags & kRexW) && s.Rex.W) {
+    mnemonic = m->altMnemonic;
+    if (m->altMemSize != 0) memSize = m->altMemSize;
+    s.OperandSize = 64;
+  }
+  if (m->flags & kMod3) {
+    if (!WithinBuffer(2, r)) return;
+    s.ModField = ReadModRm(r) >> 6;
+    if (s.ModField == 3) {
+      mnemonic = m->altMnemonic;
+      if (m->altMemSize != 0) memSize = m->altMemSize;
+    }
+  }
+
+  SetCategory(r, m->category);
+  SetMnemonic(r, mnemonic);
+  const bool immediate = (m->flags & kImm) != 0;
+  s.MemSizeCode = memSize;
+  if (immediate) s.ImmediateSize = 8;
+  if (m->flags & kRead) r->Operand1.Access = ACCESS_READ;
+
+  // The r/m operand first, then the reg operand, each into the place its letter holds.
+  if (IsRmLetter(m->op1)) {
+    DecodeLetter(r, m->op1, &r->Operand1);
+    DecodeLetter(r, m->op2, &r->Operand2);
+  } else {
+    DecodeLetter(r, m->op2, &r->Operand2);
+    DecodeLetter(r, m->op1, &r->Operand1);
+  }
+  Advance(r, 2 + s.ModRmExtra + (immediate ? 1 : 0));
+  if (immediate) TrailingImmediate(r);
+}
+
+}  // namespace x86dec::simd

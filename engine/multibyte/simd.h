@@ -1,0 +1,238 @@
+// The SIMD mechanism shared by the MMX/SSE handlers of OpcodeMap0F, OpcodeMap0F38 and OpcodeMap0F3A:
+// mandatory-prefix selection, the operand letters, the memory size code and the trailing immediate byte,
+// and the member tables that drive them.
+//
+// ---- Mandatory prefixes ---------------------------------------------------------------------------------
+// A prefix is in force for an SIMD handler when:
+//   F2      RepneActive = 1
+//   F3      RepActive = 1
+//   P66     Prefixes.OperandSizePrefix = PFX_USED
+//   Size16  OperandSize = 16 (the other form of the 66 test: it holds in 16-bit code without a 66 byte,
+//           fails with one, and fails after a REX.W that follows the 66 byte)
+//   None    always (the member used when no tested prefix is in force)
+// A handler tests its prefixes in a fixed order and takes the first one in force. Taking F2 / F3 sets
+// Prefixes.Repne / Prefixes.Rep to PFX_MANDATORY; taking 66 (P66 or Size16) first restores OperandSize
+// from SavedOperandSize and then sets Prefixes.OperandSizePrefix to PFX_MANDATORY. A prefix in force but
+// not taken keeps its state (PFX_SEEN, PFX_USED, and OperandSize 16 for an untaken 66).
+//
+// ---- Operand letters ------------------------------------------------------------------------------------
+//   V  XMM register of the ModRM reg field (UseSse)      W  XMM register or memory of the r/m field (UseSse)
+//   P  MMX register of the reg field (UseMmx)            Q  MMX register or memory of the r/m field (UseMmx)
+//   G  general register of the reg field, OperandSize    E  general register or memory of r/m, OperandSize
+//   M  memory of the r/m field, no selector (the memory-only stores; decoded as E)
+// A member names two letters, Operand1 then Operand2: one of the reg field (V, P, G) and one of the r/m
+// field (W, Q, E, M). The r/m operand is decoded first, then the reg operand, each with its own selector
+// set to 1 just around its decoder call; then the Cursor moves 2 + ModRmExtra (3 + ModRmExtra with an
+// immediate byte).
+//
+// ---- Memory size code -----------------------------------------------------------------------------------
+// MemSizeCode names the operand the r/m field fills: 1..8 when it is Operand1 (W, V: code 8 = 128 bits),
+// 101..108 when it is Operand2 (V, W: 108). A register r/m operand clears it, so only memory forms show a
+// size keyword.
+//
+// ---- Member tables --------------------------------------------------------------------------------------
+// A table is a constexpr array of `Opcode` rows, one per opcode slot. A row holds its members in the
+// handler's test order, each member read like a row of the instruction tables:
+//
+//     {0x10, {{F2,   "movsd ",  SET_SSE2 + KIND_ARITH, V, W, 104},
+//             {F3,   "movss ",  SET_SSE + KIND_ARITH,  V, W, 103},
+//             {P66,  "movupd ", SET_SSE2 + KIND_ARITH, V, W, 108},
+//             {None, "movups ", SET_SSE + KIND_ARITH,  V, W, 108}}},
+//
+// Member = {prefix, mnemonic, category, operand 1, operand 2, MemSizeCode, flags, alternative mnemonic,
+// alternative MemSizeCode}; the trailing fields default to none. Flags:
+//   kRead  Operand1.Access = ACCESS_READ (otherwise it stays ACCESS_WRITE)
+//   kImm   a trailing immediate byte: ImmediateSize = 8 before the ModRM operand is decoded, and the byte
+//          becomes Operand3 (TrailingImmediate)
+//   kRexW  with REX.W = 1 the alternative mnemonic and size code are used, and OperandSize is set to 64
+//          after the prefix was taken, so that E and G name 64-bit registers (movq of 0F 6E / 0F 7E,
+//          pextrq, pinsrq; cvtsi2sd gives the same mnemonic with the 64-bit size)
+//   kMod3  the mod field is read first (into ModField) and mod 3 gives the alternative mnemonic
+//          (movhlps and movlhps beside movlps and movhps)
+// A member whose mnemonic is kReject calls RejectOpcode; if it carries a category, that category is stored
+// first (handlers that write their category before testing the prefixes). When no member's prefix is in
+// force the opcode is rejected as well. The optional last field of a row, its ModRule, is checked before
+// anything is written: MemoryOnly rejects mod 3, RegisterOnly rejects any other mod.
+//
+// The shapes are row builders producing such rows:
+//   MmxSse(op, mnemonic, category, flags)      the MMX/SSE2 shape: 66 gives V, W with 108 (66 taken),
+//                                              no prefix gives P, Q with 104; F2 and F3 are not tested
+//   Need66(op, mnemonic, category, size, flags) the 66-required shape: 66 gives V, W with `size`
+//                                              (default 108), anything else is rejected
+//   NeedSize16(op, mnemonic, category, flags)  the same with the size-16 test (the AES instructions)
+// The four-member floating-point shape and the other mixed forms are written out member by member.
+//
+// MemberShape<Table> is the one handler that reads a table: it finds the row of its opcode byte through
+// an index built at compile time and decodes its members as above. SlotsOf<Table>() gives the map slots
+// of every row of a table (checking each row's letters at compile time), and JoinSlots adds a family's
+// hand-written slots to them. Hand-written handlers use InForce, TakePrefix, DecodeLetter and
+// TrailingImmediate / ImmediateByte for the same steps.
+//
+// A family header writes its rows inside namespace x86dec::simd (where the letters and prefixes have
+// their short names) and publishes the slots in namespace x86dec for its map's BuildMap line:
+//
+//     namespace simd {
+//     inline constexpr Opcode kPackedRows[] = {MmxSse(0xFC, "paddb ", SET_MMX + KIND_ARITH), ...};
+//     }
+//     inline constexpr auto kPackedSlots = simd::SlotsOf<simd::kPackedRows>();
+#pragma once
+
+#include <cstddef>
+
+#include "core/decoding.h"
+
+namespace x86dec::simd {
+
+enum Prefix : uint8_t {
+  kNoMember = 0,  // an unused member place: ends the members of a row
+  F2,
+  F3,
+  P66,
+  Size16,
+  None,
+};
+
+enum Letter : uint8_t { NoOperand = 0, V, W, P, Q, G, E, M };
+
+enum ModRule : uint8_t { AnyMod = 0, MemoryOnly, RegisterOnly };
+
+enum MemberFlag : uint8_t { kRead = 1, kImm = 2, kRexW = 4, kMod3 = 8 };
+
+inline constexpr const char* kReject = nullptr;
+
+struct Member {
+  Prefix prefix = kNoMember;
+  const char* mnemonic = kReject;
+  uint32_t category = 0;
+  Letter op1 = NoOperand;
+  Letter op2 = NoOperand;
+  int16_t memSize = 0;
+  uint8_t flags = 0;
+  const char* altMnemonic = nullptr;
+  int16_t altMemSize = 0;
+};
+
+struct Opcode {
+  uint8_t opcode = 0;
+  Member members[4] = {};
+  ModRule mod = AnyMod;
+};
+
+// ---- Row builders (the shapes) ----------------------------------------------------------------------
+constexpr Opcode MmxSse(uint8_t opcode, const char* mnemonic, uint32_t category, uint8_t flags = 0) {
+  return {opcode,
+          {{P66, mnemonic, category, V, W, 108, flags}, {None, mnemonic, category, P, Q, 104, flags}}};
+}
+
+constexpr Opcode Need66(uint8_t opcode, const char* mnemonic, uint32_t category, int16_t memSize = 108,
+                        uint8_t flags = 0) {
+  return {opcode, {{P66, mnemonic, category, V, W, memSize, flags}, {None, kReject}}};
+}
+
+constexpr Opcode NeedSize16(uint8_t opcode, const char* mnemonic, uint32_t category, uint8_t flags = 0) {
+  return {opcode, {{Size16, mnemonic, category, V, W, 108, flags}, {None, kReject}}};
+}
+
+// ---- Steps for hand-written handlers ----------------------------------------------------------------
+inline bool InForce(const DecodeRecord* r, Prefix p) {
+  switch (p) {
+    case F2:
+      return r->State.RepneActive != 0;
+    case F3:
+      return r->State.RepActive != 0;
+    case P66:
+      return r->Prefixes.OperandSizePrefix == PFX_USED;
+    case Size16:
+      return r->State.OperandSize == 16;
+    case None:
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline void TakePrefix(DecodeRecord* r, Prefix p) {
+  switch (p) {
+    case F2:
+      r->Prefixes.Repne = PFX_MANDATORY;
+      break;
+    case F3:
+      r->Prefixes.Rep = PFX_MANDATORY;
+      break;
+    case P66:
+    case Size16:
+      r->State.OperandSize = r->State.SavedOperandSize;
+      r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
+      break;
+    default:
+      break;
+  }
+}
+
+constexpr bool IsRegLetter(Letter l) { return l == V || l == P || l == G; }
+constexpr bool IsRmLetter(Letter l) { return l == W || l == Q || l == E || l == M; }
+
+// Decodes one operand letter into `op` with its register-class selector set just around the call (the
+// reg field for V, P, G; the r/m field with SIB and displacement for W, Q, E, M). Does not move the Cursor.
+void DecodeLetter(DecodeRecord* r, Letter letter, OperandInfo* op);
+
+// The immediate byte just before the Cursor (which has been moved past it) into `op`: WithinBuffer for 0
+// further bytes (false and OutOfBlock when the byte lies beyond the limit), then ImmediateValue = the byte
+// zero-extended and `op` = its "%.2X" number, ARG_CONSTANT + ARG_ABSOLUTE, 8 bits.
+bool ImmediateByte(DecodeRecord* r, OperandInfo* op);
+// The same into Operand3, with ThirdOperand = 1.
+bool TrailingImmediate(DecodeRecord* r);
+
+// Decodes the member that the prefixes in force select from `row` (see the top of this header).
+void DecodeMembers(DecodeRecord* r, const Opcode& row);
+
+// ---- Tables to handlers and slots -------------------------------------------------------------------
+template <size_t N>
+constexpr std::array<uint8_t, 256> IndexRows(const Opcode (&rows)[N]) {
+  static_assert(N <= 256);
+  std::array<uint8_t, 256> index{};
+  for (size_t i = 0; i < N; ++i) index[rows[i].opcode] = static_cast<uint8_t>(i);
+  return index;
+}
+
+template <const auto& Rows>
+inline constexpr std::array<uint8_t, 256> kRowIndex = IndexRows(Rows);
+
+// The handler of every opcode of a member table.
+template <const auto& Rows>
+void MemberShape(DecodeRecord* r) {
+  DecodeMembers(r, Rows[kRowIndex<Rows>[r->Instruction.OpcodeValue & 0xFF]]);
+}
+
+// Every member that decodes names one reg-field letter and one r/m letter; an alternative mnemonic goes
+// with kRexW or kMod3.
+template <size_t N>
+constexpr bool RowsWellFormed(const Opcode (&rows)[N]) {
+  for (const Opcode& row : rows) {
+    for (const Member& m : row.members) {
+      if (m.prefix == kNoMember || m.mnemonic == kReject) continue;
+      if (IsRegLetter(m.op1) == IsRegLetter(m.op2)) return false;
+      if (IsRmLetter(m.op1) == IsRmLetter(m.op2)) return false;
+      if (((m.flags & (kRexW | kMod3)) != 0) != (m.altMnemonic != nullptr)) return false;
+    }
+  }
+  return true;
+}
+
+template <const auto& Rows>
+constexpr auto SlotsOf() {
+  static_assert(RowsWellFormed(Rows), "an SIMD member needs one reg-field and one r/m operand letter");
+  std::array<Slot, std::size(Rows)> slots{};
+  for (size_t i = 0; i < std::size(Rows); ++i) slots[i] = Slot{Rows[i].opcode, MemberShape<Rows>};
+  return slots;
+}
+
+template <size_t A, size_t B>
+constexpr std::array<Slot, A + B> JoinSlots(const std::array<Slot, A>& a, const std::array<Slot, B>& b) {
+  std::array<Slot, A + B> out{};
+  for (size_t i = 0; i < A; ++i) out[i] = a[i];
+  for (size_t i = 0; i < B; ++i) out[A + i] = b[i];
+  return out;
+}
+
+}  // namespace x86dec::simd

@@ -1,0 +1,130 @@
+// Register-in-opcode instructions. The low three bits of the opcode name the register; REX.B adds 8
+// where the instruction can reach r8..r15.
+#include "onebyte/registers_in_opcode.h"
+
+namespace x86dec {
+
+namespace {
+
+inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
+
+// The register of the opcode's low bits, extended by REX.B.
+inline int OpcodeRegister(const DecodeRecord* r) { return (OpcodeByte(r) & 7) + (r->State.Rex.B ? 8 : 0); }
+
+// 64, 32 or 16 by the operand size.
+inline int FullSize(const DecodeRecord* r) {
+  const int os = r->State.OperandSize;
+  return os == 64 ? 64 : os == 32 ? 32 : 16;
+}
+
+}  // namespace
+
+// push / pop of a general register. In 64-bit mode the stack moves 64 bits whatever the operand size,
+// and REX.B reaches r8..r15; elsewhere the operand size picks 32 or 16 bits.
+void PushPopRegister(DecodeRecord* r) {
+  const DecoderState& s = r->State;
+  const bool push = OpcodeByte(r) < 0x58;
+  SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+  SetMnemonic(r, push ? "push " : "pop ");
+  int size;
+  int number;
+  if (s.ArchMode == 64) {
+    size = 64;
+    number = OpcodeRegister(r);
+  } else {
+    size = s.OperandSize == 32 ? 32 : 16;
+    number = OpcodeByte(r) & 7;
+  }
+  OperandInfo* reg = push ? &r->Operand2 : &r->Operand1;
+  OperandInfo* slot = push ? &r->Operand1 : &r->Operand2;
+  SetGeneralRegister(r, reg, size, number);
+  SetStackSlot(slot, static_cast<uint32_t>(size));
+  r->Instruction.ImplicitRegs = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4;
+  Advance(r, 1);
+}
+
+// 90: pause after F3, xchg rax, r8 with REX.B, nop otherwise.
+void NopPauseXchg(DecodeRecord* r) {
+  if (r->State.RepActive) {
+    // F3 is part of the opcode here: Rep keeps PFX_SEEN and no "rep " is written.
+    SetCategory(r, SET_SSE2 + KIND_CACHE);
+    SetMnemonic(r, "pause ");
+  } else if (r->State.Rex.B) {
+    AcceptLock(r);
+    SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+    SetMnemonic(r, "xchg ");
+    SetGeneralRegister(r, &r->Operand1, 64, 0);
+    SetGeneralRegister(r, &r->Operand2, 64, 8);
+    r->Operand2.Access = ACCESS_WRITE;  // both registers are written
+  } else {
+    SetCategory(r, SET_GENERAL + KIND_MISC);
+    SetMnemonic(r, "nop ");
+  }
+  Advance(r, 1);
+}
+
+// 91-97: xchg of the accumulator with register n (n + 8 with REX.B); both are written.
+void XchgAccumulator(DecodeRecord* r) {
+  AcceptLock(r);
+  SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+  SetMnemonic(r, "xchg ");
+  const int size = FullSize(r);
+  SetGeneralRegister(r, &r->Operand1, size, 0);
+  SetGeneralRegister(r, &r->Operand2, size, OpcodeRegister(r));
+  r->Operand2.Access = ACCESS_WRITE;
+  Advance(r, 1);
+}
+
+// B0-B7: mov of a byte immediate. B0 goes through the accumulator pattern (the immediate value is then
+// sign-extended); B1-B7 keep the byte zero-extended. After a REX prefix 4..7 name spl..dil and REX.B
+// reaches r8L..r15L.
+void MovByteImmediate(DecodeRecord* r) {
+  SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+  SetMnemonic(r, "mov ");
+  const uint8_t opcode = OpcodeByte(r);
+  if (opcode == 0xB0) {
+    PatternALIb(r);
+    if (r->State.OutOfBlock) return;
+    if (r->State.Rex.State) SetGeneralRegister(r, &r->Operand1, 8, OpcodeRegister(r));
+    return;
+  }
+  if (!WithinBuffer(2, r)) return;
+  const uint8_t b = ReadU8(r, 1);
+  r->State.ImmediateSize = 8;
+  SetImmediateOperand(r, &r->Operand2, kHex2, b, 8);
+  r->Instruction.ImmediateValue = b;
+  SetGeneralRegister(r, &r->Operand1, 8, OpcodeRegister(r));
+  Advance(r, 2);
+}
+
+// B8-BF: mov of an immediate of the operand size; only REX.W gives an eight-byte immediate.
+void MovFullImmediate(DecodeRecord* r) {
+  SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+  SetMnemonic(r, "mov ");
+  const int size = FullSize(r);
+  uint64_t value;
+  int digits;
+  int length;
+  if (size == 64) {
+    if (!WithinBuffer(9, r)) return;
+    value = ReadU64(r, 1);
+    digits = kHex16;
+    length = 9;
+  } else if (size == 32) {
+    if (!WithinBuffer(5, r)) return;
+    value = ReadU32(r, 1);
+    digits = kHex8;
+    length = 5;
+  } else {
+    if (!WithinBuffer(3, r)) return;
+    value = ReadU16(r, 1);
+    digits = kHex4;
+    length = 3;
+  }
+  r->Instruction.ImmediateValue = value;
+  SetGeneralRegister(r, &r->Operand1, size, OpcodeRegister(r));
+  SetImmediateOperand(r, &r->Operand2, digits, value, static_cast<uint32_t>(size));
+  Advance(r, length);
+}
+
+}  // namespace x86dec

@@ -1,0 +1,173 @@
+// Stack, frame and conversion instructions. The stack slot pushed or popped is a memory operand based
+// on rsp without a text: Operand1 for pushes, Operand2 for pops.
+#include "onebyte/stack.h"
+
+namespace x86dec {
+
+namespace {
+
+inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
+
+// The stack pointer as changed by push and pop of a segment register and push of an immediate, and as
+// changed by pusha, popa, pushf and popf.
+constexpr uint32_t kStackPointerRegister = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4;
+constexpr uint32_t kStackPointer = REGCLASS_GENERAL + REG_BIT4;
+
+// The pushed register or value goes into Operand2 with the slot in Operand1; a pop is the mirror.
+inline OperandInfo* MovedOperand(DecodeRecord* r, bool push) { return push ? &r->Operand2 : &r->Operand1; }
+inline OperandInfo* SlotOperand(DecodeRecord* r, bool push) { return push ? &r->Operand1 : &r->Operand2; }
+
+// 64, 32 or 16 by the operand size.
+inline int FullSize(const DecodeRecord* r) {
+  const int os = r->State.OperandSize;
+  return os == 64 ? 64 : os == 32 ? 32 : 16;
+}
+
+}  // namespace
+
+// Undefined in 64-bit mode; the slot is 16 bits in every mode.
+void SegmentPushPop(DecodeRecord* r) {
+  const uint8_t opcode = OpcodeByte(r);
+  const bool push = (opcode & 1) == 0;
+  SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+  SetMnemonic(r, push ? "push " : "pop ");
+  if (r->State.ArchMode == 64) {
+    RejectOpcode(r);
+    return;
+  }
+  const int segment = opcode >> 3;  // 06/07 es, 0E cs, 16/17 ss, 1E/1F ds
+  SetOperand(MovedOperand(r, push), kSegmentNames[segment], ARG_REGISTER + REGCLASS_SEGMENT + RegBit(segment),
+             16);
+  SetStackSlot(SlotOperand(r, push), 16);
+  r->Instruction.ImplicitRegs = kStackPointerRegister;
+  Advance(r, 1);
+}
+
+// pusha / popa: all eight general registers at once; undefined in 64-bit mode.
+void PushPopAll(DecodeRecord* r) {
+  const bool push = OpcodeByte(r) == 0x60;
+  SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+  if (r->State.ArchMode == 64) {
+    RejectOpcode(r);
+    return;
+  }
+  const bool dword = r->State.OperandSize == 32;
+  SetMnemonic(r, push ? (dword ? "pushad " : "pusha ") : (dword ? "popad " : "popa "));
+  const uint32_t size = dword ? 32 : 16;
+  SetOperand(MovedOperand(r, push), "", ARG_REGISTER + REGCLASS_GENERAL + 0xFF, size);
+  SetStackSlot(SlotOperand(r, push), size);
+  r->Instruction.ImplicitRegs = kStackPointer;
+  Advance(r, 1);
+}
+
+// 68: push of a word or doubleword immediate. In 64-bit mode the doubleword is pushed as 64 bits; a 66
+// prefix there (without REX.W) makes it a word immediate, two bytes long, as in the other modes.
+void PushImmediate(DecodeRecord* r) {
+  const DecoderState& s = r->State;
+  SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+  SetMnemonic(r, "push ");
+  int size;
+  if (s.ArchMode == 64) {
+    size = s.OperandSize == 16 ? 16 : 64;
+  } else {
+    size = s.OperandSize == 32 ? 32 : 16;
+  }
+  if (size == 16) {
+    if (!WithinBuffer(3, r)) return;
+    const uint16_t v = ReadU16(r, 1);
+    r->State.ImmediateSize = 16;
+    r->Instruction.ImmediateValue = v;
+    FormatNumber(r, r->Operand2.Text, kHex4, v);
+    Advance(r, 3);
+  } else {
+    if (!WithinBuffer(5, r)) return;
+    const uint32_t v = ReadU32(r, 1);
+    r->State.ImmediateSize = 32;
+    r->Instruction.ImmediateValue = v;
+    FormatNumber(r, r->Operand2.Text, kHex8, v);
+    Advance(r, 5);
+  }
+  SetStackSlot(&r->Operand1, static_cast<uint32_t>(size));
+  r->Operand2.Kind = ARG_CONSTANT + ARG_ABSOLUTE;
+  r->Operand2.Size = static_cast<uint32_t>(size);
+  r->Instruction.ImplicitRegs = kStackPointerRegister;
+}
+
+// 6A: push of a byte immediate, written sign-extended to 32 bits; the slot is 32 bits in every mode.
+void PushByteImmediate(DecodeRecord* r) {
+  SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+  SetMnemonic(r, "push ");
+  if (!WithinBuffer(2, r)) return;
+  const uint8_t b = ReadU8(r, 1);
+  r->State.ImmediateSize = 8;
+  r->Instruction.ImmediateValue = b;
+  SetImmediateOperand(r, &r->Operand2, kHex8,
+                      static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b))), 8);
+  Advance(r, 2);
+  SetStackSlot(&r->Operand1, 32);
+  r->Instruction.ImplicitRegs = kStackPointerRegister;
+}
+
+// pushf / popf: 64 bits in 64-bit mode whatever the operand size; popf restores every flag.
+void PushPopFlags(DecodeRecord* r) {
+  const bool push = OpcodeByte(r) == 0x9C;
+  SetCategory(r, SET_GENERAL + KIND_FLAGCTL);
+  uint32_t size;
+  if (r->State.ArchMode == 64) {
+    size = 64;
+    SetMnemonic(r, push ? "pushfq " : "popfq ");
+  } else if (r->State.OperandSize == 32) {
+    size = 32;
+    SetMnemonic(r, push ? "pushfd " : "popfd ");
+  } else {
+    size = 16;
+    SetMnemonic(r, push ? "pushf " : "popf ");
+  }
+  SetOperand(MovedOperand(r, push), "", ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT0, size);
+  SetStackSlot(SlotOperand(r, push), size);
+  r->Instruction.ImplicitRegs = kStackPointer;
+  Advance(r, 1);
+  if (!push) SetFlagEffects(r, 78);
+}
+
+// C8: enter with a word frame size and a byte nesting level.
+void Enter(DecodeRecord* r) {
+  SetCategory(r, SET_GENERAL + KIND_CONTROL);
+  SetMnemonic(r, "enter ");
+  if (!WithinBuffer(4, r)) return;
+  SetImmediateOperand(r, &r->Operand1, kHex4, ReadU16(r, 1), 16);
+  SetImmediateOperand(r, &r->Operand2, kHex2, ReadU8(r, 3), 8);
+  Advance(r, 4);
+}
+
+// C9: leave sets the stack pointer from the frame pointer and pops the frame pointer.
+void Leave(DecodeRecord* r) {
+  SetCategory(r, SET_GENERAL + KIND_CONTROL);
+  SetMnemonic(r, "leave ");
+  SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4, 32);
+  SetOperand(&r->Operand2, "", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT5, 32);
+  Advance(r, 1);
+}
+
+// 98 widens the accumulator in place; 99 extends it into rdx. Mnemonics by operand size and syntax.
+void ConvertShape(DecodeRecord* r) {
+  struct Names {
+    const char* intel;
+    const char* att;
+  };
+  // [opcode & 1][size 16, 32, 64]
+  static constexpr Names kNames[2][3] = {
+      {{"cbw ", "cbtw "}, {"cwde ", "cwtl "}, {"cdqe ", "cltq "}},
+      {{"cwd ", "cwtd "}, {"cdq ", "cltd "}, {"cqo ", "cqto "}},
+  };
+  const bool pair = OpcodeByte(r) & 1;
+  const int size = FullSize(r);
+  const Names& n = kNames[pair][size == 16 ? 0 : size == 32 ? 1 : 2];
+  SetCategory(r, SET_GENERAL + KIND_TRANSFER);
+  SetMnemonic(r, IsAtt(r) ? n.att : n.intel);
+  SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0 + (pair ? REG_BIT2 : 0),
+             static_cast<uint32_t>(size));
+  Advance(r, 1);
+}
+
+}  // namespace x86dec
