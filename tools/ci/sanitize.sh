@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the library and the unit tests under sanitizers and runs ctest on each build:
-#   address   AddressSanitizer + UndefinedBehaviorSanitizer (any report fails the run)
+#   address   AddressSanitizer + UndefinedBehaviorSanitizer + libstdc++ bounds assertions (any report
+#             fails the run)
 #   thread    ThreadSanitizer, on the tests that decode from several threads (the others run on one
 #             thread, where it can find nothing, and it slows them tenfold)
 #
@@ -19,7 +20,9 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 
 for kind in "${kinds[@]}"; do
   case "$kind" in
-    address) flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"; select=() ;;
+    address)
+      flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
+      select=() ;;
     thread) flags="-fsanitize=thread"; select=(-R '[Tt]hread') ;;
     *) echo "unknown sanitizer '$kind' (address or thread)" >&2; exit 2 ;;
   esac
