@@ -53,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) seed = seed * 0x100000001B3ull ^ data[i];
   in.fillSeed = seed;
 
-  const std::string failure = x86dec_check::CheckDecode(in);
+  std::string failure = x86dec_check::CheckDecode(in);
+  if (failure.empty() && std::memcmp(code.get(), data + kHeaderSize, copied) != 0) {
+    failure = "the decoder wrote to the code bytes";
+  }
   if (!failure.empty()) {
     std::fprintf(stderr, "x86dec invariant violated: %s\n  %s\n", failure.c_str(),
                  x86dec_check::Describe(in, copied).c_str());

@@ -17,37 +17,47 @@ using x86dec_check::Input;
 
 namespace {
 
-// Two pages: the first readable, the second PROT_NONE. Bytes placed with Place end exactly at the
-// boundary, so a read of one byte past them faults.
+// A read-only page followed by an unreadable one. Bytes placed with Place end exactly at the boundary,
+// so a read of one byte past them faults, and so does any write to them. The read-only page is a second
+// view of a shared page that Place writes through.
 class GuardedPage {
  public:
   GuardedPage() {
     page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    void* p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return;
-    base_ = static_cast<uint8_t*>(p);
-    if (mprotect(base_ + page_, page_, PROT_NONE) != 0) {
-      munmap(base_, 2 * page_);
-      base_ = nullptr;
+    const int fd = memfd_create("x86dec-code", 0);
+    if (fd < 0) return;
+    if (ftruncate(fd, static_cast<off_t>(page_)) == 0) {
+      void* reserved = mmap(nullptr, 2 * page_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* writable = mmap(nullptr, page_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      if (reserved != MAP_FAILED && writable != MAP_FAILED &&
+          mmap(reserved, page_, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED) {
+        readable_ = static_cast<uint8_t*>(reserved);
+        writable_ = static_cast<uint8_t*>(writable);
+      } else {
+        if (reserved != MAP_FAILED) munmap(reserved, 2 * page_);
+        if (writable != MAP_FAILED) munmap(writable, page_);
+      }
     }
+    close(fd);
   }
   ~GuardedPage() {
-    if (base_) munmap(base_, 2 * page_);
+    if (readable_) munmap(readable_, 2 * page_);
+    if (writable_) munmap(writable_, page_);
   }
   GuardedPage(const GuardedPage&) = delete;
   GuardedPage& operator=(const GuardedPage&) = delete;
 
-  bool ok() const { return base_ != nullptr; }
+  bool ok() const { return readable_ != nullptr; }
   // Copies n bytes so that the last one is the last readable byte; returns the first one.
   const uint8_t* Place(const uint8_t* bytes, size_t n) {
-    uint8_t* at = base_ + page_ - n;
-    std::memcpy(at, bytes, n);
-    return at;
+    std::memcpy(writable_ + page_ - n, bytes, n);
+    return readable_ + page_ - n;
   }
 
  private:
   size_t page_ = 0;
-  uint8_t* base_ = nullptr;
+  uint8_t* readable_ = nullptr;  // read-only page, then the PROT_NONE page
+  uint8_t* writable_ = nullptr;  // the same read-only page, writable
 };
 
 // Fixed-seed generator of structured encodings: legacy prefixes, REX in 64-bit mode, the escape bytes of
