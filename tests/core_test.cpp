@@ -1,4 +1,7 @@
 // The entry, bounds, prefixes, registers, ModRM/SIB decoding, patterns, fix-ups and numbers.
+#include <algorithm>
+
+#include "core/decoding.h"
 #include "harness.h"
 
 using namespace x86dec_test;
@@ -245,7 +248,7 @@ TEST(ModRm, RipRelative) {
   Decoded own = Decode(64, "8B 05 10 00 00 00");
   EXPECT_EQ(own->Instruction.TargetAddress, own->CodeAddress + 0x16);
   // Prefixes and the immediate count into the instruction's end; a 67 prefix keeps RIP addressing.
-  EXPECT_EQ(Decode(64, "48 81 05 10 00 00 00 01 00 00 00", 0, 0x1000)->Instruction.TargetAddress, 0x1021u);
+  EXPECT_EQ(Decode(64, "48 81 05 10 00 00 00 01 00 00 00", 0, 0x1000)->Instruction.TargetAddress, 0x101Bu);
   EXPECT_EQ(Decode(64, "67 80 05 F0 FF FF FF 01", 0, 0x1000)->Instruction.TargetAddress, 0xFF8u);
   EXPECT_STREQ(Decode(64, "8B 05 10 00 00 00", kAtt, 0x1000)->Text, "movl 0000000000001016h, %eax");
 }
@@ -336,6 +339,60 @@ TEST(Fixups, MemorySizes) {
   EXPECT_EQ(Decode(32, "62 00")->Operand2.Size, 32u);  // bound: dword whatever the operand size
   EXPECT_EQ(Decode(32, "89 00")->Operand1.Size, 32u);
   EXPECT_EQ(Decode(32, "89 C8")->Operand1.Size, 32u);
+}
+
+}  // namespace
+
+// Which slots of each map hold a handler and which reject: the maps are complete.
+namespace {
+
+std::vector<int> Rejecting(const x86dec::HandlerMap& map) {
+  std::vector<int> out;
+  for (int i = 0; i < 256; ++i) {
+    if (map[i] == x86dec::RejectOpcode) out.push_back(i);
+  }
+  return out;
+}
+
+std::vector<int> Except(const std::vector<int>& defined) {
+  std::vector<int> out;
+  for (int i = 0; i < 256; ++i) {
+    if (std::find(defined.begin(), defined.end(), i) == defined.end()) out.push_back(i);
+  }
+  return out;
+}
+
+std::vector<int> Ranges(std::initializer_list<std::pair<int, int>> ranges) {
+  std::vector<int> out;
+  for (auto [first, last] : ranges) {
+    for (int i = first; i <= last; ++i) out.push_back(i);
+  }
+  return out;
+}
+
+TEST(Maps, EverySlotHasItsHandler) {
+  EXPECT_TRUE(Rejecting(x86dec::OpcodeMap1).empty());
+  EXPECT_EQ(Rejecting(x86dec::OpcodeMap0F),
+            (std::vector<int>{0x04, 0x0A, 0x0C, 0x0F, 0x24, 0x25, 0x26, 0x27, 0x36, 0x37, 0x39,
+                              0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x7A, 0x7B, 0xA6, 0xA7, 0xFF}));
+  EXPECT_EQ(Rejecting(x86dec::OpcodeMap0F38), Except(Ranges({{0x00, 0x0B},
+                                                             {0x10, 0x10},
+                                                             {0x14, 0x15},
+                                                             {0x17, 0x17},
+                                                             {0x1C, 0x1E},
+                                                             {0x20, 0x25},
+                                                             {0x28, 0x2B},
+                                                             {0x30, 0x35},
+                                                             {0x37, 0x41},
+                                                             {0xDB, 0xDF},
+                                                             {0xF0, 0xF1}})));
+  EXPECT_EQ(Rejecting(x86dec::OpcodeMap0F3A), Except(Ranges({{0x08, 0x0F},
+                                                             {0x14, 0x17},
+                                                             {0x20, 0x22},
+                                                             {0x40, 0x42},
+                                                             {0x44, 0x44},
+                                                             {0x60, 0x63},
+                                                             {0xDF, 0xDF}})));
 }
 
 }  // namespace

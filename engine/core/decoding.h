@@ -21,14 +21,15 @@ extern const HandlerMap OpcodeMap0F;
 extern const HandlerMap OpcodeMap0F38;
 extern const HandlerMap OpcodeMap0F3A;
 
-// One slot of a map: families publish constexpr arrays of these, and each map is built from them.
-struct Slot {
-  uint8_t opcode;
-  Handler handler;
-};
-
 // The handler of undefined opcodes: "??? " as mnemonic and OpcodeError set; nothing else moves.
 void RejectOpcode(DecodeRecord* r);
+
+// One slot of a map: families publish constexpr arrays of these, and each map is built from them. A slot
+// left empty in an oversized array holds RejectOpcode, never a null handler.
+struct Slot {
+  uint8_t opcode = 0;
+  Handler handler = RejectOpcode;
+};
 
 // Not constexpr on purpose: reaching it while a map is built at compile time stops the build.
 inline void SlotPlacedTwice() {}
@@ -87,6 +88,17 @@ inline uint64_t ReadU64(const DecodeRecord* r, int offset) {
 inline uint8_t ReadModRm(const DecodeRecord* r) { return ReadU8(r, 1); }
 
 inline void Advance(DecodeRecord* r, int n) { r->State.Cursor += static_cast<uintptr_t>(n); }
+// Past the opcode byte, the ModRM byte, the SIB and displacement bytes and `extra` bytes of immediate.
+inline void AdvancePastModRm(DecodeRecord* r, int extra = 0) { Advance(r, 2 + r->State.ModRmExtra + extra); }
+
+// The last opcode byte (the byte after 0F, 0F 38 or 0F 3A in the longer maps).
+inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
+
+// The full operand size of the v forms: 64, 32, or 16 for anything else.
+inline int FullOperandSize(const DecodeRecord* r) {
+  const int os = r->State.OperandSize;
+  return os == 64 ? 64 : os == 32 ? 32 : 16;
+}
 
 // ---- Texts --------------------------------------------------------------------------------------------
 // Copies a NUL-terminated text into a field of `cap` bytes, cutting it to cap - 1 characters; returns

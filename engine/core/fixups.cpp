@@ -59,8 +59,15 @@ void ApplySegment(DecodeRecord* r, OperandInfo* op, bool overridable) {
   if (const SegmentPrefix* s = FirstUsed(r->Prefixes, kDataOrder)) op->Segment = s->segment;
 }
 
+// A lock prefix applies only to an instruction that writes memory: its destination is Operand1, except
+// for cmpxchg8b and cmpxchg16b, whose written memory operand is Operand2 (rdx:rax being Operand1).
+bool WritesMemory(const DecodeRecord* r) {
+  if (r->Operand1.Kind & ARG_MEMORY) return true;
+  return (r->Operand2.Kind & ARG_MEMORY) && (r->Operand2.Access & ACCESS_WRITE);
+}
+
 void ApplyLockAndSegments(DecodeRecord* r) {
-  if (r->Prefixes.Lock == PFX_USED && !(r->Operand1.Kind & ARG_MEMORY)) r->Prefixes.Lock = PFX_IGNORED;
+  if (r->Prefixes.Lock == PFX_USED && !WritesMemory(r)) r->Prefixes.Lock = PFX_IGNORED;
 
   if (r->Instruction.CategoryCode == SET_GENERAL + KIND_STRING) {
     r->Operand1.Segment = SEG_ES;

@@ -39,23 +39,12 @@ bool ReadDisplacement(DecodeRecord* r, int at, int64_t* d, int* digits) {
   return true;
 }
 
-void Decode16BitAddress(OperandInfo* op, DecodeRecord* r) {
-  DecoderState& s = r->State;
+// A base expression with the mod 1 / mod 2 displacement at Cursor + 2, or alone for mod 0: Intel
+// "eax+12h", AT&T "12h(%eax)"; without a displacement "eax" and "(%eax)".
+void AddBasedAddress(OperandInfo* op, DecodeRecord* r, const char* expression) {
   TextSink t(op->Text);
   const bool att = IsAtt(r);
-  if (s.ModField == 0 && s.RmField == 6) {  // absolute 16-bit offset
-    if (!WithinBuffer(4, r)) return;
-    const uint16_t v = ReadU16(r, 2);
-    s.ModRmExtra += 2;
-    op->Memory.Displacement = v;
-    if (att) t.Add("(%");
-    t.Number(r, kHex4, v);
-    if (att) t.Add(")");
-    return;
-  }
-  const char* expression = k16BitExpressions[s.RmField];
-  op->Memory.Base = k16BitBases[s.RmField];
-  if (s.ModField == 0) {
+  if (r->State.ModField == 0) {
     if (att) t.Add("(%");
     t.Add(expression);
     if (att) t.Add(")");
@@ -76,6 +65,24 @@ void Decode16BitAddress(OperandInfo* op, DecodeRecord* r) {
     t.Add(d < 0 ? '-' : '+');
     AddMagnitude(t, r, d, digits);
   }
+}
+
+void Decode16BitAddress(OperandInfo* op, DecodeRecord* r) {
+  DecoderState& s = r->State;
+  TextSink t(op->Text);
+  const bool att = IsAtt(r);
+  if (s.ModField == 0 && s.RmField == 6) {  // absolute 16-bit offset
+    if (!WithinBuffer(4, r)) return;
+    const uint16_t v = ReadU16(r, 2);
+    s.ModRmExtra += 2;
+    op->Memory.Displacement = v;
+    if (att) t.Add("(%");
+    t.Number(r, kHex4, v);
+    if (att) t.Add(")");
+    return;
+  }
+  op->Memory.Base = k16BitBases[s.RmField];
+  AddBasedAddress(op, r, k16BitExpressions[s.RmField]);
 }
 
 // mod 0, r/m 5 with 32- or 64-bit addressing: a 32-bit address alone, or RIP-relative in 64-bit mode.
@@ -176,33 +183,9 @@ void MemoryDecoder(OperandInfo* op, DecodeRecord* r) {
   } else if constexpr (Mod == 0 && Rm == 5) {
     DecodeDisplacementOnly(op, r);
   } else {
-    DecoderState& s = r->State;
-    const int reg = Rm + (s.Rex.B ? 8 : 0);
-    const char* name = AddressNames(r)[reg];
+    const int reg = Rm + (r->State.Rex.B ? 8 : 0);
     op->Memory.Base = RegBit(reg);
-    TextSink t(op->Text);
-    const bool att = IsAtt(r);
-    if constexpr (Mod == 0) {
-      if (att) t.Add("(%");
-      t.Add(name);
-      if (att) t.Add(")");
-    } else {
-      int64_t d = 0;
-      int digits = kHex2;
-      if (!ReadDisplacement(r, 2, &d, &digits)) return;
-      op->Memory.Displacement = d;
-      if (att) {
-        if (d < 0) t.Add('-');
-        AddMagnitude(t, r, d, digits);
-        t.Add("(%");
-        t.Add(name);
-        t.Add(")");
-      } else {
-        t.Add(name);
-        t.Add(d < 0 ? '-' : '+');
-        AddMagnitude(t, r, d, digits);
-      }
-    }
+    AddBasedAddress(op, r, AddressNames(r)[reg]);
   }
 }
 

@@ -4,14 +4,6 @@
 
 namespace x86dec {
 
-namespace {
-
-inline void AdvancePastModRm(DecodeRecord* r, int extra) { Advance(r, 2 + r->State.ModRmExtra + extra); }
-
-inline int FullSize(int operandSize) { return operandSize == 64 ? 64 : operandSize == 32 ? 32 : 16; }
-
-}  // namespace
-
 void PatternEbGb(DecodeRecord* r) {
   DecoderState& s = r->State;
   s.MemSizeCode = 1;
@@ -75,7 +67,7 @@ void PatternEv(DecodeRecord* r) {
 
 void PatternGvEb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  const int full = FullSize(s.OperandSize);
+  const int full = FullOperandSize(r);
   s.MemSizeCode = 101;
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand2, r);

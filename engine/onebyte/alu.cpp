@@ -2,30 +2,15 @@
 // form in the low bits of the opcode.
 #include "onebyte/alu.h"
 
+#include "onebyte/alu_members.h"
+
 namespace x86dec {
 
 namespace {
 
-struct AluMember {
-  const char* mnemonic;
-  uint32_t category;
-  int flagRow;
-  bool lock;
-};
-
-// Indexed by opcode >> 3.
-constexpr AluMember kAluMembers[8] = {
-    {"add ", SET_GENERAL + KIND_ARITH, 5, true},   {"or ", SET_GENERAL + KIND_LOGIC, 74, true},
-    {"adc ", SET_GENERAL + KIND_ARITH, 4, true},   {"sbb ", SET_GENERAL + KIND_ARITH, 93, true},
-    {"and ", SET_GENERAL + KIND_LOGIC, 6, true},   {"sub ", SET_GENERAL + KIND_ARITH, 103, true},
-    {"xor ", SET_GENERAL + KIND_LOGIC, 113, true}, {"cmp ", SET_GENERAL + KIND_ARITH, 20, false},
-};
-
 // Indexed by the form, opcode & 7: Eb,Gb  Ev,Gv  Gb,Eb  Gv,Ev  AL,Ib  rAX,Iz.
 constexpr Handler kAluForms[6] = {PatternEbGb, PatternEvGv, PatternGbEb,
                                   PatternGvEv, PatternALIb, PatternAXIv};
-
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
 
 }  // namespace
 

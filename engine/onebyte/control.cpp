@@ -6,8 +6,6 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
 constexpr uint32_t kStackPointer = REGCLASS_GENERAL + REG_BIT4;
 constexpr uint32_t kCountRegister = REGCLASS_GENERAL + REG_BIT1;
 

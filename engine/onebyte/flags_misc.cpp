@@ -5,8 +5,6 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
 constexpr uint32_t kFlagsRegister = ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT0;
 constexpr uint32_t kAccumulator = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0;
 

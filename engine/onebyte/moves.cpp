@@ -5,10 +5,6 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
-inline void AdvancePastModRm(DecodeRecord* r, int extra) { Advance(r, 2 + r->State.ModRmExtra + extra); }
-
 // r/m operand first, then the reg operand, then the Cursor past ModRM, SIB and displacement.
 inline void DecodeEG(DecodeRecord* r, OperandInfo* e, OperandInfo* g) {
   DecodeModRmOperand(e, r);

@@ -6,16 +6,10 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
 // The register of the opcode's low bits, extended by REX.B.
 inline int OpcodeRegister(const DecodeRecord* r) { return (OpcodeByte(r) & 7) + (r->State.Rex.B ? 8 : 0); }
 
 // 64, 32 or 16 by the operand size.
-inline int FullSize(const DecodeRecord* r) {
-  const int os = r->State.OperandSize;
-  return os == 64 ? 64 : os == 32 ? 32 : 16;
-}
 
 }  // namespace
 
@@ -68,7 +62,7 @@ void XchgAccumulator(DecodeRecord* r) {
   AcceptLock(r);
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "xchg ");
-  const int size = FullSize(r);
+  const int size = FullOperandSize(r);
   SetGeneralRegister(r, &r->Operand1, size, 0);
   SetGeneralRegister(r, &r->Operand2, size, OpcodeRegister(r));
   r->Operand2.Access = ACCESS_WRITE;
@@ -101,7 +95,7 @@ void MovByteImmediate(DecodeRecord* r) {
 void MovFullImmediate(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "mov ");
-  const int size = FullSize(r);
+  const int size = FullOperandSize(r);
   uint64_t value;
   int digits;
   int length;

@@ -6,8 +6,6 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
 // The stack pointer as changed by push and pop of a segment register and push of an immediate, and as
 // changed by pusha, popa, pushf and popf.
 constexpr uint32_t kStackPointerRegister = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4;
@@ -18,10 +16,6 @@ inline OperandInfo* MovedOperand(DecodeRecord* r, bool push) { return push ? &r-
 inline OperandInfo* SlotOperand(DecodeRecord* r, bool push) { return push ? &r->Operand1 : &r->Operand2; }
 
 // 64, 32 or 16 by the operand size.
-inline int FullSize(const DecodeRecord* r) {
-  const int os = r->State.OperandSize;
-  return os == 64 ? 64 : os == 32 ? 32 : 16;
-}
 
 }  // namespace
 
@@ -161,7 +155,7 @@ void ConvertShape(DecodeRecord* r) {
       {{"cwd ", "cwtd "}, {"cdq ", "cltd "}, {"cqo ", "cqto "}},
   };
   const bool pair = OpcodeByte(r) & 1;
-  const int size = FullSize(r);
+  const int size = FullOperandSize(r);
   const Names& n = kNames[pair][size == 16 ? 0 : size == 32 ? 1 : 2];
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, IsAtt(r) ? n.att : n.intel);

@@ -6,8 +6,6 @@ namespace x86dec {
 
 namespace {
 
-inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
-
 // The implicit operands of the string instructions; none of them has a text.
 enum class Role : uint8_t {
   kDestination,  // the string at [rdi]: memory based on rdi

@@ -1,0 +1,52 @@
+// pclmulqdq of the three-byte map 0F 3A (the other members are rows of map3a.h).
+#include "multibyte/map3a.h"
+
+namespace x86dec {
+
+namespace {
+
+// The four immediate values that name which quadwords are multiplied; any other value is printed.
+struct ClmulForm {
+  uint8_t immediate;
+  const char* mnemonic;
+};
+constexpr ClmulForm kClmulForms[] = {
+    {0x00, "pclmullqlqdq "},
+    {0x01, "pclmulhqlqdq "},
+    {0x10, "pclmullqhqdq "},
+    {0x11, "pclmulhqhqdq "},
+};
+
+}  // namespace
+
+// 66 0F 3A 44 /r ib, tested through the operand size. The 66 prefix becomes part of the opcode but the
+// operand size is not restored (no operand depends on it). The mnemonic is written only once the
+// immediate byte is known to lie within the limit.
+void PclmulqdqShape(DecodeRecord* r) {
+  DecoderState& s = r->State;
+  if (!simd::InForce(r, simd::Size16)) {
+    RejectOpcode(r);
+    return;
+  }
+  r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
+  s.MemSizeCode = 108;
+  SetCategory(r, SET_CLMUL);
+  s.ImmediateSize = 8;
+  simd::DecodeLetter(r, simd::W, &r->Operand2);
+  simd::DecodeLetter(r, simd::V, &r->Operand1);
+  AdvancePastModRm(r, 1);
+  if (s.OutOfBlock || !WithinBuffer(0, r)) return;
+
+  const uint8_t immediate = ReadU8(r, -1);
+  r->Instruction.ImmediateValue = immediate;
+  for (const ClmulForm& form : kClmulForms) {
+    if (form.immediate == immediate) {
+      SetMnemonic(r, form.mnemonic);
+      return;
+    }
+  }
+  SetMnemonic(r, "pclmulqdq ");
+  simd::TrailingImmediate(r);
+}
+
+}  // namespace x86dec

@@ -1,0 +1,23 @@
+// The eight ALU operations, shared by their one-byte forms (00-3D) and the immediate group (80-83).
+#pragma once
+
+#include "core/decoding.h"
+
+namespace x86dec {
+
+struct AluMember {
+  const char* mnemonic;
+  uint32_t category;
+  int flagRow;
+  bool lock;  // cmp takes no lock and only reads its first operand
+};
+
+// Indexed by the operation: opcode >> 3 of the one-byte forms, the ModRM reg field of 80-83.
+inline constexpr AluMember kAluMembers[8] = {
+    {"add ", SET_GENERAL + KIND_ARITH, 5, true},   {"or ", SET_GENERAL + KIND_LOGIC, 74, true},
+    {"adc ", SET_GENERAL + KIND_ARITH, 4, true},   {"sbb ", SET_GENERAL + KIND_ARITH, 93, true},
+    {"and ", SET_GENERAL + KIND_LOGIC, 6, true},   {"sub ", SET_GENERAL + KIND_ARITH, 103, true},
+    {"xor ", SET_GENERAL + KIND_LOGIC, 113, true}, {"cmp ", SET_GENERAL + KIND_ARITH, 20, false},
+};
+
+}  // namespace x86dec
