@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.options = Load(data + 1, 8);
   in.runtime = Load(data + 9, 8);
   in.limit = limit;
+  in.readable = allocated;
   uint64_t seed = size;
   for (size_t i = 0; i < size; ++i) seed = seed * 0x100000001B3ull ^ data[i];
   in.fillSeed = seed;

@@ -24,6 +24,7 @@ struct Input {
   uint64_t runtime = 0;
   uint32_t limit = 0;
   uint64_t fillSeed = 0;  // seed of the noise a record holds before the call
+  size_t readable = 0;    // bytes readable from `code` on (0: unknown; the move check is skipped)
 };
 
 // Bytes after the prefixes that any instruction may take: three opcode bytes, ModRM, SIB, a 32-bit
@@ -196,6 +197,7 @@ inline Call Run(const Input& in, bool noisy) {
 // - on a zero-filled and on a noise-filled record, every property of CheckRecord holds, and both give the
 //   same result and the same public fields;
 // - the result does not depend on FormatOptions or RuntimeAddress;
+// - with a RuntimeAddress, the same bytes at another CodeAddress decode the same;
 // - a decoded instruction decodes the same with BufferLimit set to its length, and is out of block with
 //   one byte less.
 inline std::string CheckDecode(const Input& in) {
@@ -220,6 +222,21 @@ inline std::string CheckDecode(const Input& in) {
   if (p.result != zero.result) {
     return "with FormatOptions 0 and RuntimeAddress 0 the result is " + std::to_string(p.result) + ", not " +
            std::to_string(zero.result);
+  }
+
+  if (in.runtime != 0 && in.readable != 0) {
+    // Exactly the readable bytes, copied to an allocation of their size.
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[in.readable]);
+    std::memcpy(copy.get(), in.code, in.readable);
+    Input moved = in;
+    moved.code = copy.get();
+    const Call m = Run(moved, false);
+    if (m.result != zero.result) {
+      return "at another CodeAddress the result is " + std::to_string(m.result) + ", not " +
+             std::to_string(zero.result);
+    }
+    e = DiffResults(*zero.record, *m.record, true);
+    if (!e.empty()) return "at another CodeAddress (same RuntimeAddress) the decode differs in " + e;
   }
 
   if (zero.result > 0) {

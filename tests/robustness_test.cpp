@@ -124,6 +124,7 @@ TEST(Robustness, EveryOpcodeAgainstAnUnreadablePage) {
             // n == 0 stands for the whole encoding without a limit.
             const size_t placed = n == 0 ? e.size() : n;
             in.code = page.Place(e.data(), placed);
+            in.readable = placed;
             in.limit = static_cast<uint32_t>(n);
             const std::string failure = CheckDecode(in);
             if (!failure.empty()) {
@@ -151,6 +152,8 @@ TEST(Robustness, RandomBytesAgainstAnUnreadablePage) {
     in.mode = kModes[round % 3];
     in.options = kOptionSets[gen.Next(std::size(kOptionSets))];
     in.code = page.Place(block.data(), n);
+    in.readable = n;
+    in.runtime = kRuntimes[round % 3];
     in.limit = static_cast<uint32_t>(n);
     in.fillSeed = static_cast<uint64_t>(round);
     const std::string failure = CheckDecode(in);
