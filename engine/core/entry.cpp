@@ -10,6 +10,11 @@ void RejectOpcode(DecodeRecord* r) {
 
 namespace {
 
+// The longest prefix chain whose instruction length still fits the 32-bit result and PrefixBytes (the
+// instruction after the prefixes takes at most 15 bytes). A longer chain is rejected, as the processor
+// rejects any instruction longer than it can fetch.
+constexpr int32_t kLongestPrefixChain = INT32_MAX - 64;
+
 // Start values of the working area and the results (everything else is zero).
 void ResetRecord(DecodeRecord* r) {
   std::memset(&r->Instruction, 0, sizeof r->Instruction);
@@ -50,6 +55,10 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
   // of any length runs in a loop instead of nesting one call per prefix.
   do {
     s.PrefixPending = 0;
+    if (s.PrefixBytes > kLongestPrefixChain) {
+      RejectOpcode(r);
+      break;
+    }
     const uint8_t opcode = ReadU8(r, 0);
     r->Instruction.OpcodeValue = opcode;
     OpcodeMap1[opcode](r);
