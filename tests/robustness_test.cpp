@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <thread>
 
 #include "harness.h"
@@ -310,6 +312,33 @@ TEST(Robustness, LongChainsKeepTheStatesOfShortOnes) {
   a.Count = b.Count = 0;
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
   EXPECT_EQ(std::memcmp(&longChain->record.Operand1, &r.Operand1, sizeof r.Operand1 * 3), 0);
+}
+
+// A chain whose length would not fit the 32-bit result is rejected rather than returning a wrapped,
+// negative length. It takes 2 GiB of prefix bytes and some seconds per decode, so it runs only when
+// X86DEC_HUGE_TESTS is set.
+TEST(Robustness, ChainTooLongForTheResultIsRejected) {
+  if (std::getenv("X86DEC_HUGE_TESTS") == nullptr) GTEST_SKIP() << "set X86DEC_HUGE_TESTS=1 to run";
+  constexpr size_t kLongest = INT32_MAX - 64;  // the longest chain that still decodes
+  const size_t size = kLongest + 1 + 2;
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  auto* code = static_cast<uint8_t*>(p);
+  std::memset(code, 0x66, kLongest + 1);
+  code[kLongest + 1] = 0x8B;
+  code[kLongest + 2] = 0x00;
+
+  DecodeRecord r{};
+  r.Architecture = 32;
+  r.CodeAddress = reinterpret_cast<uintptr_t>(code);
+  EXPECT_EQ(DecodeInstruction(&r), DECODE_UNKNOWN_OPCODE);
+  EXPECT_STREQ(r.Text, "??? ");
+  EXPECT_EQ(r.Prefixes.Count, kLongest + 1);
+
+  r.CodeAddress = reinterpret_cast<uintptr_t>(code + 1);
+  EXPECT_EQ(DecodeInstruction(&r), static_cast<int32_t>(kLongest + 2));
+  EXPECT_STREQ(r.Text, "mov ax, word ptr [eax]");
+  munmap(p, size);
 }
 
 }  // namespace
