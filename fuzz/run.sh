@@ -44,10 +44,17 @@ findings="$build/findings"
 mkdir -p "$findings"
 
 echo "fuzzing for ${seconds}s on $(git rev-parse --short HEAD 2>/dev/null || echo '?')"
-# ASan: also report reads that cross into another allocation's redzone at once.
+# The lines for each new or reduced input are left out (thousands in two minutes); reports are kept.
+set +e
 ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   nice -n "$nice_level" "$build/fuzz/x86dec_fuzz" "$scratch" fuzz/corpus \
   -max_total_time="$seconds" -max_len=512 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$findings/" "$@"
+  -artifact_prefix="$findings/" "$@" 2>&1 | grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE) '
+status=${PIPESTATUS[0]}
+set -e
+if [ "$status" -ne 0 ]; then
+  echo "fuzzing: FINDING (exit $status); the input is in $findings/" >&2
+  exit "$status"
+fi
 echo "fuzzing: no finding in ${seconds}s"
