@@ -10,11 +10,6 @@ void RejectOpcode(DecodeRecord* r) {
 
 namespace {
 
-// The longest prefix chain whose instruction length still fits the 32-bit result and PrefixBytes (the
-// instruction after the prefixes takes at most 15 bytes). A longer chain is rejected, as the processor
-// rejects any instruction longer than it can fetch.
-constexpr int32_t kLongestPrefixChain = INT32_MAX - 64;
-
 // Start values of the working area and the results (everything else is zero).
 void ResetRecord(DecodeRecord* r) {
   std::memset(&r->Instruction, 0, sizeof r->Instruction);
@@ -53,6 +48,10 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
 
   // Prefix handlers consume their byte and ask for the next one to be dispatched here, so that a chain
   // of any length runs in a loop instead of nesting one call per prefix.
+  // A chain stops being decoded when the instruction's length would no longer fit the 32-bit result and
+  // PrefixBytes (the instruction after the prefixes takes at most 15 bytes): it is rejected, as the
+  // processor rejects any instruction longer than it can fetch.
+  constexpr int32_t kLongestPrefixChain = INT32_MAX - 64;
   do {
     s.PrefixPending = 0;
     if (s.PrefixBytes > kLongestPrefixChain) {
