@@ -4,6 +4,8 @@
 #             fails the run)
 #   thread    ThreadSanitizer, on the tests that decode from several threads (the others run on one
 #             thread, where it can find nothing, and it slows them tenfold)
+# Tests that install the package and build programs against it outside the build tree are left to the
+# plain build: those programs are built without the sanitizer runtimes the libraries now need.
 #
 #   tools/ci/sanitize.sh            # both
 #   tools/ci/sanitize.sh address    # one of them
@@ -22,7 +24,7 @@ for kind in "${kinds[@]}"; do
   case "$kind" in
     address)
       flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
-      select=() ;;
+      select=(-E "${SANITIZE_EXCLUDE:-install}") ;;
     thread) flags="-fsanitize=thread"; select=(-R '[Tt]hread') ;;
     *) echo "unknown sanitizer '$kind' (address or thread)" >&2; exit 2 ;;
   esac
