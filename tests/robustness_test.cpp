@@ -140,7 +140,7 @@ TEST(Robustness, EveryOpcodeAgainstAnUnreadablePage) {
   }
 }
 
-// Random bytes rather than structured encodings: the same properties at every offset of a block.
+// Random bytes of random lengths rather than structured encodings, against the unreadable page.
 TEST(Robustness, RandomBytesAgainstAnUnreadablePage) {
   GuardedPage page;
   ASSERT_TRUE(page.ok());
