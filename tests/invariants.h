@@ -1,0 +1,280 @@
+// Properties every decode has, whatever the bytes. Shared by the robustness tests and the fuzz target:
+// CheckDecode runs one input through several decodes and returns an empty string when every property
+// holds, else a description of the first one that fails. No test framework is needed here.
+//
+// The caller places the code bytes so that nothing past the limit can be read (a guard page, or the end
+// of an allocation under AddressSanitizer); with limit 0 it makes enough bytes readable behind them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/x86dec.h"
+
+namespace x86dec_check {
+
+struct Input {
+  const uint8_t* code = nullptr;
+  uint32_t mode = 32;
+  uint64_t options = 0;
+  uint64_t runtime = 0;
+  uint32_t limit = 0;
+  uint64_t fillSeed = 0;  // seed of the noise a record holds before the call
+  size_t readable = 0;    // bytes readable from `code` on (0: unknown; the move check is skipped)
+};
+
+// Bytes after the prefixes that any instruction may take: three opcode bytes, ModRM, SIB, a 32-bit
+// displacement and a 32-bit immediate stay below this; so does an opcode with a 64-bit immediate.
+inline constexpr int32_t kMaxBodyLength = 15;
+
+inline uint64_t NextRandom(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+inline void FillWithNoise(DecodeRecord* r, uint64_t seed) {
+  auto* bytes = reinterpret_cast<unsigned char*>(r);
+  for (size_t i = 0; i < sizeof *r; i += 8) {
+    const uint64_t v = NextRandom(seed);
+    std::memcpy(bytes + i, &v, sizeof *r - i < 8 ? sizeof *r - i : 8);
+  }
+}
+
+inline void SetInputs(DecodeRecord* r, const Input& in) {
+  r->CodeAddress = reinterpret_cast<uintptr_t>(in.code);
+  r->RuntimeAddress = in.runtime;
+  r->BufferLimit = in.limit;
+  r->Architecture = in.mode;
+  r->FormatOptions = in.options;
+}
+
+// ---- Comparing the public fields ------------------------------------------------------------------------
+struct FieldSpan {
+  const char* name;
+  size_t offset;
+  size_t size;
+};
+
+#define X86DEC_CHECK_FIELD(name, outer, type, member) \
+  FieldSpan { name, offsetof(DecodeRecord, outer) + offsetof(type, member), sizeof(type::member) }
+#define X86DEC_CHECK_OPERAND(n)                                                        \
+  X86DEC_CHECK_FIELD("Operand" #n ".Text", Operand##n, OperandInfo, Text),             \
+      X86DEC_CHECK_FIELD("Operand" #n ".Kind", Operand##n, OperandInfo, Kind),         \
+      X86DEC_CHECK_FIELD("Operand" #n ".Size", Operand##n, OperandInfo, Size),         \
+      X86DEC_CHECK_FIELD("Operand" #n ".Position", Operand##n, OperandInfo, Position), \
+      X86DEC_CHECK_FIELD("Operand" #n ".Access", Operand##n, OperandInfo, Access),     \
+      X86DEC_CHECK_FIELD("Operand" #n ".Memory", Operand##n, OperandInfo, Memory),     \
+      X86DEC_CHECK_FIELD("Operand" #n ".Segment", Operand##n, OperandInfo, Segment)
+
+// Every public byte of the record after the inputs, field by field (the inputs are equal by
+// construction; the working area State is the decoder's own).
+inline const FieldSpan kResultFields[] = {
+    FieldSpan{"Text", offsetof(DecodeRecord, Text), sizeof(DecodeRecord::Text)},
+    X86DEC_CHECK_FIELD("Instruction.CategoryCode", Instruction, InstructionInfo, CategoryCode),
+    X86DEC_CHECK_FIELD("Instruction.OpcodeValue", Instruction, InstructionInfo, OpcodeValue),
+    X86DEC_CHECK_FIELD("Instruction.MnemonicText", Instruction, InstructionInfo, MnemonicText),
+    X86DEC_CHECK_FIELD("Instruction.BranchKind", Instruction, InstructionInfo, BranchKind),
+    X86DEC_CHECK_FIELD("Instruction.Flags", Instruction, InstructionInfo, Flags),
+    X86DEC_CHECK_FIELD("Instruction.TargetAddress", Instruction, InstructionInfo, TargetAddress),
+    X86DEC_CHECK_FIELD("Instruction.ImmediateValue", Instruction, InstructionInfo, ImmediateValue),
+    X86DEC_CHECK_FIELD("Instruction.ImplicitRegs", Instruction, InstructionInfo, ImplicitRegs),
+    X86DEC_CHECK_OPERAND(1),
+    X86DEC_CHECK_OPERAND(2),
+    X86DEC_CHECK_OPERAND(3),
+    FieldSpan{"Prefixes", offsetof(DecodeRecord, Prefixes), sizeof(PrefixInfo)},
+};
+
+#undef X86DEC_CHECK_OPERAND
+#undef X86DEC_CHECK_FIELD
+
+// The first public result field that differs between two records ("" when none); `withText` false
+// leaves Text out (after DECODE_OUT_OF_BLOCK it keeps whatever the caller had put there).
+inline std::string DiffResults(const DecodeRecord& a, const DecodeRecord& b, bool withText) {
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  for (const FieldSpan& f : kResultFields) {
+    if (!withText && f.offset == offsetof(DecodeRecord, Text)) continue;
+    if (std::memcmp(pa + f.offset, pb + f.offset, f.size) != 0) return f.name;
+  }
+  return "";
+}
+
+// ---- Properties of one decode
+// ------------------------------------------------------------------------------ A text field holds printable
+// characters up to a NUL inside the field.
+inline bool IsSoundText(const char* text, size_t capacity) {
+  for (size_t i = 0; i < capacity; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0) return true;
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return false;
+}
+
+inline bool IsPrefixState(uint8_t v) { return v == 0 || v == 1 || v == 2 || v == 4 || v == 8; }
+
+inline std::string CheckOperand(const OperandInfo& op, const char* name) {
+  const std::string n = name;
+  if (!IsSoundText(op.Text, sizeof op.Text)) return n + ".Text is not a NUL-terminated printable text";
+  if (op.Kind == ARG_NONE && op.Text[0] != 0) return n + " is absent (ARG_NONE) but has a text";
+  if (op.Position > 1) return n + ".Position is neither 0 nor 1";
+  const uint32_t s = op.Memory.Scale;
+  if (!(s == 0 || s == 1 || s == 2 || s == 4 || s == 8)) return n + ".Memory.Scale is not 0, 1, 2, 4 or 8";
+  return "";
+}
+
+// Everything one record must satisfy after a call that returned `result`; `textBefore` is the Text the
+// record held before the call.
+inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Input& in,
+                               const char* textBefore) {
+  if (result < -1) return "result " + std::to_string(result) + " is below -1";
+  if (result == 0) {
+    if (in.limit == 0) return "DECODE_OUT_OF_BLOCK without a BufferLimit";
+    if (std::memcmp(r.Text, textBefore, sizeof r.Text) != 0)
+      return "Text changed by a DECODE_OUT_OF_BLOCK decode";
+  } else if (!IsSoundText(r.Text, sizeof r.Text)) {
+    return "Text is not a NUL-terminated printable text";
+  }
+  if (result > 0) {
+    const int64_t count = r.Prefixes.Count;
+    if (in.limit != 0 && static_cast<uint32_t>(result) > in.limit) {
+      return "length " + std::to_string(result) + " is larger than BufferLimit " + std::to_string(in.limit);
+    }
+    if (result < count + 1)
+      return "length " + std::to_string(result) + " leaves no opcode byte after the prefixes";
+    if (result > count + kMaxBodyLength) {
+      return "length " + std::to_string(result) + " is more than " + std::to_string(kMaxBodyLength) +
+             " bytes past " + std::to_string(count) + " prefixes";
+    }
+  }
+  if (result == -1 && std::strcmp(r.Instruction.MnemonicText, "??? ") != 0) {
+    return "DECODE_UNKNOWN_OPCODE with MnemonicText \"" + std::string(r.Instruction.MnemonicText) + "\"";
+  }
+  if (!IsSoundText(r.Instruction.MnemonicText, sizeof r.Instruction.MnemonicText)) {
+    return "MnemonicText is not a NUL-terminated printable text";
+  }
+  for (const auto& [op, name] : {std::pair{&r.Operand1, "Operand1"}, std::pair{&r.Operand2, "Operand2"},
+                                 std::pair{&r.Operand3, "Operand3"}}) {
+    std::string e = CheckOperand(*op, name);
+    if (!e.empty()) return e;
+  }
+  const PrefixInfo& p = r.Prefixes;
+  if (p.Reserved != 0) return "Prefixes.Reserved is not 0";
+  if (r.Instruction.Flags.Reserved != 0) return "the reserved byte of Flags is not 0";
+  for (uint8_t v : {p.Lock, p.OperandSizePrefix, p.AddressSizePrefix, p.Repne, p.Rep, p.FS, p.SS, p.GS, p.ES,
+                    p.CS, p.DS}) {
+    if (!IsPrefixState(v)) return "a prefix state is not a PFX_* value";
+  }
+  for (uint8_t v : {p.BranchTaken, p.BranchNotTaken, p.Rex.W, p.Rex.R, p.Rex.X, p.Rex.B, p.Rex.State}) {
+    if (v > 1) return "a branch hint or REX field is neither 0 nor 1";
+  }
+  return "";
+}
+
+// One call on a fresh record (zero-filled, or filled with noise) with the given inputs.
+struct Call {
+  std::unique_ptr<DecodeRecord> record = std::make_unique<DecodeRecord>();
+  char textBefore[sizeof(DecodeRecord::Text)] = {};
+  int32_t result = 0;
+};
+
+inline Call Run(const Input& in, bool noisy) {
+  Call c;
+  if (noisy) FillWithNoise(c.record.get(), in.fillSeed);
+  SetInputs(c.record.get(), in);
+  std::memcpy(c.textBefore, c.record->Text, sizeof c.textBefore);
+  c.result = DecodeInstruction(c.record.get());
+  return c;
+}
+
+// The whole check of one input:
+// - on a zero-filled and on a noise-filled record, every property of CheckRecord holds, and both give the
+//   same result and the same public fields;
+// - the result does not depend on FormatOptions or RuntimeAddress;
+// - with a RuntimeAddress, the same bytes at another CodeAddress decode the same;
+// - a decoded instruction decodes the same with BufferLimit set to its length, and is out of block with
+//   one byte less.
+inline std::string CheckDecode(const Input& in) {
+  const Call zero = Run(in, false);
+  std::string e = CheckRecord(*zero.record, zero.result, in, zero.textBefore);
+  if (!e.empty()) return "zero-filled record: " + e;
+
+  const Call noisy = Run(in, true);
+  e = CheckRecord(*noisy.record, noisy.result, in, noisy.textBefore);
+  if (!e.empty()) return "noise-filled record: " + e;
+  if (noisy.result != zero.result) {
+    return "a noise-filled record gives result " + std::to_string(noisy.result) + ", a zero-filled one " +
+           std::to_string(zero.result);
+  }
+  e = DiffResults(*zero.record, *noisy.record, zero.result != 0);
+  if (!e.empty()) return "a noise-filled record and a zero-filled one differ in " + e;
+
+  Input plain = in;
+  plain.options = 0;
+  plain.runtime = 0;
+  const Call p = Run(plain, false);
+  if (p.result != zero.result) {
+    return "with FormatOptions 0 and RuntimeAddress 0 the result is " + std::to_string(p.result) + ", not " +
+           std::to_string(zero.result);
+  }
+
+  if (in.runtime != 0 && in.readable != 0) {
+    // Exactly the readable bytes, copied to an allocation of their size.
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[in.readable]);
+    std::memcpy(copy.get(), in.code, in.readable);
+    Input moved = in;
+    moved.code = copy.get();
+    const Call m = Run(moved, false);
+    if (m.result != zero.result) {
+      return "at another CodeAddress the result is " + std::to_string(m.result) + ", not " +
+             std::to_string(zero.result);
+    }
+    e = DiffResults(*zero.record, *m.record, true);
+    if (!e.empty()) return "at another CodeAddress (same RuntimeAddress) the decode differs in " + e;
+  }
+
+  if (zero.result > 0) {
+    Input exact = in;
+    exact.limit = static_cast<uint32_t>(zero.result);
+    const Call x = Run(exact, false);
+    if (x.result != zero.result) {
+      return "with BufferLimit = its length " + std::to_string(zero.result) + " the result is " +
+             std::to_string(x.result);
+    }
+    e = DiffResults(*zero.record, *x.record, true);
+    if (!e.empty()) return "with BufferLimit = its length the decode differs in " + e;
+    if (zero.result > 1) {
+      Input shorter = in;
+      shorter.limit = static_cast<uint32_t>(zero.result - 1);
+      const Call s = Run(shorter, false);
+      if (s.result != DECODE_OUT_OF_BLOCK) {
+        return "with BufferLimit one below its length " + std::to_string(zero.result) + " the result is " +
+               std::to_string(s.result) + ", not DECODE_OUT_OF_BLOCK";
+      }
+    }
+  }
+  return "";
+}
+
+// The input as one line, for failure reports: mode, options, runtime address, limit and code bytes.
+inline std::string Describe(const Input& in, size_t size) {
+  char head[160];
+  std::snprintf(head, sizeof head, "mode %u options 0x%llx runtime 0x%llx limit %u bytes", in.mode,
+                static_cast<unsigned long long>(in.options), static_cast<unsigned long long>(in.runtime),
+                in.limit);
+  std::string s = head;
+  for (size_t i = 0; i < size; ++i) {
+    char b[4];
+    std::snprintf(b, sizeof b, " %02X", in.code[i]);
+    s += b;
+  }
+  return s;
+}
+
+}  // namespace x86dec_check
