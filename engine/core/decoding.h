@@ -111,7 +111,24 @@ inline uint32_t CopyText(char (&dst)[N], const char* src) {
 }
 inline uint32_t TextLength(const char* s) { return static_cast<uint32_t>(std::strlen(s)); }
 
-inline void SetMnemonic(DecodeRecord* r, const char* text) { CopyText(r->Instruction.MnemonicText, text); }
+// A mnemonic as MnemonicText holds it: its characters and NULs up to the field's 16 bytes, built at compile
+// time from a literal and stored with one 16-byte copy (which the text builders' 16-byte read of the field
+// then takes straight from the store). A mnemonic as long as the field is cut to 15 characters and its NUL;
+// the builders supply the blank it lost. The empty mnemonic marks an undefined member in the tables.
+struct Mnemonic {
+  char text[sizeof(InstructionInfo::MnemonicText)] = {};
+
+  constexpr Mnemonic() = default;
+  template <size_t N>
+  consteval Mnemonic(const char (&literal)[N]) {  // NOLINT(google-explicit-constructor): rows read as text
+    for (size_t i = 0; i + 1 < N && i + 1 < sizeof text; ++i) text[i] = literal[i];
+  }
+  constexpr bool Empty() const { return text[0] == 0; }
+};
+
+inline void SetMnemonic(DecodeRecord* r, const Mnemonic& m) {
+  std::memcpy(r->Instruction.MnemonicText, m.text, sizeof m.text);
+}
 inline void SetCategory(DecodeRecord* r, uint32_t category) { r->Instruction.CategoryCode = category; }
 inline bool IsAtt(const DecodeRecord* r) { return r->State.SyntaxCode == SYNTAX_ATT; }
 

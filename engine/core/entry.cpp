@@ -13,8 +13,24 @@ void RejectOpcode(DecodeRecord* r) {
 
 namespace {
 
-// Everything from Instruction to the end of the record: the results and the working area.
-constexpr size_t kResultsSize = sizeof(DecodeRecord) - offsetof(DecodeRecord, Instruction);
+// The results (Instruction to Prefixes) and the working area, zero-filled as two blocks.
+constexpr size_t kResultsSize = offsetof(DecodeRecord, State) - offsetof(DecodeRecord, Instruction);
+constexpr size_t kStateSize = sizeof(DecoderState);
+
+// Whether a field SIZE bytes long at OFFSET from the start of its block lies within one 16-byte store.
+constexpr bool WithinOneStore(size_t offset, size_t size) { return offset % 16 + size <= 16; }
+constexpr size_t kOperandDisplacement = offsetof(OperandInfo, Memory) + offsetof(MemoryInfo, Displacement);
+constexpr size_t ResultOffset(size_t recordOffset) {
+  return recordOffset - offsetof(DecodeRecord, Instruction);
+}
+static_assert(WithinOneStore(ResultOffset(offsetof(DecodeRecord, Operand1)) + kOperandDisplacement, 8) &&
+              WithinOneStore(ResultOffset(offsetof(DecodeRecord, Operand2)) + kOperandDisplacement, 8) &&
+              WithinOneStore(ResultOffset(offsetof(DecodeRecord, Operand3)) + kOperandDisplacement, 8) &&
+              ResultOffset(offsetof(DecodeRecord, Operand1)) % 4 == 0 && sizeof(OperandInfo) % 4 == 0);
+// The working area: pointers and 64-bit values, then 32-bit fields from a multiple of 4.
+static_assert(offsetof(DecoderState, SavedOperandSize) % 4 == 0 &&
+              WithinOneStore(offsetof(DecoderState, EndAddress), 8) &&
+              WithinOneStore(offsetof(DecoderState, RuntimeBase), 8));
 
 // Zero-fills N bytes with straight-line 16-byte stores. For a block this size compilers pick a string
 // store instruction, whose start-up takes longer than the whole fill done this way.
@@ -35,7 +51,12 @@ inline void ZeroFill(void* at) {
 
 // Start values of the working area and the results (everything else is zero).
 void ResetRecord(DecodeRecord* r) {
+  // Each block is filled from its own start, so that no field of either straddles two of the 16-byte
+  // stores (checked above): a field read before anything else writes it (PrefixBytes, EndAddress without a
+  // limit, MemSizeCode of a register form) is then forwarded from one store, instead of waiting until the
+  // fill has reached the cache.
   ZeroFill<kResultsSize>(&r->Instruction);
+  ZeroFill<kStateSize>(&r->State);
 
   // The caller has just stored the inputs one by one: each is read with a load of its own width. (Read
   // as one wide load, as a compiler may merge neighbouring copies, they could not be forwarded from those

@@ -100,7 +100,7 @@ void RexOrIncDec(DecodeRecord* r) {
   AcceptLock(r);
   SetCategory(r, SET_GENERAL + KIND_ARITH);
   const bool inc = byte < 0x48;
-  SetMnemonic(r, inc ? "inc " : "dec ");
+  SetMnemonic(r, inc ? Mnemonic("inc ") : Mnemonic("dec "));
   SetGeneralRegister(r, &r->Operand1, s.OperandSize == 32 ? 32 : 16, byte & 7);
   Advance(r, 1);
   SetFlagEffects(r, inc ? 40 : 30);

@@ -11,7 +11,7 @@ constexpr int kNoFlags = -1;
 // ---- Conditional families, indexed by the condition in the low four bits of the opcode -------------
 
 struct JccMember {
-  const char* mnemonic;
+  Mnemonic mnemonic;
   int32_t branch;
 };
 
@@ -22,19 +22,19 @@ constexpr JccMember kJccMembers[16] = {
     {"jl ", BRANCH_JL}, {"jnl ", BRANCH_JNL}, {"jng ", BRANCH_JNG}, {"jg ", BRANCH_JG},
 };
 
-constexpr const char* kSetccMnemonics[16] = {"seto ",  "setno ",  "setb ",  "setnb ", "sete ", "setne ",
-                                             "setbe ", "setnbe ", "sets ",  "setns ", "setp ", "setnp ",
-                                             "setl ",  "setnl ",  "setle ", "setnle "};
+constexpr Mnemonic kSetccMnemonics[16] = {"seto ",  "setno ",  "setb ",  "setnb ", "sete ", "setne ",
+                                          "setbe ", "setnbe ", "sets ",  "setns ", "setp ", "setnp ",
+                                          "setl ",  "setnl ",  "setle ", "setnle "};
 
-constexpr const char* kCmovMnemonics[16] = {"cmovo ",  "cmovno ",  "cmovb ",  "cmovnb ", "cmove ", "cmovne ",
-                                            "cmovbe ", "cmovnbe ", "cmovs ",  "cmovns ", "cmovp ", "cmovnp ",
-                                            "cmovl ",  "cmovnl ",  "cmovle ", "cmovnle "};
+constexpr Mnemonic kCmovMnemonics[16] = {"cmovo ",  "cmovno ",  "cmovb ",  "cmovnb ", "cmove ", "cmovne ",
+                                         "cmovbe ", "cmovnbe ", "cmovs ",  "cmovns ", "cmovp ", "cmovnp ",
+                                         "cmovl ",  "cmovnl ",  "cmovle ", "cmovnle "};
 
 // ---- Members that are one operand pattern each ------------------------------------------------------
 
 struct ModRmMember {
   uint8_t opcode;
-  const char* mnemonic;
+  Mnemonic mnemonic;
   uint32_t category;
   Handler pattern;
   int flagRow;      // kNoFlags: the flag effects stay clear
@@ -158,7 +158,7 @@ void DoubleShiftShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   const uint8_t opcode = OpcodeByte(r);
   SetCategory(r, SET_GENERAL + KIND_SHIFT);
-  SetMnemonic(r, opcode < 0xA8 ? "shld " : "shrd ");
+  SetMnemonic(r, opcode < 0xA8 ? Mnemonic("shld ") : Mnemonic("shrd "));
   if (opcode & 1) {
     PatternEvGv(r);
     s.ThirdOperand = 2;
@@ -181,7 +181,7 @@ void DoubleShiftShape(DecodeRecord* r) {
 void NopShape(DecodeRecord* r) {
   const uint8_t opcode = OpcodeByte(r);
   SetCategory(r, SET_GENERAL + KIND_MISC);
-  SetMnemonic(r, opcode == 0x0D || opcode == 0x1F ? "nop " : "hint_nop ");
+  SetMnemonic(r, opcode == 0x0D || opcode == 0x1F ? Mnemonic("nop ") : Mnemonic("hint_nop "));
   r->State.MemSizeCode = FullSizeCode(r, 100);
   DecodeModRmOperand(&r->Operand2, r);
   AdvancePastModRm(r);
@@ -195,7 +195,7 @@ void SegmentStackShape(DecodeRecord* r) {
   const bool push = (opcode & 1) == 0;
   const bool fs = opcode < 0xA8;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
-  SetMnemonic(r, push ? "push " : "pop ");
+  SetMnemonic(r, push ? Mnemonic("push ") : Mnemonic("pop "));
   OperandInfo* segment = push ? &r->Operand2 : &r->Operand1;
   OperandInfo* slot = push ? &r->Operand1 : &r->Operand2;
   SetOperand(segment, fs ? kSegmentNames[4] : kSegmentNames[5],

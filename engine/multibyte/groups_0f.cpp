@@ -27,14 +27,14 @@ constexpr uint32_t kEdxEax = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0 + REG_BI
 // A member with one r/m operand and at most one fixed operand in the other position. `sizeCode` is the
 // MemSizeCode of the r/m operand as Operand1 (1..8); as Operand2 it gets 100 more.
 struct RmMember {
-  const char* mnemonic;  // nullptr: undefined member
+  Mnemonic mnemonic;  // empty: undefined member
   uint32_t category;
   bool rmFirst;  // the r/m operand is Operand1 (a store), else Operand2 (a load)
   int sizeCode;
   Fixed fixed;
 };
 
-constexpr RmMember kUndefined = {nullptr, 0, false, 0, kNoFixed};
+constexpr RmMember kUndefined = {{}, 0, false, 0, kNoFixed};
 
 // 0F 00 by reg.
 constexpr RmMember k0F00Members[8] = {
@@ -59,7 +59,7 @@ constexpr RmMember k0F01Members[8] = {
 // 0F 01 register forms (mod 3) other than smsw and lmsw, by the whole ModRM byte.
 struct RegisterForm {
   uint8_t modrm;
-  const char* mnemonic;
+  Mnemonic mnemonic;
   uint32_t category;
   bool only64;  // rejected outside 64-bit mode
 };
@@ -108,12 +108,12 @@ constexpr RmMember k0FAEMembers[8] = {
 };
 
 // 0F AE register forms of reg 5, 6, 7.
-constexpr const char* kFences[3] = {"lfence ", "mfence ", "sfence "};
+constexpr Mnemonic kFences[3] = {"lfence ", "mfence ", "sfence "};
 
-constexpr const char* kPrefetches[4] = {"prefetchNTA ", "prefetchT0 ", "prefetchT1 ", "prefetchT2 "};
+constexpr Mnemonic kPrefetches[4] = {"prefetchNTA ", "prefetchT0 ", "prefetchT1 ", "prefetchT2 "};
 
 // 0F BA /4../7.
-constexpr const char* kBitTests[4] = {"bt ", "bts ", "btr ", "btc "};
+constexpr Mnemonic kBitTests[4] = {"bt ", "bts ", "btr ", "btc "};
 
 // Checks that the ModRM byte lies within the limit, reads it and records its reg field (without REX.R).
 inline bool TakeModRm(DecodeRecord* r, uint8_t* modrm) {
@@ -150,7 +150,7 @@ void Group0F00(DecodeRecord* r) {
   s.ModField = modrm >> 6;
   const int reg = (modrm >> 3) & 7;
   const RmMember& m = k0F00Members[reg];
-  if (m.mnemonic == nullptr) {
+  if (m.mnemonic.Empty()) {
     RejectOpcode(r);
     s.OperandSize = saved;
     return;
@@ -177,7 +177,7 @@ void Group0F01(DecodeRecord* r) {
   const int reg = (modrm >> 3) & 7;
   if (s.ModField != 3 || reg == 4 || reg == 6) {
     const RmMember& m = k0F01Members[reg];
-    if (m.mnemonic == nullptr) {
+    if (m.mnemonic.Empty()) {
       RejectOpcode(r);
       return;
     }
@@ -233,7 +233,7 @@ void Group0FAE(DecodeRecord* r) {
     return;
   }
   const RmMember& m = k0FAEMembers[reg];
-  if (m.mnemonic == nullptr) {
+  if (m.mnemonic.Empty()) {
     RejectOpcode(r);
     AdvancePastModRm(r);
     return;
@@ -285,7 +285,7 @@ void Group0FC7(DecodeRecord* r) {
       const bool wide = s.Rex.W != 0;
       AcceptLock(r);
       SetCategory(r, SET_GENERAL + KIND_TRANSFER);
-      SetMnemonic(r, wide ? "cmpxchg16b " : "cmpxchg8b ");
+      SetMnemonic(r, wide ? Mnemonic("cmpxchg16b ") : Mnemonic("cmpxchg8b "));
       // A register operand keeps its plain name; only memory gets the dqword decoration.
       if (wide && s.ModField != 3) s.MemSizeCode = 108;
       SetOperand(&r->Operand1, "", kEdxEax, wide ? 128 : 64);
@@ -296,7 +296,9 @@ void Group0FC7(DecodeRecord* r) {
     }
     case 6:
       SetCategory(r, SET_VMX);
-      SetMnemonic(r, s.OperandSize == 16 ? "vmclear " : s.RepActive ? "vmxon " : "vmptrld ");
+      SetMnemonic(r, s.OperandSize == 16 ? Mnemonic("vmclear ")
+                     : s.RepActive       ? Mnemonic("vmxon ")
+                                         : Mnemonic("vmptrld "));
       break;
     case 7:
       SetCategory(r, SET_VMX);

@@ -8,7 +8,7 @@ namespace {
 // The four immediate values that name which quadwords are multiplied; any other value is printed.
 struct ClmulForm {
   uint8_t immediate;
-  const char* mnemonic;
+  Mnemonic mnemonic;
 };
 constexpr ClmulForm kClmulForms[] = {
     {0x00, "pclmullqlqdq "},

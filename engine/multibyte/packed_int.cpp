@@ -13,7 +13,7 @@ void ShiftGroupShape(DecodeRecord* r) {
   s.RegField = field;
   const simd::ShiftMember& m = simd::kShiftGroups[(r->Instruction.OpcodeValue & 0xFF) - 0x71][field];
   const bool xmm = s.OperandSize == 16;
-  if (m.mnemonic == nullptr || (m.xmmOnly && !xmm)) {
+  if (m.mnemonic.Empty() || (m.xmmOnly && !xmm)) {
     RejectOpcode(r);
     return;
   }

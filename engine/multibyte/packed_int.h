@@ -80,7 +80,7 @@ inline constexpr Opcode kPackedIntRows[] = {
 // The immediate-count shifts, by group (0F 71, 0F 72, 0F 73) and ModRM reg field. Every member has an
 // MMX form and an XMM form (OperandSize 16); the members marked xmmOnly have only the XMM form.
 struct ShiftMember {
-  const char* mnemonic = nullptr;  // nullptr: undefined reg field
+  Mnemonic mnemonic;  // empty: undefined reg field
   bool xmmOnly = false;
 };
 inline constexpr ShiftMember kShiftGroups[3][8] = {

@@ -74,17 +74,17 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
       break;
     }
   }
-  if (m == nullptr || m->mnemonic == kReject) {
+  if (m == nullptr || m->mnemonic.Empty()) {
     if (m != nullptr && m->category != 0) SetCategory(r, m->category);
     RejectOpcode(r);
     return;
   }
   TakePrefix(r, m->prefix);
 
-  const char* mnemonic = m->mnemonic;
+  const Mnemonic* mnemonic = &m->mnemonic;
   int memSize = m->memSize;
   if ((m->flags & kRexW) && s.Rex.W) {
-    mnemonic = m->altMnemonic;
+    mnemonic = &m->altMnemonic;
     if (m->altMemSize != 0) memSize = m->altMemSize;
     s.OperandSize = 64;
   }
@@ -92,13 +92,13 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
     if (!WithinBuffer(2, r)) return;
     s.ModField = ReadModRm(r) >> 6;
     if (s.ModField == 3) {
-      mnemonic = m->altMnemonic;
+      mnemonic = &m->altMnemonic;
       if (m->altMemSize != 0) memSize = m->altMemSize;
     }
   }
 
   SetCategory(r, m->category);
-  SetMnemonic(r, mnemonic);
+  SetMnemonic(r, *mnemonic);
   const bool immediate = (m->flags & kImm) != 0;
   s.MemSizeCode = memSize;
   if (immediate) s.ImmediateSize = 8;

@@ -98,17 +98,17 @@ enum ModRule : uint8_t { AnyMod = 0, MemoryOnly, RegisterOnly };
 
 enum MemberFlag : uint8_t { kRead = 1, kImm = 2, kRexW = 4, kMod3 = 8 };
 
-inline constexpr const char* kReject = nullptr;
+inline constexpr Mnemonic kReject{};  // the member is undefined
 
 struct Member {
   Prefix prefix = kNoMember;
-  const char* mnemonic = kReject;
+  Mnemonic mnemonic = kReject;
   uint32_t category = 0;
   Letter op1 = NoOperand;
   Letter op2 = NoOperand;
   int16_t memSize = 0;
   uint8_t flags = 0;
-  const char* altMnemonic = nullptr;
+  Mnemonic altMnemonic = {};
   int16_t altMemSize = 0;
 };
 
@@ -119,17 +119,17 @@ struct Opcode {
 };
 
 // ---- Row builders (the shapes) ----------------------------------------------------------------------
-constexpr Opcode MmxSse(uint8_t opcode, const char* mnemonic, uint32_t category, uint8_t flags = 0) {
+constexpr Opcode MmxSse(uint8_t opcode, Mnemonic mnemonic, uint32_t category, uint8_t flags = 0) {
   return {opcode,
           {{P66, mnemonic, category, V, W, 108, flags}, {None, mnemonic, category, P, Q, 104, flags}}};
 }
 
-constexpr Opcode Need66(uint8_t opcode, const char* mnemonic, uint32_t category, int16_t memSize = 108,
+constexpr Opcode Need66(uint8_t opcode, Mnemonic mnemonic, uint32_t category, int16_t memSize = 108,
                         uint8_t flags = 0) {
   return {opcode, {{P66, mnemonic, category, V, W, memSize, flags}, {None, kReject}}};
 }
 
-constexpr Opcode NeedSize16(uint8_t opcode, const char* mnemonic, uint32_t category, uint8_t flags = 0) {
+constexpr Opcode NeedSize16(uint8_t opcode, Mnemonic mnemonic, uint32_t category, uint8_t flags = 0) {
   return {opcode, {{Size16, mnemonic, category, V, W, 108, flags}, {None, kReject}}};
 }
 
@@ -210,10 +210,10 @@ template <size_t N>
 constexpr bool RowsWellFormed(const Opcode (&rows)[N]) {
   for (const Opcode& row : rows) {
     for (const Member& m : row.members) {
-      if (m.prefix == kNoMember || m.mnemonic == kReject) continue;
+      if (m.prefix == kNoMember || m.mnemonic.Empty()) continue;
       if (IsRegLetter(m.op1) == IsRegLetter(m.op2)) return false;
       if (IsRmLetter(m.op1) == IsRmLetter(m.op2)) return false;
-      if (((m.flags & (kRexW | kMod3)) != 0) != (m.altMnemonic != nullptr)) return false;
+      if (((m.flags & (kRexW | kMod3)) != 0) != !m.altMnemonic.Empty()) return false;
     }
   }
   return true;

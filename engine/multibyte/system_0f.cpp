@@ -23,7 +23,7 @@ constexpr Implicit kNone = {0, 0};
 // Members without a ModRM byte: two opcode bytes, operands implied.
 struct ImplicitMember {
   uint8_t opcode;
-  const char* mnemonic;
+  Mnemonic mnemonic;
   uint32_t category;
   Implicit first;
   Implicit second;
@@ -113,7 +113,7 @@ void VmFieldShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   const bool read = OpcodeByte(r) == 0x78;
   SetCategory(r, SET_VMX);
-  SetMnemonic(r, read ? "vmread " : "vmwrite ");
+  SetMnemonic(r, read ? Mnemonic("vmread ") : Mnemonic("vmwrite "));
   const bool long64 = s.ArchMode == 64;
   if (long64) s.OperandSize = 64;
   if (read) {

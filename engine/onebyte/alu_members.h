@@ -6,7 +6,7 @@
 namespace x86dec {
 
 struct AluMember {
-  const char* mnemonic;
+  Mnemonic mnemonic;
   uint32_t category;
   int flagRow;
   bool lock;  // cmp takes no lock and only reads its first operand

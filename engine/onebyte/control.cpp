@@ -59,7 +59,7 @@ bool RelativeTarget(DecodeRecord* r, int width, TargetDigits rule) {
 }
 
 struct Branch {
-  const char* mnemonic;
+  Mnemonic mnemonic;
   int32_t kind;
 };
 
@@ -103,7 +103,7 @@ void CountJumpShape(DecodeRecord* r) {
     ApplyBranchHints(r);
     r->Instruction.BranchKind = BRANCH_JECXZ;
     const int as = r->State.AddressSize;
-    SetMnemonic(r, as == 64 ? "jrcxz " : as == 32 ? "jecxz " : "jcxz ");
+    SetMnemonic(r, as == 64 ? Mnemonic("jrcxz ") : as == 32 ? Mnemonic("jecxz ") : Mnemonic("jcxz "));
     if (!RelativeTarget(r, 1, TargetDigits::kWordFour)) return;
     SetFlagEffects(r, 50);
     return;
@@ -152,7 +152,8 @@ void FarPointerShape(DecodeRecord* r) {
   const bool att = IsAtt(r);
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   r->Instruction.BranchKind = call ? BRANCH_CALL : BRANCH_JMP;
-  SetMnemonic(r, call ? (att ? "lcall " : "call far ") : (att ? "ljmp " : "jmp far "));
+  SetMnemonic(r, call ? (att ? Mnemonic("lcall ") : Mnemonic("call far "))
+                      : (att ? Mnemonic("ljmp ") : Mnemonic("jmp far ")));
   const bool dword = r->State.OperandSize == 32;
   const int length = dword ? 7 : 5;
   if (!WithinBuffer(length, r)) return;
@@ -178,7 +179,9 @@ void ReturnShape(DecodeRecord* r) {
   if (opcode == 0xC3 && r->Prefixes.Rep == PFX_SEEN) r->Prefixes.Rep = PFX_USED;
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   r->Instruction.BranchKind = BRANCH_RET;
-  SetMnemonic(r, far ? (IsAtt(r) ? "lret " : "retf ") : immediate ? "retn " : "ret ");
+  SetMnemonic(r, far         ? (IsAtt(r) ? Mnemonic("lret ") : Mnemonic("retf "))
+                 : immediate ? Mnemonic("retn ")
+                             : Mnemonic("ret "));
   if (immediate) {
     if (!WithinBuffer(3, r)) return;
     const uint16_t v = ReadU16(r, 1);
@@ -220,7 +223,7 @@ void InterruptShape(DecodeRecord* r) {
       SetFlagEffects(r, 43);
       return;
     default:
-      SetMnemonic(r, opcode == 0xCC ? "int3 " : "int1 ");
+      SetMnemonic(r, opcode == 0xCC ? Mnemonic("int3 ") : Mnemonic("int1 "));
       Advance(r, 1);
       SetFlagEffects(r, 42);
       return;
@@ -232,7 +235,7 @@ void InterruptReturn(DecodeRecord* r) {
   const int os = r->State.OperandSize;
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   r->Instruction.BranchKind = BRANCH_RET;
-  SetMnemonic(r, os == 64 ? "iretq " : os == 32 ? "iretd " : "iretw ");
+  SetMnemonic(r, os == 64 ? Mnemonic("iretq ") : os == 32 ? Mnemonic("iretd ") : Mnemonic("iretw "));
   Advance(r, 1);
   SetFlagEffects(r, 48);
 }

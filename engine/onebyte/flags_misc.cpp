@@ -10,7 +10,7 @@ constexpr uint32_t kAccumulator = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0;
 
 struct Member {
   uint8_t opcode;
-  const char* mnemonic;
+  Mnemonic mnemonic;
   int flagRow;  // -1: no flag effect
   uint32_t category;
 };

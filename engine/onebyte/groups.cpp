@@ -31,7 +31,7 @@ constexpr Handler kImmediateForms[4] = {PatternEbIb, PatternEvIv, PatternEbIb, P
 
 // ---- C0, C1, D0-D3: shifts and rotates ----------------------------------------------------------------
 struct ShiftMember {
-  const char* mnemonic;
+  Mnemonic mnemonic;
   int rowByCount;  // count in an imm8 or in cl
   int rowByOne;
 };
@@ -49,7 +49,7 @@ enum class UnaryForm : uint8_t {
 };
 
 struct UnaryMember {
-  const char* mnemonic;
+  Mnemonic mnemonic;
   uint32_t category;
   int flagRow;
   UnaryForm form;
@@ -73,15 +73,15 @@ constexpr uint32_t kWordAccumulatorRegs = ARG_REGISTER + REGCLASS_GENERAL + REG_
 
 // ---- FE, FF -------------------------------------------------------------------------------------------
 struct IncDecMember {
-  const char* mnemonic;
+  Mnemonic mnemonic;
   int flagRow;
 };
 
 constexpr IncDecMember kIncDecMembers[2] = {{"inc ", 40}, {"dec ", 30}};
 
 struct IndirectTransfer {
-  const char* mnemonic;
-  const char* attMnemonic;
+  Mnemonic mnemonic;
+  Mnemonic attMnemonic;
   int32_t branch;
   bool far;
   uint32_t implicitRegs;  // calls push the return address

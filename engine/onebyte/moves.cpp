@@ -107,7 +107,7 @@ void LoadFarPointer(DecodeRecord* r) {
     return;
   }
   SetCategory(r, SET_GENERAL + KIND_SEGREG);
-  SetMnemonic(r, OpcodeByte(r) == 0xC4 ? "les " : "lds ");
+  SetMnemonic(r, OpcodeByte(r) == 0xC4 ? Mnemonic("les ") : Mnemonic("lds "));
   s.MemSizeCode = s.OperandSize == 32 ? 107 : 103;
   DecodeEG(r, &r->Operand2, &r->Operand1);
   AdvancePastModRm(r, 0);

@@ -19,7 +19,7 @@ void PushPopRegister(DecodeRecord* r) {
   const DecoderState& s = r->State;
   const bool push = OpcodeByte(r) < 0x58;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
-  SetMnemonic(r, push ? "push " : "pop ");
+  SetMnemonic(r, push ? Mnemonic("push ") : Mnemonic("pop "));
   int size;
   int number;
   if (s.ArchMode == 64) {

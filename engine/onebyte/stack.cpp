@@ -24,7 +24,7 @@ void SegmentPushPop(DecodeRecord* r) {
   const uint8_t opcode = OpcodeByte(r);
   const bool push = (opcode & 1) == 0;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
-  SetMnemonic(r, push ? "push " : "pop ");
+  SetMnemonic(r, push ? Mnemonic("push ") : Mnemonic("pop "));
   if (r->State.ArchMode == 64) {
     RejectOpcode(r);
     return;
@@ -46,7 +46,8 @@ void PushPopAll(DecodeRecord* r) {
     return;
   }
   const bool dword = r->State.OperandSize == 32;
-  SetMnemonic(r, push ? (dword ? "pushad " : "pusha ") : (dword ? "popad " : "popa "));
+  SetMnemonic(r, push ? (dword ? Mnemonic("pushad ") : Mnemonic("pusha "))
+                      : (dword ? Mnemonic("popad ") : Mnemonic("popa ")));
   const uint32_t size = dword ? 32 : 16;
   SetOperand(MovedOperand(r, push), "", ARG_REGISTER + REGCLASS_GENERAL + 0xFF, size);
   SetStackSlot(SlotOperand(r, push), size);
@@ -109,13 +110,13 @@ void PushPopFlags(DecodeRecord* r) {
   uint32_t size;
   if (r->State.ArchMode == 64) {
     size = 64;
-    SetMnemonic(r, push ? "pushfq " : "popfq ");
+    SetMnemonic(r, push ? Mnemonic("pushfq ") : Mnemonic("popfq "));
   } else if (r->State.OperandSize == 32) {
     size = 32;
-    SetMnemonic(r, push ? "pushfd " : "popfd ");
+    SetMnemonic(r, push ? Mnemonic("pushfd ") : Mnemonic("popfd "));
   } else {
     size = 16;
-    SetMnemonic(r, push ? "pushf " : "popf ");
+    SetMnemonic(r, push ? Mnemonic("pushf ") : Mnemonic("popf "));
   }
   SetOperand(MovedOperand(r, push), "", ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT0, size);
   SetStackSlot(SlotOperand(r, push), size);
@@ -146,8 +147,8 @@ void Leave(DecodeRecord* r) {
 // 98 widens the accumulator in place; 99 extends it into rdx. Mnemonics by operand size and syntax.
 void ConvertShape(DecodeRecord* r) {
   struct Names {
-    const char* intel;
-    const char* att;
+    Mnemonic intel;
+    Mnemonic att;
   };
   // [opcode & 1][size 16, 32, 64]
   static constexpr Names kNames[2][3] = {

@@ -42,7 +42,7 @@ inline void TakeRepeatPrefixes(DecodeRecord* r) {
 }
 
 struct StringMember {
-  const char* names[4];  // byte form: names[0]; others: by size 16, 32, 64 in names[1..3]
+  Mnemonic names[4];  // byte form: names[0]; others: by size 16, 32, 64 in names[1..3]
   Role first;
   Role second;
   bool firstRead;         // the first operand is only read (the compares)
@@ -96,7 +96,7 @@ void PortStringShape(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_IO);
   uint32_t size = 8;
   if (opcode & 1) size = r->State.OperandSize < 32 ? 16 : 32;
-  static constexpr const char* kNames[2][3] = {{"insb ", "insw ", "insd "}, {"outsb ", "outsw ", "outsd "}};
+  static constexpr Mnemonic kNames[2][3] = {{"insb ", "insw ", "insd "}, {"outsb ", "outsw ", "outsd "}};
   SetMnemonic(r, kNames[out][size == 8 ? 0 : size == 16 ? 1 : 2]);
   if (out) {
     SetRole(&r->Operand1, Role::kPort, 16);
@@ -120,7 +120,7 @@ void PortShape(DecodeRecord* r) {
   const bool dx = opcode & 8;
   const bool full = opcode & 1;
   SetCategory(r, SET_GENERAL + KIND_IO);
-  SetMnemonic(r, out ? "out " : "in ");
+  SetMnemonic(r, out ? Mnemonic("out ") : Mnemonic("in "));
   OperandInfo* accumulator = out ? &r->Operand2 : &r->Operand1;
   OperandInfo* port = out ? &r->Operand1 : &r->Operand2;
   if (opcode == 0xE4) {

@@ -24,7 +24,7 @@ enum class Fixed : uint8_t {
 };
 
 struct MemoryForm {
-  const char* mnemonic = nullptr;  // nullptr: undefined
+  Mnemonic mnemonic;  // empty: undefined
   uint8_t kind = 0;
   // 102..106: a source in Operand2 (word, dword, qword, no keyword, tbyte); 2..6: a store into Operand1.
   uint8_t sizeCode = 0;
@@ -124,14 +124,14 @@ enum class Shape : uint8_t {
 // One row of the map: the ModRM bytes first..last share the member.
 struct RegisterRow {
   uint8_t first, last;
-  const char* mnemonic;
+  Mnemonic mnemonic;
   uint8_t kind;
   Shape shape;
   uint8_t access = 0;
 };
 
 struct RegisterForm {
-  const char* mnemonic = nullptr;  // nullptr: undefined
+  Mnemonic mnemonic;  // empty: undefined
   uint8_t kind = 0;
   Shape shape = Shape::None;
   uint8_t access = 0;
@@ -275,7 +275,7 @@ inline void SetStackRegister(OperandInfo* op, const char* const* names, int i) {
 }
 
 void DecodeMemoryForm(DecodeRecord* r, const MemoryForm& f) {
-  if (f.mnemonic == nullptr) {
+  if (f.mnemonic.Empty()) {
     RejectOpcode(r);
     return;
   }
@@ -301,7 +301,7 @@ void DecodeMemoryForm(DecodeRecord* r, const MemoryForm& f) {
 }
 
 void DecodeRegisterForm(DecodeRecord* r, const RegisterForm& f, int i, const char* const* names) {
-  if (f.mnemonic == nullptr) {
+  if (f.mnemonic.Empty()) {
     RejectOpcode(r);
     return;
   }

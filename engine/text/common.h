@@ -57,15 +57,18 @@ class Line {
   void Add(char c) {
     if (end_ < text_ + kLast) *end_++ = c;
   }
-  // A text field of the record, up to its NUL: the whole field may be read.
-  template <size_t N>
+  // A text field of the record, up to its NUL: the whole field may be read, CHUNK (16 or 8) bytes at a
+  // time. Eight suits a field written a moment ago as whole 8-byte words (or a 16-byte copy): a load no
+  // wider than the store that wrote it is taken straight from that store, while a wider one has to wait
+  // until the stores have reached the cache.
+  template <size_t Chunk = 16, size_t N>
   void AddField(const char (&field)[N]) {
-    static_assert(N % 8 == 0);
+    static_assert(N % 8 == 0 && (Chunk == 16 || Chunk == 8));
     if (field[0] == 0) return;
     size_t i = 0;
 #if defined(__SSE2__)
     // Sixteen bytes at a time where they fit, the NUL found by one compare.
-    for (; i < N && end_ + 16 <= text_ + 64; i += 16) {
+    for (; Chunk == 16 && i < N && end_ + 16 <= text_ + 64; i += 16) {
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(end_), chunk);
       const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
@@ -135,16 +138,17 @@ inline const Piece& SegmentPart(const DecodeRecord* r, const OperandInfo& op) {
 }
 
 // The mnemonic without its trailing blank; a mnemonic that fills its whole field has none.
+// (MnemonicText was stored as 8-byte words or as one 16-byte copy: it is read in 8-byte words.)
 inline void AddMnemonicStem(Line& t, const DecodeRecord* r) {
   if (r->Instruction.MnemonicText[0] == 0) return;  // nothing to add, and no blank of a prefix to drop
-  t.AddField(r->Instruction.MnemonicText);
+  t.AddField<8>(r->Instruction.MnemonicText);
   t.DropTrailingBlank();
 }
 
 // The mnemonic followed by one blank: its own, or one added when the mnemonic fills its whole field.
 inline void AddMnemonicAndBlank(Line& t, const DecodeRecord* r) {
   if (r->Instruction.MnemonicText[0] == 0) return;
-  t.AddField(r->Instruction.MnemonicText);
+  t.AddField<8>(r->Instruction.MnemonicText);
   if (t.Last() != ' ') t.Add(' ');
 }
 
