@@ -112,9 +112,10 @@ inline uint32_t CopyText(char (&dst)[N], const char* src) {
 inline uint32_t TextLength(const char* s) { return static_cast<uint32_t>(std::strlen(s)); }
 
 // A mnemonic as MnemonicText holds it: its characters and NULs up to the field's 16 bytes, built at compile
-// time from a literal and stored with one 16-byte copy (which the text builders' 16-byte read of the field
-// then takes straight from the store). A mnemonic as long as the field is cut to 15 characters and its NUL;
-// the builders supply the blank it lost. The empty mnemonic marks an undefined member in the tables.
+// time from a literal and stored whole (one 16-byte copy, or two 8-byte words for a constant), so that the
+// text builders' 8-byte reads of the field are taken straight from the stores. A mnemonic as long as the
+// field is cut to 15 characters and its NUL; the builders supply the blank it lost. The empty mnemonic
+// marks an undefined member in the tables.
 struct Mnemonic {
   char text[sizeof(InstructionInfo::MnemonicText)] = {};
 
