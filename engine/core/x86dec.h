@@ -44,6 +44,15 @@ extern "C" {
 #define NUMBER_PREFIX_0X 0x10000u /* byte 2: numbers as "0x" + digits */
 #define SEGMENTS_SHOWN 0x1000000u /* byte 3: any nonzero value shows the segment of memory operands */
 
+/* ---- FormatOptions, high 32 bits: modes (keep every other high bit zero) ------------------------ */
+/* The decoder reads the high half of FormatOptions as single bits. Without them every result is what the
+ * decoder has always given; callers that set nothing there keep exactly that behaviour. */
+/* DECODE_MODERN: decode as a current Intel processor does (VEX, EVEX and the newer legacy-encoded
+ * instructions; see PrefixInfo.Reserved). TEXT_NONE: fill every field but leave Text and the operand
+ * texts empty. */
+#define DECODE_MODERN 0x100000000ull
+#define TEXT_NONE 0x200000000ull
+
 /* ---- Instruction sets: high half of CategoryCode ----------------------------------------------- */
 #define SET_GENERAL 0x10000u
 #define SET_X87 0x20000u
@@ -117,7 +126,7 @@ extern "C" {
 #define REGCLASS_SSE 0x80000u         /* bit n: xmm n */
 #define REGCLASS_CR 0x100000u         /* bit n: cr n */
 #define REGCLASS_DR 0x200000u         /* bit n: dr n */
-#define REGCLASS_SPECIAL 0x400000u    /* bit 0: flags register; bit 1: SSE control/status register */
+#define REGCLASS_SPECIAL 0x400000u    /* bit 0: flags; bit 1: SSE control/status; bits 8-15: k0..k7 */
 #define REGCLASS_DESCRIPTOR 0x800000u /* bit 0 GDTR, 1 LDTR, 2 IDTR, 3 TR */
 #define REGCLASS_SEGMENT 0x1000000u   /* bit 0 es, 1 cs, 2 ss, 3 ds, 4 fs, 5 gs */
 
@@ -137,6 +146,14 @@ extern "C" {
 #define REG_BIT13 0x2000u
 #define REG_BIT14 0x4000u
 #define REG_BIT15 0x8000u
+/* With a register class: the register bits name registers 16..31 of the class (xmm16..xmm31 as
+ * REGCLASS_SSE + REG_HIGH16 + REG_BIT0..REG_BIT15). */
+#define REG_HIGH16 0x2000000u
+/* REGCLASS_SPECIAL register bits beyond the flags and the SSE control/status register: the opmask
+ * registers k0..k7 are REG_BIT8..REG_BIT15; with REG_HIGH16, REG_BIT0..REG_BIT7 are the tile registers
+ * tmm0..tmm7. */
+#define REG_K0 REG_BIT8
+#define REG_TMM0 (REG_HIGH16 | REG_BIT0)
 
 /* ---- Access modes (OperandInfo.Access; 0 = neither read nor written) --------------------------- */
 #define ACCESS_READ 1u
@@ -188,6 +205,45 @@ extern "C" {
 #define FX_SET 0x8u
 #define FX_UNDEFINED 0x10u
 #define FX_RESTORED 0x20u
+
+/* ---- PrefixInfo.Reserved: the vector prefix (VEX, EVEX) under DECODE_MODERN --------------------- */
+/* 0 for every legacy-encoded instruction and whenever DECODE_MODERN is clear. Fields:
+ *   bits 0-1    encoding: ENCODING_LEGACY, ENCODING_VEX, ENCODING_EVEX
+ *   bits 2-3    vector length: 0 = 128 bits, 1 = 256, 2 = 512 (VEX.L, EVEX.L'L; with embedded rounding
+ *               the length is 512)
+ *   bit  4      the W bit
+ *   bits 5-9    the register number that vvvv names (EVEX.V' adds 16); 0 when vvvv names no operand
+ *   bit  10     vvvv names an operand
+ *   bits 11-13  opmask register k0..k7 (EVEX.aaa; 0 = no masking)
+ *   bit  14     zeroing-masking (EVEX.z)
+ *   bit  15     embedded broadcast of the memory operand
+ *   bits 16-18  ROUNDING_*: embedded rounding or suppress-all-exceptions of a register form
+ *   bits 19-21  broadcast: log2 of N in {1toN} (0 = no broadcast)
+ *   bits 22-24  opcode map: 1 = 0F, 2 = 0F 38, 3 = 0F 3A, 5 = map 5, 6 = map 6 */
+#define ENCODING_LEGACY 0u
+#define ENCODING_VEX 1u
+#define ENCODING_EVEX 2u
+#define ROUNDING_NONE 0u
+#define ROUNDING_RN_SAE 1u /* {rn-sae} */
+#define ROUNDING_RD_SAE 2u /* {rd-sae} */
+#define ROUNDING_RU_SAE 3u /* {ru-sae} */
+#define ROUNDING_RZ_SAE 4u /* {rz-sae} */
+#define ROUNDING_SAE 5u    /* {sae} */
+#define VECTOR_ENCODING(reserved) ((uint32_t)(reserved)&3u)
+#define VECTOR_LENGTH(reserved) (128u << (((uint32_t)(reserved) >> 2) & 3u))
+#define VECTOR_W(reserved) (((uint32_t)(reserved) >> 4) & 1u)
+#define VECTOR_VVVV(reserved) (((uint32_t)(reserved) >> 5) & 31u)
+#define VECTOR_VVVV_USED(reserved) (((uint32_t)(reserved) >> 10) & 1u)
+#define VECTOR_MASK(reserved) (((uint32_t)(reserved) >> 11) & 7u)
+#define VECTOR_ZEROING(reserved) (((uint32_t)(reserved) >> 14) & 1u)
+#define VECTOR_BROADCAST(reserved) (((uint32_t)(reserved) >> 15) & 1u)
+#define VECTOR_ROUNDING(reserved) (((uint32_t)(reserved) >> 16) & 7u)
+#define VECTOR_BROADCAST_LOG2(reserved) (((uint32_t)(reserved) >> 19) & 7u)
+#define VECTOR_MAP(reserved) (((uint32_t)(reserved) >> 22) & 7u)
+
+/* ---- DecodeLength: InstructionLayout.Flags ------------------------------------------------------- */
+#define LAYOUT_RELATIVE_BRANCH 1u /* the first immediate is a branch offset from the next instruction */
+#define LAYOUT_RIP_RELATIVE 2u    /* the displacement is relative to the next instruction */
 
 #if defined(_MSC_VER)
 #pragma pack(push, 1)
@@ -242,7 +298,7 @@ typedef struct X86DEC_PACKED RexInfo {
 /* Prefixes seen and how each was used. Zero-filled at the start of every decode. */
 typedef struct X86DEC_PACKED PrefixInfo {
   uint32_t Count;            /* prefix bytes consumed (legacy and REX) */
-  uint32_t Reserved;         /* never written, always 0 */
+  uint32_t Reserved;         /* 0; under DECODE_MODERN the VEX/EVEX fields (VECTOR_* above) */
   uint8_t Lock;              /* F0: PFX_* state */
   uint8_t OperandSizePrefix; /* 66 */
   uint8_t AddressSizePrefix; /* 67 */
@@ -293,12 +349,12 @@ typedef struct X86DEC_PACKED DecoderState {
 
 /* The caller-owned record: five inputs, the results, and the decoder's working area. */
 typedef struct X86DEC_PACKED DecodeRecord {
-  uintptr_t CodeAddress;       /* input: address of the instruction's first byte in the caller's memory */
-  uint64_t RuntimeAddress;     /* input: address the code runs at (0: CodeAddress); used for targets */
-  uint32_t BufferLimit;        /* input: bytes from CodeAddress the decoder may read, 0 = no limit */
-  char Text[64];               /* result: the complete instruction text */
-  uint32_t Architecture;       /* input: 64 = 64-bit, 16 = 16-bit, anything else = 32-bit */
-  uint64_t FormatOptions;      /* input: TAB_ON | SYNTAX_* | NUMBER_* | SEGMENTS_SHOWN (low 32 bits) */
+  uintptr_t CodeAddress;   /* input: address of the instruction's first byte in the caller's memory */
+  uint64_t RuntimeAddress; /* input: address the code runs at (0: CodeAddress); used for targets */
+  uint32_t BufferLimit;    /* input: bytes from CodeAddress the decoder may read, 0 = no limit */
+  char Text[64];           /* result: the complete instruction text */
+  uint32_t Architecture;   /* input: 64 = 64-bit, 16 = 16-bit, anything else = 32-bit */
+  uint64_t FormatOptions; /* input: TAB_ON | SYNTAX_* | NUMBER_* | SEGMENTS_SHOWN, DECODE_MODERN, TEXT_NONE */
   InstructionInfo Instruction; /* result: what the instruction is and does */
   OperandInfo Operand1;        /* result: first operand (destination in Intel order) */
   OperandInfo Operand2;        /* result: second operand */
@@ -307,6 +363,24 @@ typedef struct X86DEC_PACKED DecodeRecord {
   DecoderState State;          /* the decoder's working area */
 } DecodeRecord;
 
+/* Where the parts of an instruction lie, for callers that copy or relocate code (DecodeLength).
+ * Offsets count from the instruction's first byte; 0 means the part is absent. */
+typedef struct X86DEC_PACKED InstructionLayout {
+  uint8_t Length;             /* bytes, prefixes included */
+  uint8_t PrefixCount;        /* legacy and REX prefix bytes before the opcode (VEX/EVEX bytes not counted) */
+  uint8_t OpcodeOffset;       /* the opcode byte proper: after the 0F / 0F 38 / 0F 3A escapes and after a
+                                 VEX/EVEX prefix */
+  uint8_t ModRmOffset;        /* the ModRM byte, also where the whole byte is part of the opcode (0F 01 D0) */
+  uint8_t DisplacementOffset; /* the displacement; the offset of A0-A3 counts as one */
+  uint8_t DisplacementSize;   /* bytes (an EVEX compressed displacement: 1) */
+  uint8_t ImmediateOffset;    /* the first immediate, the relative branch offset, or the is4 register byte */
+  uint8_t ImmediateSize;      /* bytes */
+  uint8_t Immediate2Offset;   /* the second immediate (enter, the selector of a far pointer, extrq/insertq) */
+  uint8_t Immediate2Size;     /* bytes */
+  uint8_t Flags;              /* LAYOUT_RELATIVE_BRANCH | LAYOUT_RIP_RELATIVE */
+  uint8_t Reserved;           /* 0 */
+} InstructionLayout;
+
 #if defined(_MSC_VER)
 #pragma pack(pop)
 #endif
@@ -314,6 +388,12 @@ typedef struct X86DEC_PACKED DecodeRecord {
 /* Decodes the instruction at CodeAddress. Returns its length, DECODE_OUT_OF_BLOCK (0) when it needs a
  * byte beyond BufferLimit, or DECODE_UNKNOWN_OPCODE (-1) when the opcode is undefined. */
 X86DEC_API int32_t DecodeInstruction(DecodeRecord* record);
+/* The length of the instruction at `code` and where its parts lie, without decoding it in full. For the
+ * same bytes, limit (0 = none), architecture and options & DECODE_MODERN it returns exactly what
+ * DecodeInstruction returns: the length, DECODE_OUT_OF_BLOCK or DECODE_UNKNOWN_OPCODE. `layout` may be
+ * NULL; it is all zero on a result of 0 or -1, and for a length above 255. */
+X86DEC_API int32_t DecodeLength(const void* code, uint32_t limit, uint32_t architecture, uint64_t options,
+                                InstructionLayout* layout);
 /* The decoder's version ("4.1") and revision ("172"). */
 X86DEC_API const char* EngineVersion(void);
 X86DEC_API const char* EngineRevision(void);
@@ -378,6 +458,11 @@ X86DEC_ASSERT(offsetof(PrefixInfo, Lock) == 8, lock_offset);
 X86DEC_ASSERT(offsetof(PrefixInfo, BranchNotTaken) == 20, branch_not_taken_offset);
 X86DEC_ASSERT(offsetof(PrefixInfo, Rex) == 21, prefix_rex_offset);
 X86DEC_ASSERT(sizeof(DecoderState) == 160, working_area_size);
+X86DEC_ASSERT(sizeof(InstructionLayout) == 12, instruction_layout_size);
+X86DEC_ASSERT(offsetof(InstructionLayout, ModRmOffset) == 3 &&
+                  offsetof(InstructionLayout, ImmediateOffset) == 6 &&
+                  offsetof(InstructionLayout, Flags) == 10 && offsetof(InstructionLayout, Reserved) == 11,
+              instruction_layout_fields);
 X86DEC_ASSERT(sizeof(uintptr_t) == 8 || sizeof(uintptr_t) == 4, pointer_width);
 /* Offsets after Text depend on the width of CodeAddress (P = 8 on a 64-bit host, 4 on a 32-bit one). */
 #define X86DEC_P ((size_t)sizeof(uintptr_t))
