@@ -1,0 +1,109 @@
+// The WebAssembly decoder's speed in node: a linear sweep over the executable sections of a real ELF file
+// (the C library by default), decoding and formatting every instruction with the default options (Intel
+// syntax), as bench/x86dec_bench does natively. Next to it, when the native benchmark is built, its
+// figure for the same corpus.
+//
+//   node web/bench.mjs [--elf FILE] [--site DIR] [--native build/bench/x86dec_bench] [--seconds 3]
+//
+// Reports the best of several timed rounds: the decoder alone (the wrapper's `sweep`: one call of
+// DecodeInstruction per instruction, nothing read back), and the listing the page builds (the wrapper's
+// `disassemble`: an entry with address, bytes and text per instruction).
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "..");
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const at = args.indexOf(name);
+  return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
+};
+const libc = ["/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6"].find(existsSync);
+const elfPath = option("--elf", libc);
+const site = option("--site", join(root, process.env.WEB_BUILD_DIR ?? "build-web", "site"));
+const nativePath = option("--native", join(root, "build", "bench", "x86dec_bench"));
+const seconds = Number(option("--seconds", "3"));
+
+// The executable sections (SHF_EXECINSTR, with file contents) of an ELF file, and its mode.
+function executableSections(file) {
+  const view = new DataView(file.buffer, file.byteOffset, file.byteLength);
+  if (view.getUint32(0) !== 0x7f454c46) throw new Error(`${elfPath}: not an ELF file`);
+  const is64 = file[4] === 2;
+  const machine = view.getUint16(18, true);
+  const mode = machine === 62 ? 64 : machine === 3 ? 32 : 0;
+  const word = (at) => (is64 ? Number(view.getBigUint64(at, true)) : view.getUint32(at, true));
+  const shoff = word(is64 ? 0x28 : 0x20);
+  const shentsize = view.getUint16(is64 ? 0x3a : 0x2e, true);
+  const shnum = view.getUint16(is64 ? 0x3c : 0x30, true);
+  const sections = [];
+  for (let n = 0; n < shnum; ++n) {
+    const at = shoff + n * shentsize;
+    const type = view.getUint32(at + 4, true);
+    const flags = word(at + 8);
+    const address = is64 ? view.getBigUint64(at + 16, true) : BigInt(view.getUint32(at + 12, true));
+    const offset = word(at + (is64 ? 24 : 16));
+    const size = word(at + (is64 ? 32 : 20));
+    if (type === 1 /* SHT_PROGBITS */ && flags & 4 /* SHF_EXECINSTR */ && size > 0) {
+      sections.push({ code: file.subarray(offset, offset + size), address });
+    }
+  }
+  return { mode, sections };
+}
+
+function best(round) {
+  let fastest = Infinity;
+  let result;
+  const end = performance.now() + seconds * 1000;
+  do {
+    const start = performance.now();
+    result = round();
+    fastest = Math.min(fastest, performance.now() - start);
+  } while (performance.now() < end);
+  return { ...result, ms: fastest };
+}
+
+const { loadDecoder } = await import(pathToFileURL(resolve(site, "x86dec.js")));
+const decoder = await loadDecoder(readFileSync(join(site, "x86dec.wasm")));
+const file = readFileSync(elfPath);
+const { mode, sections } = executableSections(file);
+const size = sections.reduce((sum, s) => sum + s.code.length, 0);
+
+const sweep = best(() => {
+  let instructions = 0;
+  for (const s of sections) instructions += decoder.sweep(s.code, { mode, address: s.address }).instructions;
+  return { instructions };
+});
+const listing = best(() => {
+  let instructions = 0;
+  for (const s of sections) instructions += decoder.disassemble(s.code, { mode, address: s.address }).length;
+  return { instructions };
+});
+
+const rate = (count, ms) => (count / ms / 1000).toFixed(2);
+console.log(`${elfPath}: ${(size / 1024).toFixed(0)} KiB of code, ${sweep.instructions} instructions, ${mode}-bit`);
+console.log(`wasm (node ${process.version}), decode + text:    ${rate(sweep.instructions, sweep.ms)} M instructions/s`);
+console.log(`wasm (node ${process.version}), listing entries:  ${rate(listing.instructions, listing.ms)} M instructions/s`);
+
+// The native figure: bench/x86dec_bench's x86dec sweep over the same file (its "extra" corpus).
+if (existsSync(nativePath)) {
+  const report = join(mkdtempSync(join(tmpdir(), "x86dec-bench-")), "native.json");
+  execFileSync(
+    nativePath,
+    ["--benchmark_filter=^x86dec/extra$", "--benchmark_repetitions=5", "--benchmark_min_time=0.2",
+     `--benchmark_out=${report}`, "--benchmark_out_format=json"],
+    { env: { ...process.env, X86DEC_BENCH_ELF: elfPath }, stdio: "ignore" },
+  );
+  const runs = JSON.parse(readFileSync(report, "utf8")).benchmarks.filter((b) => b.run_type === "iteration");
+  rmSync(dirname(report), { recursive: true });
+  if (runs.length) {
+    const top = Math.max(...runs.map((b) => b.items_per_second));
+    console.log(`native (${nativePath}):  ${(top / 1e6).toFixed(2)} M instructions/s`);
+    console.log(`wasm / native: ${(((sweep.instructions / sweep.ms) * 1000) / top).toFixed(2)}`);
+  } else {
+    console.log(`native: no x86dec/extra run in the report of ${nativePath}`);
+  }
+} else {
+  console.log(`native: ${nativePath} not built (cmake --build build --target x86dec_bench)`);
+}
