@@ -14,6 +14,8 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
+import { executableSections } from "./elf.mjs";
+
 const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -25,32 +27,6 @@ const elfPath = option("--elf", libc);
 const site = option("--site", join(root, process.env.WEB_BUILD_DIR ?? "build-web", "site"));
 const nativePath = option("--native", join(root, "build", "bench", "x86dec_bench"));
 const seconds = Number(option("--seconds", "3"));
-
-// The executable sections (SHF_EXECINSTR, with file contents) of an ELF file, and its mode.
-function executableSections(file) {
-  const view = new DataView(file.buffer, file.byteOffset, file.byteLength);
-  if (view.getUint32(0) !== 0x7f454c46) throw new Error(`${elfPath}: not an ELF file`);
-  const is64 = file[4] === 2;
-  const machine = view.getUint16(18, true);
-  const mode = machine === 62 ? 64 : machine === 3 ? 32 : 0;
-  const word = (at) => (is64 ? Number(view.getBigUint64(at, true)) : view.getUint32(at, true));
-  const shoff = word(is64 ? 0x28 : 0x20);
-  const shentsize = view.getUint16(is64 ? 0x3a : 0x2e, true);
-  const shnum = view.getUint16(is64 ? 0x3c : 0x30, true);
-  const sections = [];
-  for (let n = 0; n < shnum; ++n) {
-    const at = shoff + n * shentsize;
-    const type = view.getUint32(at + 4, true);
-    const flags = word(at + 8);
-    const address = is64 ? view.getBigUint64(at + 16, true) : BigInt(view.getUint32(at + 12, true));
-    const offset = word(at + (is64 ? 24 : 16));
-    const size = word(at + (is64 ? 32 : 20));
-    if (type === 1 /* SHT_PROGBITS */ && flags & 4 /* SHF_EXECINSTR */ && size > 0) {
-      sections.push({ code: file.subarray(offset, offset + size), address });
-    }
-  }
-  return { mode, sections };
-}
 
 function best(round) {
   let fastest = Infinity;

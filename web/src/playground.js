@@ -503,15 +503,16 @@ function renderDetail() {
     detail.replaceChildren(summaryBlock(line, record, null), h("p", { class: "note" }, "The decoder leaves the record's results unspecified when it returns 0; give the missing bytes to see them."));
     return;
   }
-  detail.replaceChildren(
+  const cards = [
     summaryBlock(line, record, layout),
     instructionCard(record),
     operandsCard(record),
     flagsCard(record),
     prefixesCard(record),
-    layout ? layoutCard(layout) : null,
+    layout && layoutCard(layout),
     jsonBlock(line, record),
-  );
+  ];
+  detail.replaceChildren(...cards.filter(Boolean));
 }
 
 // ---- Update ----------------------------------------------------------------------------------------------
