@@ -3,11 +3,13 @@
 // syntax), as bench/x86dec_bench does natively. Next to it, when the native benchmark is built, its
 // figure for the same corpus.
 //
-//   node web/bench.mjs [--elf FILE] [--site DIR] [--native build/bench/x86dec_bench] [--seconds 3]
+//   node web/bench.mjs [--elf FILE] [--site DIR] [--native build/bench/x86dec_bench] [--seconds 1.5]
+//                      [--rounds 3]
 //
-// Reports the best of several timed rounds: the decoder alone (the wrapper's `sweep`: one call of
+// Reports the best of several timed rounds (each round: the WebAssembly figures for SECONDS each, then
+// the native benchmark): the decoder alone (the wrapper's `sweep`: one call of
 // DecodeInstruction per instruction, nothing read back), and the listing the page builds (the wrapper's
-// `disassemble`: an entry with address, bytes and text per instruction).
+// `disassemble`: an entry with address, bytes and text per instruction, 16 KiB at a time).
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -26,7 +28,8 @@ const libc = ["/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc
 const elfPath = option("--elf", libc);
 const site = option("--site", join(root, process.env.WEB_BUILD_DIR ?? "build-web", "site"));
 const nativePath = option("--native", join(root, "build", "bench", "x86dec_bench"));
-const seconds = Number(option("--seconds", "3"));
+const seconds = Number(option("--seconds", "1.5"));
+const rounds = Number(option("--rounds", "3"));
 
 function best(round) {
   let fastest = Infinity;
@@ -46,40 +49,56 @@ const file = readFileSync(elfPath);
 const { mode, sections } = executableSections(file);
 const size = sections.reduce((sum, s) => sum + s.code.length, 0);
 
-const sweep = best(() => {
-  let instructions = 0;
-  for (const s of sections) instructions += decoder.sweep(s.code, { mode, address: s.address }).instructions;
-  return { instructions };
-});
-const listing = best(() => {
-  let instructions = 0;
-  for (const s of sections) instructions += decoder.disassemble(s.code, { mode, address: s.address }).length;
-  return { instructions };
-});
+// The native figure: bench/x86dec_bench's x86dec sweep over the same file (its "extra" corpus), best
+// of its repetitions.
+const native = existsSync(nativePath)
+  ? () => {
+      const report = join(mkdtempSync(join(tmpdir(), "x86dec-bench-")), "native.json");
+      execFileSync(
+        nativePath,
+        ["--benchmark_filter=^x86dec/extra$", "--benchmark_repetitions=3", "--benchmark_min_time=0.2",
+         `--benchmark_out=${report}`, "--benchmark_out_format=json"],
+        { env: { ...process.env, X86DEC_BENCH_ELF: elfPath }, stdio: "ignore" },
+      );
+      const runs = JSON.parse(readFileSync(report, "utf8")).benchmarks.filter((b) => b.run_type === "iteration");
+      rmSync(dirname(report), { recursive: true });
+      return Math.max(0, ...runs.map((b) => b.items_per_second));
+    }
+  : null;
 
-const rate = (count, ms) => (count / ms / 1000).toFixed(2);
-console.log(`${elfPath}: ${(size / 1024).toFixed(0)} KiB of code, ${sweep.instructions} instructions, ${mode}-bit`);
-console.log(`wasm (node ${process.version}), decode + text:    ${rate(sweep.instructions, sweep.ms)} M instructions/s`);
-console.log(`wasm (node ${process.version}), listing entries:  ${rate(listing.instructions, listing.ms)} M instructions/s`);
+// Rounds of each, one after the other, so that a busy machine slows all of them alike; the best counts.
+let sweepRate = 0;
+let listingRate = 0;
+let nativeRate = 0;
+const perSecond = ({ instructions, ms }) => (instructions / ms) * 1000;
+for (let round = 0; round < rounds; ++round) {
+  sweepRate = Math.max(sweepRate, perSecond(best(() => {
+    let instructions = 0;
+    for (const s of sections) instructions += decoder.sweep(s.code, { mode, address: s.address }).instructions;
+    return { instructions };
+  })));
+  // In pieces of 16 KiB, as a page shows them (a piece may end in a cut-off instruction).
+  listingRate = Math.max(listingRate, perSecond(best(() => {
+    let instructions = 0;
+    for (const s of sections) {
+      for (let at = 0; at < s.code.length; at += 16384) {
+        const piece = s.code.subarray(at, at + 16384);
+        instructions += decoder.disassemble(piece, { mode, address: s.address + BigInt(at) }).length;
+      }
+    }
+    return { instructions };
+  })));
+  if (native) nativeRate = Math.max(nativeRate, native());
+}
 
-// The native figure: bench/x86dec_bench's x86dec sweep over the same file (its "extra" corpus).
-if (existsSync(nativePath)) {
-  const report = join(mkdtempSync(join(tmpdir(), "x86dec-bench-")), "native.json");
-  execFileSync(
-    nativePath,
-    ["--benchmark_filter=^x86dec/extra$", "--benchmark_repetitions=5", "--benchmark_min_time=0.2",
-     `--benchmark_out=${report}`, "--benchmark_out_format=json"],
-    { env: { ...process.env, X86DEC_BENCH_ELF: elfPath }, stdio: "ignore" },
-  );
-  const runs = JSON.parse(readFileSync(report, "utf8")).benchmarks.filter((b) => b.run_type === "iteration");
-  rmSync(dirname(report), { recursive: true });
-  if (runs.length) {
-    const top = Math.max(...runs.map((b) => b.items_per_second));
-    console.log(`native (${nativePath}):  ${(top / 1e6).toFixed(2)} M instructions/s`);
-    console.log(`wasm / native: ${(((sweep.instructions / sweep.ms) * 1000) / top).toFixed(2)}`);
-  } else {
-    console.log(`native: no x86dec/extra run in the report of ${nativePath}`);
-  }
+const instructions = decoder.sweep(sections[0].code, { mode }).instructions + sections.slice(1).reduce((n, s) => n + decoder.sweep(s.code, { mode }).instructions, 0);
+const millions = (rate) => (rate / 1e6).toFixed(2);
+console.log(`${elfPath}: ${(size / 1024).toFixed(0)} KiB of code, ${instructions} instructions, ${mode}-bit`);
+console.log(`wasm (node ${process.version}), decode + text:    ${millions(sweepRate)} M instructions/s`);
+console.log(`wasm (node ${process.version}), listing entries:  ${millions(listingRate)} M instructions/s`);
+if (native) {
+  console.log(`native (${nativePath}):  ${millions(nativeRate)} M instructions/s`);
+  console.log(`wasm / native: ${(sweepRate / nativeRate).toFixed(2)}`);
 } else {
   console.log(`native: ${nativePath} not built (cmake --build build --target x86dec_bench)`);
 }

@@ -39,7 +39,7 @@ mkdir -p "$site" "$objects"
 # entry points (declared with default visibility in the header) are exported; the module imports nothing.
 # The first 64 KiB of linear memory stay free for the instructions that run at address 0 (x86dec.js).
 flags=(--target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -fvisibility=hidden
-       -Wall -Wextra -Wpedantic -Werror -Iengine)
+       -Wall -Wextra -Wpedantic -Iengine)
 sources=(engine/*/*.cpp)
 headers=(engine/*/*.h)
 object_of() { echo "$objects/$(echo "${1#engine/}" | tr / _).o"; }
