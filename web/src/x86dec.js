@@ -110,7 +110,6 @@ export class Decoder {
     this.recordAddress = (heapBase + 15) & ~15;
     this.layoutAddress = this.recordAddress + ((RECORD_SIZE + 15) & ~15);
     this.codeAddress = this.layoutAddress + 16;
-    this.codeCapacity = 0;
     this.version = this.#exportedString(exports.EngineVersion());
     this.revision = this.#exportedString(exports.EngineRevision());
   }
@@ -142,7 +141,6 @@ export class Decoder {
       this.memory.grow(Math.ceil((end - this.memory.buffer.byteLength) / 65536));
     }
     new Uint8Array(this.memory.buffer, this.codeAddress, bytes.length).set(bytes);
-    this.codeCapacity = bytes.length;
     return this.codeAddress;
   }
 
@@ -153,6 +151,8 @@ export class Decoder {
     const view = this.#views();
     const record = this.recordAddress;
     const remaining = bytes.length - offset;
+    // No byte at all: the decoder would need one (and a BufferLimit of 0 means no limit to it).
+    if (remaining <= 0) return DECODE_OUT_OF_BLOCK;
     let code = base + offset;
     let limit = Math.min(remaining, 0xffffffff);
     if (address === 0n && remaining > 0) {
@@ -258,14 +258,16 @@ export class Decoder {
     if (!this.hasLayout) return null;
     const base = this.#load(bytes);
     const at = this.layoutAddress;
-    const result = this.exports.DecodeLength(
+    this.#views();
+    this.bytes.fill(0, at, at + LAYOUT_SIZE);
+    // No byte at all: the decoder would need one (and a limit of 0 means no limit to it).
+    const result = bytes.length === 0 ? DECODE_OUT_OF_BLOCK : this.exports.DecodeLength(
       base,
       Math.min(bytes.length, 0xffffffff),
       mode >>> 0,
       BigInt(options) & MASK64,
       at,
     );
-    this.#views();
     const m = this.bytes.subarray(at, at + LAYOUT_SIZE);
     return {
       Result: result,

@@ -130,6 +130,9 @@ test("a sweep steps one byte over an undefined opcode and ends at a cut-off inst
   assert.deepEqual([...lines[3].bytes], [0xc0, 0x01]);
   assert.equal(decoder.disassemble(bytesOf("90 90 90"), { limit: 2 }).length, 2);
   assert.deepEqual(decoder.disassemble(new Uint8Array(0)), []);
+  // No byte at all needs a byte past the end (a BufferLimit of 0 would mean no limit at all).
+  assert.equal(decoder.decode(new Uint8Array(0)).Result, 0);
+  assert.equal(decoder.decode(new Uint8Array(0), { address: 0 }).Result, 0);
 });
 
 test("nothing past the given bytes is read: bytes left in memory by a longer input do not count", () => {
@@ -222,6 +225,10 @@ test("layout reads InstructionLayout field by field from what DecodeLength write
     Flags: C.LAYOUT_RELATIVE_BRANCH,
     Reserved: 0,
   });
+  // No bytes: DecodeLength is not asked (a limit of 0 would mean none), the layout is all zero.
+  const empty = withLayout.layout(new Uint8Array(0));
+  assert.equal(calls.length, 1);
+  assert.deepEqual(Object.values(empty), new Array(13).fill(0));
 });
 
 test("names: register words, address registers and the vector prefix fields", () => {
