@@ -80,6 +80,14 @@ test("type bytes, read the listing, switch to AT&T, pick a line and read its rec
     assert.ok(text.includes(expected), `the record shows ${expected}`);
   }
   assert.doesNotMatch(text, /\bnull\b|\bNaN\b|\[object /, "no value leaks into the record as a stray word");
+  // Where the module has DecodeLength, the record shows the layout and colours the bytes by part.
+  const exported = WebAssembly.Module.exports(new WebAssembly.Module(readFileSync(join(site, "x86dec.wasm"))));
+  const hasLayout = exported.some((e) => e.name === "DecodeLength");
+  assert.equal(text.includes("Layout (DecodeLength)"), hasLayout);
+  if (hasLayout) {
+    const parts = await detail.locator(".byte-boxes .byte").evaluateAll((bytes) => bytes.map((b) => b.className));
+    assert.deepEqual(parts, ["byte prefix", "byte opcode", "byte modrm"]);
+  }
   // The picked instruction's bytes are marked in the input.
   assert.equal(await page.textContent("#hex-marks mark.picked"), "48 89 c8");
   // Down arrow: the next line and its record.
