@@ -31,14 +31,17 @@ const nativePath = option("--native", join(root, "build", "bench", "x86dec_bench
 const seconds = Number(option("--seconds", "1.5"));
 const rounds = Number(option("--rounds", "3"));
 
+// The shortest of the repetitions of `round` for SECONDS, in milliseconds of the process's CPU time (as
+// Google Benchmark computes its rates), so that time spent waiting for a busy machine does not count.
 function best(round) {
   let fastest = Infinity;
   let result;
   const end = performance.now() + seconds * 1000;
   do {
-    const start = performance.now();
+    const start = process.cpuUsage();
     result = round();
-    fastest = Math.min(fastest, performance.now() - start);
+    const used = process.cpuUsage(start);
+    fastest = Math.min(fastest, (used.user + used.system) / 1000);
   } while (performance.now() < end);
   return { ...result, ms: fastest };
 }
