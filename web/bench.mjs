@@ -59,11 +59,18 @@ const native = existsSync(nativePath)
       const report = join(mkdtempSync(join(tmpdir(), "x86dec-bench-")), "native.json");
       execFileSync(
         nativePath,
-        ["--benchmark_filter=^x86dec/extra$", "--benchmark_repetitions=3", "--benchmark_min_time=0.2",
-         `--benchmark_out=${report}`, "--benchmark_out_format=json"],
+        [
+          "--benchmark_filter=^x86dec/extra$",
+          "--benchmark_repetitions=3",
+          "--benchmark_min_time=0.2",
+          `--benchmark_out=${report}`,
+          "--benchmark_out_format=json",
+        ],
         { env: { ...process.env, X86DEC_BENCH_ELF: elfPath }, stdio: "ignore" },
       );
-      const runs = JSON.parse(readFileSync(report, "utf8")).benchmarks.filter((b) => b.run_type === "iteration");
+      const runs = JSON.parse(readFileSync(report, "utf8")).benchmarks.filter(
+        (b) => b.run_type === "iteration",
+      );
       rmSync(dirname(report), { recursive: true });
       return Math.max(0, ...runs.map((b) => b.items_per_second));
     }
@@ -75,26 +82,39 @@ let listingRate = 0;
 let nativeRate = 0;
 const perSecond = ({ instructions, ms }) => (instructions / ms) * 1000;
 for (let round = 0; round < rounds; ++round) {
-  sweepRate = Math.max(sweepRate, perSecond(best(() => {
-    let instructions = 0;
-    for (const s of sections) instructions += decoder.sweep(s.code, { mode, address: s.address }).instructions;
-    return { instructions };
-  })));
+  sweepRate = Math.max(
+    sweepRate,
+    perSecond(
+      best(() => {
+        let instructions = 0;
+        for (const s of sections)
+          instructions += decoder.sweep(s.code, { mode, address: s.address }).instructions;
+        return { instructions };
+      }),
+    ),
+  );
   // In pieces of 16 KiB, as a page shows them (a piece may end in a cut-off instruction).
-  listingRate = Math.max(listingRate, perSecond(best(() => {
-    let instructions = 0;
-    for (const s of sections) {
-      for (let at = 0; at < s.code.length; at += 16384) {
-        const piece = s.code.subarray(at, at + 16384);
-        instructions += decoder.disassemble(piece, { mode, address: s.address + BigInt(at) }).length;
-      }
-    }
-    return { instructions };
-  })));
+  listingRate = Math.max(
+    listingRate,
+    perSecond(
+      best(() => {
+        let instructions = 0;
+        for (const s of sections) {
+          for (let at = 0; at < s.code.length; at += 16384) {
+            const piece = s.code.subarray(at, at + 16384);
+            instructions += decoder.disassemble(piece, { mode, address: s.address + BigInt(at) }).length;
+          }
+        }
+        return { instructions };
+      }),
+    ),
+  );
   if (native) nativeRate = Math.max(nativeRate, native());
 }
 
-const instructions = decoder.sweep(sections[0].code, { mode }).instructions + sections.slice(1).reduce((n, s) => n + decoder.sweep(s.code, { mode }).instructions, 0);
+const instructions =
+  decoder.sweep(sections[0].code, { mode }).instructions +
+  sections.slice(1).reduce((n, s) => n + decoder.sweep(s.code, { mode }).instructions, 0);
 const millions = (rate) => (rate / 1e6).toFixed(2);
 console.log(`${elfPath}: ${(size / 1024).toFixed(0)} KiB of code, ${instructions} instructions, ${mode}-bit`);
 console.log(`wasm (node ${process.version}), decode + text:    ${millions(sweepRate)} M instructions/s`);

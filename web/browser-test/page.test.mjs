@@ -12,8 +12,14 @@ import { chromium } from "playwright-core";
 import { repo, site } from "../test/site.mjs";
 
 const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
-const shots = process.env.WEB_SCREENSHOTS ?? join(repo, process.env.WEB_BUILD_DIR ?? "build-web", "screenshots");
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+const shots =
+  process.env.WEB_SCREENSHOTS ?? join(repo, process.env.WEB_BUILD_DIR ?? "build-web", "screenshots");
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+};
 
 let server;
 let browser;
@@ -23,7 +29,10 @@ const problems = []; // console errors and page errors of every page
 before(async () => {
   // The site on a loopback port of its own.
   server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname)).replace(/^(\.\.[/\\])+/, "");
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname)).replace(
+      /^(\.\.[/\\])+/,
+      "",
+    );
     const file = join(site, path === "/" ? "index.html" : path);
     if (!file.startsWith(site) || !existsSync(file)) {
       response.writeHead(404).end();
@@ -36,8 +45,16 @@ before(async () => {
   origin = `http://127.0.0.1:${server.address().port}`;
   browser = await chromium.launch({
     executablePath: browserPath,
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
   });
   mkdirSync(shots, { recursive: true });
 });
@@ -56,7 +73,10 @@ async function open(hash = "") {
   return page;
 }
 
-const listing = (page) => page.$$eval("#listing tbody tr", (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
+const listing = (page) =>
+  page.$$eval("#listing tbody tr[data-offset]", (rows) =>
+    rows.map((r) => [...r.cells].map((c) => c.textContent)),
+  );
 
 test("type bytes, read the listing, switch to AT&T, pick a line and read its record", async () => {
   const page = await open();
@@ -76,16 +96,31 @@ test("type bytes, read the listing, switch to AT&T, pick a line and read its rec
   const detail = page.locator("#detail");
   assert.equal(await detail.locator(".big-text").textContent(), "movq %rcx, %rax");
   const text = await detail.textContent();
-  for (const expected of ["SET_GENERAL", "KIND_TRANSFER", "ARG_REGISTER", "REGCLASS_GENERAL", "REG_BIT0", "→ rax", "→ rcx", "SYNTAX_ATT", "BRANCH_NONE", "W=1 R=0 X=0 B=0"]) {
+  for (const expected of [
+    "SET_GENERAL",
+    "KIND_TRANSFER",
+    "ARG_REGISTER",
+    "REGCLASS_GENERAL",
+    "REG_BIT0",
+    "→ rax",
+    "→ rcx",
+    "SYNTAX_ATT",
+    "BRANCH_NONE",
+    "W=1 R=0 X=0 B=0",
+  ]) {
     assert.ok(text.includes(expected), `the record shows ${expected}`);
   }
   assert.doesNotMatch(text, /\bnull\b|\bNaN\b|\[object /, "no value leaks into the record as a stray word");
   // Where the module has DecodeLength, the record shows the layout and colours the bytes by part.
-  const exported = WebAssembly.Module.exports(new WebAssembly.Module(readFileSync(join(site, "x86dec.wasm"))));
+  const exported = WebAssembly.Module.exports(
+    new WebAssembly.Module(readFileSync(join(site, "x86dec.wasm"))),
+  );
   const hasLayout = exported.some((e) => e.name === "DecodeLength");
   assert.equal(text.includes("Layout (DecodeLength)"), hasLayout);
   if (hasLayout) {
-    const parts = await detail.locator(".byte-boxes .byte").evaluateAll((bytes) => bytes.map((b) => b.className));
+    const parts = await detail
+      .locator(".byte-boxes .byte")
+      .evaluateAll((bytes) => bytes.map((b) => b.className));
     assert.deepEqual(parts, ["byte prefix", "byte opcode", "byte modrm"]);
   }
   // The picked instruction's bytes are marked in the input.
@@ -116,9 +151,18 @@ test("type bytes, read the listing, switch to AT&T, pick a line and read its rec
 
 test("bad digits are marked and stop the listing; the options reach the text", async () => {
   const page = await open("#x=" + encodeURIComponent("0x48, 0x89, 0xc8, 0xzz, c3") + "&m=64");
-  assert.deepEqual(await page.$$eval("#hex-marks mark.bad", (marks) => marks.map((m) => m.textContent)), ["0xzz"]);
-  assert.match(await page.textContent("#input-status"), /"0xzz" is not hex .* line 1, column 19.* the 3 bytes before it/);
-  assert.deepEqual((await listing(page)).map((row) => row[2]), ["mov rax, rcx"]);
+  assert.deepEqual(await page.$$eval("#hex-marks mark.bad", (marks) => marks.map((m) => m.textContent)), [
+    "0xzz",
+  ]);
+  assert.match(
+    await page.textContent("#input-status"),
+    /"0xzz" is not hex .* line 1, column 19.* the 3 bytes before it/,
+  );
+  assert.deepEqual(
+    (await listing(page)).map((row) => row[2]),
+    ["mov rax, rcx"],
+  );
+  assert.equal(await page.textContent("#listing tr.stop"), 'stops at "0xzz" (line 1, column 19): not hex');
   await page.screenshot({ path: join(shots, "bad-digits.png") });
 
   await page.fill("#hex", "\\x8b\\x45\\xf8 \\xe8\\x00\\x00\\x00\\x00");
@@ -131,7 +175,10 @@ test("bad digits are marked and stop the listing; the options reach the text", a
     ["00401003", "E8 00 00 00 00", "call 0x00401008"],
   ]);
   await page.fill("#address", "40zz");
-  assert.match(await page.textContent("#input-status"), /Start address: "40zz" is not a hexadecimal address; 0 is used/);
+  assert.match(
+    await page.textContent("#input-status"),
+    /Start address: "40zz" is not a hexadecimal address; 0 is used/,
+  );
   await page.close();
   assert.deepEqual(problems, []);
 });

@@ -33,7 +33,11 @@ export function parseHex(text) {
       prefixed = true;
     }
     const digitsStart = i;
-    while (i < text.length && !SEPARATOR.test(text[i]) && !(text[i] === "\\" && /[xX]/.test(text[i + 1] ?? ""))) {
+    while (
+      i < text.length &&
+      !SEPARATOR.test(text[i]) &&
+      !(text[i] === "\\" && /[xX]/.test(text[i + 1] ?? ""))
+    ) {
       ++i;
     }
     const digits = text.slice(digitsStart, i);

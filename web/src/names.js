@@ -52,14 +52,15 @@ export function bitNames(value, names) {
   let known = 0;
   for (const [name, bit] of names) {
     known = (known | bit) >>> 0;
-    if (bit !== 0 && ((value & bit) >>> 0) === bit) out.push(name);
+    if (bit !== 0 && (value & bit) >>> 0 === bit) out.push(name);
   }
   return { names: out, rest: (value & ~known) >>> 0 };
 }
 
 // ---- Registers --------------------------------------------------------------------------------------
 
-const numbered = (prefix, count, suffix = "") => Array.from({ length: count }, (_, n) => `${prefix}${n}${suffix}`);
+const numbered = (prefix, count, suffix = "") =>
+  Array.from({ length: count }, (_, n) => `${prefix}${n}${suffix}`);
 const GENERAL = {
   64: ["rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi", ...numbered("r", 16).slice(8)],
   32: ["eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi", ...numbered("r", 16, "d").slice(8)],
@@ -80,7 +81,7 @@ export function registersOf(word, { size = 0, position = 0, mode = 64 } = {}) {
   const high = (word & (C.REG_HIGH16 ?? 0)) !== 0;
   const out = [];
   for (const [className, classBit] of REGCLASSES) {
-    if (((word & classBit) >>> 0) !== classBit) continue;
+    if ((word & classBit) >>> 0 !== classBit) continue;
     for (let n = 0; n < 16; ++n) {
       if (!(word & (1 << n))) continue;
       const number = high ? n + 16 : n;
@@ -210,7 +211,8 @@ function jsonOperand(op) {
   };
 }
 
-const byteString = (bytes) => Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, "0")).join("");
+const byteString = (bytes) =>
+  Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, "0")).join("");
 
 // The object of one line of `x86dis --json`: `record` from Decoder.readRecord (or a listing entry's),
 // `address` the instruction's address, `bytes` its bytes (the bytes left when it is cut off).
@@ -224,7 +226,11 @@ export function recordJson(record, { address, bytes }) {
   const p = record.Prefixes;
   const prefixes = { Count: p.Count, Reserved: p.Reserved };
   for (const [name] of PREFIX_FIELDS) prefixes[name] = jsonEnum(p[name], PREFIX_STATES);
-  Object.assign(prefixes, { BranchTaken: p.BranchTaken, BranchNotTaken: p.BranchNotTaken, Rex: { ...p.Rex } });
+  Object.assign(prefixes, {
+    BranchTaken: p.BranchTaken,
+    BranchNotTaken: p.BranchNotTaken,
+    Rex: { ...p.Rex },
+  });
   return {
     ...lead,
     RuntimeAddress: hex(record.RuntimeAddress),

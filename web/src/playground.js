@@ -8,17 +8,47 @@ import { DECODE_OUT_OF_BLOCK, DECODE_UNKNOWN_OPCODE, formatOptions, loadDecoder 
 const MAX_LINES = 5000;
 
 const EXAMPLES = [
-  { name: "Prologue, body, epilogue (64-bit)", mode: 64, hex: "55 48 89 e5 48 83 ec 20 48 89 7d e8 8b 45 e8 83 c0 01 c9 c3" },
-  { name: "Branches and calls (64-bit, at 401000)", mode: 64, address: "401000", hex: "74 05 e8 00 00 00 00 eb fe ff 15 00 10 00 00 c3" },
-  { name: "SSE to SSE4 (64-bit)", mode: 64, hex: "66 0f 6f 05 10 00 00 00 f3 0f 58 c1 66 0f 38 00 ca 66 0f 3a 0f c1 08 0f 28 0c 24" },
+  {
+    name: "Prologue, body, epilogue (64-bit)",
+    mode: 64,
+    hex: "55 48 89 e5 48 83 ec 20 48 89 7d e8 8b 45 e8 83 c0 01 c9 c3",
+  },
+  {
+    name: "Branches and calls (64-bit, at 401000)",
+    mode: 64,
+    address: "401000",
+    hex: "74 05 e8 00 00 00 00 eb fe ff 15 00 10 00 00 c3",
+  },
+  {
+    name: "SSE to SSE4 (64-bit)",
+    mode: 64,
+    hex: "66 0f 6f 05 10 00 00 00 f3 0f 58 c1 66 0f 38 00 ca 66 0f 3a 0f c1 08 0f 28 0c 24",
+  },
   { name: "x87 (32-bit)", mode: 32, hex: "d9 ee d8 c1 dd 5d f8 de f9 9b d9 e8" },
-  { name: "Prefixes: rep, lock, fs, branch hint (64-bit)", mode: 64, hex: "f3 a4 f2 ae f0 0f b1 0b 64 48 8b 04 25 28 00 00 00 2e 74 00" },
+  {
+    name: "Prefixes: rep, lock, fs, branch hint (64-bit)",
+    mode: 64,
+    hex: "f3 a4 f2 ae f0 0f b1 0b 64 48 8b 04 25 28 00 00 00 2e 74 00",
+  },
   { name: "Real mode (16-bit)", mode: 16, hex: "b8 00 4c cd 21 8b 46 04 ea 00 00 ff ff" },
-  { name: "Stack frame and system (32-bit)", mode: 32, hex: "8b 45 08 8b 4c 24 04 ff d0 c2 08 00 0f a2 0f 01 d0" },
+  {
+    name: "Stack frame and system (32-bit)",
+    mode: 32,
+    hex: "8b 45 08 8b 4c 24 04 ff d0 c2 08 00 0f a2 0f 01 d0",
+  },
   { name: "Undefined and cut off (64-bit)", mode: 64, hex: "0f 0b 0f ff 48 c7 c0 01" },
 ];
 
-const DEFAULTS = { text: "", mode: 64, syntax: "intel", numbers: "h", segments: false, tab: false, modern: false, address: "0" };
+const DEFAULTS = {
+  text: "",
+  mode: 64,
+  syntax: "intel",
+  numbers: "h",
+  segments: false,
+  tab: false,
+  modern: false,
+  address: "0",
+};
 
 const $ = (id) => document.getElementById(id);
 
@@ -155,7 +185,9 @@ function renderStatus(addressBad) {
     status.append(
       h("strong", {}, "Not hex: "),
       `${first.message} at ${lineAndColumn(state.text, first.start)}${more}. `,
-      count ? `The listing shows the ${count} byte${count === 1 ? "" : "s"} before it.` : "Nothing to decode before it.",
+      count
+        ? `The listing shows the ${count} byte${count === 1 ? "" : "s"} before it.`
+        : "Nothing to decode before it.",
     );
   } else if (count === 0) {
     status.append("Type or paste bytes: blanks, commas, 0x and \\x are all fine.");
@@ -163,7 +195,11 @@ function renderStatus(addressBad) {
     status.append(`${count} byte${count === 1 ? "" : "s"}`);
   }
   if (addressBad) {
-    status.append(h("br"), h("strong", {}, "Start address: "), `"${state.address}" is not a hexadecimal address; 0 is used.`);
+    status.append(
+      h("br"),
+      h("strong", {}, "Start address: "),
+      `"${state.address}" is not a hexadecimal address; 0 is used.`,
+    );
   }
   $("address").classList.toggle("bad", addressBad);
 }
@@ -174,7 +210,8 @@ const addressWidth = () => {
   const last = start + BigInt(Math.max(parsed.bytes.length - 1, 0));
   return last > 0xffffffffn ? 16 : 8;
 };
-const formatAddress = (address, width = addressWidth()) => address.toString(16).toUpperCase().padStart(width, "0");
+const formatAddress = (address, width = addressWidth()) =>
+  address.toString(16).toUpperCase().padStart(width, "0");
 
 // The prefixes and mnemonic of a text, and the rest.
 function splitText(text) {
@@ -188,15 +225,36 @@ function renderListing() {
   const width = addressWidth();
   for (const line of lines) {
     const kind =
-      line.result === DECODE_OUT_OF_BLOCK ? "truncated" : line.result === DECODE_UNKNOWN_OPCODE ? "undefined" : "";
+      line.result === DECODE_OUT_OF_BLOCK
+        ? "truncated"
+        : line.result === DECODE_UNKNOWN_OPCODE
+          ? "undefined"
+          : "";
     const [mnemonic, rest] = splitText(line.text);
     rows.append(
       h(
         "tr",
-        { class: [kind, line.offset === state.selected ? "selected" : ""].join(" ").trim(), dataset: { offset: line.offset } },
+        {
+          class: [kind, line.offset === state.selected ? "selected" : ""].join(" ").trim(),
+          dataset: { offset: line.offset },
+        },
         h("td", { class: "address" }, formatAddress(line.address, width)),
         h("td", { class: "bytes" }, formatBytes(line.bytes)),
         h("td", { class: "text" }, h("span", { class: "mnemonic" }, mnemonic), rest),
+      ),
+    );
+  }
+  if (parsed.errors.length) {
+    const first = parsed.errors[0];
+    rows.append(
+      h(
+        "tr",
+        { class: "stop" },
+        h(
+          "td",
+          { colspan: 3 },
+          `stops at "${first.text}" (${lineAndColumn(state.text, first.start)}): not hex`,
+        ),
       ),
     );
   }
@@ -212,9 +270,29 @@ function renderListing() {
 
 // ---- The record ----------------------------------------------------------------------------------------
 
-const FX_WORDS = { FX_TESTED: "tested", FX_MODIFIED: "modified", FX_RESET: "reset", FX_SET: "set", FX_UNDEFINED: "undefined", FX_RESTORED: "restored" };
-const PFX_WORDS = { PFX_ABSENT: "absent", PFX_USED: "used", PFX_SEEN: "seen, not taken up", PFX_IGNORED: "ignored", PFX_MANDATORY: "mandatory (part of the opcode)" };
-const SEGMENT_TEXT = { SEG_ES: "es:", SEG_DS: "ds:", SEG_FS: "fs:", SEG_GS: "gs:", SEG_CS: "cs:", SEG_SS: "ss:" };
+const FX_WORDS = {
+  FX_TESTED: "tested",
+  FX_MODIFIED: "modified",
+  FX_RESET: "reset",
+  FX_SET: "set",
+  FX_UNDEFINED: "undefined",
+  FX_RESTORED: "restored",
+};
+const PFX_WORDS = {
+  PFX_ABSENT: "absent",
+  PFX_USED: "used",
+  PFX_SEEN: "seen, not taken up",
+  PFX_IGNORED: "ignored",
+  PFX_MANDATORY: "mandatory (part of the opcode)",
+};
+const SEGMENT_TEXT = {
+  SEG_ES: "es:",
+  SEG_DS: "ds:",
+  SEG_FS: "fs:",
+  SEG_GS: "gs:",
+  SEG_CS: "cs:",
+  SEG_SS: "ss:",
+};
 
 const chip = (name, family = "") => h("span", { class: `chip ${family}`.trim() }, name);
 const dim = (text) => h("span", { class: "dim" }, text);
@@ -240,7 +318,11 @@ function kindChips(kind) {
 }
 
 function registerList(word, operand, record) {
-  const registers = N.registersOf(word, { size: operand?.Size ?? 0, position: operand?.Position ?? 0, mode: record.Architecture });
+  const registers = N.registersOf(word, {
+    size: operand?.Size ?? 0,
+    position: operand?.Position ?? 0,
+    mode: record.Architecture,
+  });
   if (!registers.length) return null;
   return h("span", { class: "registers" }, "→ ", registers.map((r) => r.name).join(", "));
 }
@@ -269,7 +351,13 @@ function fieldTable(rows, className = "") {
         .filter(Boolean)
         .map(([field, value, ...meaning]) =>
           meaning.length
-            ? h("tr", {}, h("th", { scope: "row" }, field), h("td", { class: "value" }, value), h("td", { class: "meaning" }, h("div", {}, ...meaning)))
+            ? h(
+                "tr",
+                {},
+                h("th", { scope: "row" }, field),
+                h("td", { class: "value" }, value),
+                h("td", { class: "meaning" }, h("div", {}, ...meaning)),
+              )
             : h("tr", {}, h("th", { scope: "row" }, field), h("td", { class: "value", colspan: 2 }, value)),
         ),
     ),
@@ -288,17 +376,36 @@ function instructionCard(record) {
   return card(
     "Instruction",
     fieldTable([
-      ["CategoryCode", code(N.hex(i.CategoryCode)), ...bitChips(i.CategoryCode & 0xffff0000, N.SETS, "set"), kind ? chip(N.nameOf(kind, N.KINDS) ?? String(kind), "kind") : dim("no kind")],
-      ["OpcodeValue", code(N.hex(i.OpcodeValue)), `opcode ${opcodeText(i.OpcodeValue)}`, dim(" (prefixes excluded)")],
+      [
+        "CategoryCode",
+        code(N.hex(i.CategoryCode)),
+        ...bitChips(i.CategoryCode & 0xffff0000, N.SETS, "set"),
+        kind ? chip(N.nameOf(kind, N.KINDS) ?? String(kind), "kind") : dim("no kind"),
+      ],
+      [
+        "OpcodeValue",
+        code(N.hex(i.OpcodeValue)),
+        `opcode ${opcodeText(i.OpcodeValue)}`,
+        dim(" (prefixes excluded)"),
+      ],
       ["MnemonicText", quoted(i.MnemonicText)],
       ["BranchKind", code(String(i.BranchKind)), branch ? chip(branch, "branch") : ""],
       [
         "TargetAddress",
         code(N.hex(i.TargetAddress)),
-        i.BranchKind !== 0 || relativeMemory ? (relativeMemory ? "target of the RIP-relative operand" : "branch target") : dim("no target"),
+        i.BranchKind !== 0 || relativeMemory
+          ? relativeMemory
+            ? "target of the RIP-relative operand"
+            : "branch target"
+          : dim("no target"),
       ],
       ["ImmediateValue", code(N.hex(i.ImmediateValue))],
-      ["ImplicitRegs", code(N.hex(i.ImplicitRegs)), ...(i.ImplicitRegs ? kindChips(i.ImplicitRegs) : []), registerList(i.ImplicitRegs, null, record) ?? dim("none")],
+      [
+        "ImplicitRegs",
+        code(N.hex(i.ImplicitRegs)),
+        ...(i.ImplicitRegs ? kindChips(i.ImplicitRegs) : []),
+        registerList(i.ImplicitRegs, null, record) ?? dim("none"),
+      ],
     ]),
   );
 }
@@ -306,8 +413,20 @@ function instructionCard(record) {
 function operandBlock(name, op, record) {
   const none = op.Kind === C.ARG_NONE;
   const memory = (op.Kind & C.ARG_MEMORY) !== 0;
-  const title = h("h4", {}, name, " ", none ? dim("none") : op.Text ? quoted(op.Text) : dim("implicit (not in the text)"));
-  if (none) return h("div", { class: "operand none" }, title, fieldTable([["Kind", code(N.hex(op.Kind)), chip("ARG_NONE", "arg")]]));
+  const title = h(
+    "h4",
+    {},
+    name,
+    " ",
+    none ? dim("none") : op.Text ? quoted(op.Text) : dim("implicit (not in the text)"),
+  );
+  if (none)
+    return h(
+      "div",
+      { class: "operand none" },
+      title,
+      fieldTable([["Kind", code(N.hex(op.Kind)), chip("ARG_NONE", "arg")]]),
+    );
   const access = N.bitNames(op.Access, N.ACCESSES).names;
   const m = op.Memory;
   const segment = N.nameOf(op.Segment, N.SEGMENTS);
@@ -320,18 +439,48 @@ function operandBlock(name, op, record) {
       ["Kind", code(N.hex(op.Kind)), ...kindChips(op.Kind), registerList(op.Kind, op, record)],
       ["Size", code(String(op.Size)), op.Size ? `${op.Size} bit${op.Size === 1 ? "" : "s"}` : dim("no size")],
       ["Position", code(String(op.Position)), op.Position === 1 ? "high byte (ah, ch, dh, bh)" : "low part"],
-      ["Access", code(String(op.Access)), ...(access.length ? access.map((a) => chip(a, "access")) : [dim("neither read nor written")])],
-      showMemory && ["Memory.Base", code(N.hex(m.Base)), ...bitChips(m.Base, N.REG_BITS, "reg"), m.Base ? h("span", { class: "registers" }, "→ ", N.addressRegister(m.Base, record)) : memory && op.Kind & C.ARG_RELATIVE ? dim("none: RIP-relative") : dim("none")],
-      showMemory && ["Memory.Index", code(N.hex(m.Index)), ...bitChips(m.Index, N.REG_BITS, "reg"), m.Index ? h("span", { class: "registers" }, "→ ", N.addressRegister(m.Index, record)) : dim("none")],
-      showMemory && ["Memory.Scale", code(String(m.Scale)), m.Index ? `index × ${m.Scale}` : m.Scale ? dim("from the SIB byte (no index)") : dim("no index")],
+      [
+        "Access",
+        code(String(op.Access)),
+        ...(access.length ? access.map((a) => chip(a, "access")) : [dim("neither read nor written")]),
+      ],
+      showMemory && [
+        "Memory.Base",
+        code(N.hex(m.Base)),
+        ...bitChips(m.Base, N.REG_BITS, "reg"),
+        m.Base
+          ? h("span", { class: "registers" }, "→ ", N.addressRegister(m.Base, record))
+          : memory && op.Kind & C.ARG_RELATIVE
+            ? dim("none: RIP-relative")
+            : dim("none"),
+      ],
+      showMemory && [
+        "Memory.Index",
+        code(N.hex(m.Index)),
+        ...bitChips(m.Index, N.REG_BITS, "reg"),
+        m.Index ? h("span", { class: "registers" }, "→ ", N.addressRegister(m.Index, record)) : dim("none"),
+      ],
+      showMemory && [
+        "Memory.Scale",
+        code(String(m.Scale)),
+        m.Index ? `index × ${m.Scale}` : m.Scale ? dim("from the SIB byte (no index)") : dim("no index"),
+      ],
       showMemory && ["Memory.Displacement", code(String(m.Displacement)), signedHex(m.Displacement)],
-      (memory || op.Segment) && ["Segment", code(String(op.Segment)), segment ? chip(segment, "segment") : "", segment && SEGMENT_TEXT[segment] ? ` ${SEGMENT_TEXT[segment]}` : ""],
+      (memory || op.Segment) && [
+        "Segment",
+        code(String(op.Segment)),
+        segment ? chip(segment, "segment") : "",
+        segment && SEGMENT_TEXT[segment] ? ` ${SEGMENT_TEXT[segment]}` : "",
+      ],
     ]),
   );
 }
 
 function operandsCard(record) {
-  return card("Operands", ...["Operand1", "Operand2", "Operand3"].map((name) => operandBlock(name, record[name], record)));
+  return card(
+    "Operands",
+    ...["Operand1", "Operand2", "Operand3"].map((name) => operandBlock(name, record[name], record)),
+  );
 }
 
 function flagsCard(record) {
@@ -343,7 +492,10 @@ function flagsCard(record) {
     if (rest) words.push(N.hex(rest));
     return h(
       "div",
-      { class: `flag ${effects.length ? effects.map((e) => e.toLowerCase()).join(" ") : "untouched"}`, title: effects.join(" | ") || "not affected" },
+      {
+        class: `flag ${effects.length ? effects.map((e) => e.toLowerCase()).join(" ") : "untouched"}`,
+        title: effects.join(" | ") || "not affected",
+      },
       h("span", { class: "flag-name" }, name),
       h("span", { class: "flag-effect" }, words.length ? words.join(", ") : "—"),
     );
@@ -364,7 +516,7 @@ function prefixesCard(record) {
       { class: `prefix ${p[name] === C.PFX_ABSENT ? "absent" : "present"}`, title: state },
       h("span", { class: "prefix-byte" }, byte),
       h("span", { class: "prefix-name" }, name),
-      h("span", { class: "prefix-state" }, p[name] === C.PFX_ABSENT ? "—" : PFX_WORDS[state] ?? state),
+      h("span", { class: "prefix-state" }, p[name] === C.PFX_ABSENT ? "—" : (PFX_WORDS[state] ?? state)),
     );
   });
   const rex = p.Rex;
@@ -373,9 +525,21 @@ function prefixesCard(record) {
     "Prefixes",
     fieldTable([
       ["Count", code(String(p.Count)), "prefix bytes (legacy and REX)"],
-      ["BranchTaken", code(String(p.BranchTaken)), p.BranchTaken ? "3E on a conditional jump: hint taken" : ""],
-      ["BranchNotTaken", code(String(p.BranchNotTaken)), p.BranchNotTaken ? "2E on a conditional jump: hint not taken" : ""],
-      ["Rex", code(`W=${rex.W} R=${rex.R} X=${rex.X} B=${rex.B}`), rex.State ? "a REX prefix was applied" : dim("no REX prefix")],
+      [
+        "BranchTaken",
+        code(String(p.BranchTaken)),
+        p.BranchTaken ? "3E on a conditional jump: hint taken" : "",
+      ],
+      [
+        "BranchNotTaken",
+        code(String(p.BranchNotTaken)),
+        p.BranchNotTaken ? "2E on a conditional jump: hint not taken" : "",
+      ],
+      [
+        "Rex",
+        code(`W=${rex.W} R=${rex.R} X=${rex.X} B=${rex.B}`),
+        rex.State ? "a REX prefix was applied" : dim("no REX prefix"),
+      ],
       ["Reserved", code(N.hex(reserved)), reserved ? "vector prefix fields (below)" : dim("legacy encoding")],
     ]),
     h("div", { class: "prefixes" }, states),
@@ -428,9 +592,21 @@ function layoutCard(layout) {
       ["PrefixCount", code(String(layout.PrefixCount)), ""],
       ["OpcodeOffset", code(String(layout.OpcodeOffset)), ""],
       ["ModRmOffset", code(String(layout.ModRmOffset)), layout.ModRmOffset ? "" : dim("none")],
-      ["DisplacementOffset", code(String(layout.DisplacementOffset)), layout.DisplacementOffset ? `${layout.DisplacementSize} byte(s)` : dim("none")],
-      ["ImmediateOffset", code(String(layout.ImmediateOffset)), layout.ImmediateOffset ? `${layout.ImmediateSize} byte(s)` : dim("none")],
-      ["Immediate2Offset", code(String(layout.Immediate2Offset)), layout.Immediate2Offset ? `${layout.Immediate2Size} byte(s)` : dim("none")],
+      [
+        "DisplacementOffset",
+        code(String(layout.DisplacementOffset)),
+        layout.DisplacementOffset ? `${layout.DisplacementSize} byte(s)` : dim("none"),
+      ],
+      [
+        "ImmediateOffset",
+        code(String(layout.ImmediateOffset)),
+        layout.ImmediateOffset ? `${layout.ImmediateSize} byte(s)` : dim("none"),
+      ],
+      [
+        "Immediate2Offset",
+        code(String(layout.Immediate2Offset)),
+        layout.Immediate2Offset ? `${layout.Immediate2Size} byte(s)` : dim("none"),
+      ],
       ["Flags", code(String(layout.Flags)), ...flags.names.map((n) => chip(n, "layout"))],
     ]),
   );
@@ -452,11 +628,24 @@ function summaryBlock(line, record, layout) {
       "div",
       { class: "byte-boxes" },
       Array.from(line.bytes, (b, k) =>
-        h("span", { class: `byte ${parts[k]}`.trim(), title: parts[k] ? LAYOUT_PARTS.find(([p]) => p === parts[k])[1] : "" }, b.toString(16).toUpperCase().padStart(2, "0")),
+        h(
+          "span",
+          {
+            class: `byte ${parts[k]}`.trim(),
+            title: parts[k] ? LAYOUT_PARTS.find(([p]) => p === parts[k])[1] : "",
+          },
+          b.toString(16).toUpperCase().padStart(2, "0"),
+        ),
       ),
     ),
     layout && layout.Result > 0
-      ? h("div", { class: "legend" }, LAYOUT_PARTS.filter(([p]) => parts.includes(p)).map(([p, words]) => h("span", { class: `byte ${p}` }, words)))
+      ? h(
+          "div",
+          { class: "legend" },
+          LAYOUT_PARTS.filter(([p]) => parts.includes(p)).map(([p, words]) =>
+            h("span", { class: `byte ${p}` }, words),
+          ),
+        )
       : null,
     fieldTable([
       ["Result", code(String(line.result)), ...result],
@@ -472,7 +661,18 @@ function formatOptionChips(options) {
   const low = Number(options & 0xffffffffn);
   const chips = [];
   const syntax = low & 0xff00;
-  chips.push(chip(syntax === 0 ? "SYNTAX_INTEL" : syntax === 0x200 ? "SYNTAX_INTEL_BARE" : syntax === 0x400 ? "SYNTAX_ATT" : "SYNTAX_INTEL_SHORT", "option"));
+  chips.push(
+    chip(
+      syntax === 0
+        ? "SYNTAX_INTEL"
+        : syntax === 0x200
+          ? "SYNTAX_INTEL_BARE"
+          : syntax === 0x400
+            ? "SYNTAX_ATT"
+            : "SYNTAX_INTEL_SHORT",
+      "option",
+    ),
+  );
   if ((low & 0xff0000) === C.NUMBER_PREFIX_0X) chips.push(chip("NUMBER_PREFIX_0X", "option"));
   if (low & 0xff000000) chips.push(chip("SEGMENTS_SHOWN", "option"));
   if ((low & 0xff) === C.TAB_ON) chips.push(chip("TAB_ON", "option"));
@@ -484,14 +684,28 @@ function jsonBlock(line, record) {
   const json = JSON.stringify(N.recordJson(record, { address: line.address, bytes: line.bytes }), null, 2);
   const copy = h("button", { type: "button", class: "small" }, "Copy JSON");
   copy.addEventListener("click", () => copyText(json, copy));
-  return h("details", { class: "json" }, h("summary", {}, "The record as JSON (as x86dis --json writes it)"), copy, h("pre", {}, json));
+  return h(
+    "details",
+    { class: "json" },
+    h("summary", {}, "The record as JSON (as x86dis --json writes it)"),
+    copy,
+    h("pre", {}, json),
+  );
 }
 
 function renderDetail() {
   const detail = $("detail");
   const line = lines.find((l) => l.offset === state.selected);
   if (!line) {
-    detail.replaceChildren(h("p", { class: "placeholder" }, lines.length ? "Click a line of the listing to see its record." : "The record of the instruction you pick appears here."));
+    detail.replaceChildren(
+      h(
+        "p",
+        { class: "placeholder" },
+        lines.length
+          ? "Click a line of the listing to see its record."
+          : "The record of the instruction you pick appears here.",
+      ),
+    );
     return;
   }
   // The same bytes, limit and address as in the listing give the same record.
@@ -500,7 +714,14 @@ function renderDetail() {
   const record = decoder.decode(rest, settings);
   const layout = decoder.hasLayout ? decoder.layout(rest, settings) : null;
   if (line.result === DECODE_OUT_OF_BLOCK) {
-    detail.replaceChildren(summaryBlock(line, record, null), h("p", { class: "note" }, "The decoder leaves the record's results unspecified when it returns 0; give the missing bytes to see them."));
+    detail.replaceChildren(
+      summaryBlock(line, record, null),
+      h(
+        "p",
+        { class: "note" },
+        "The decoder leaves the record's results unspecified when it returns 0; give the missing bytes to see them.",
+      ),
+    );
     return;
   }
   const cards = [
@@ -517,14 +738,17 @@ function renderDetail() {
 
 // ---- Update ----------------------------------------------------------------------------------------------
 
-function update({ keepSelection = true } = {}) {
+function update() {
   parsed = parseHex(state.text);
   const address = parseAddress(state.address);
   start = address ?? 0n;
-  lines = decoder.disassemble(parsed.bytes, { mode: state.mode, options: options(), address: start, limit: MAX_LINES });
-  if (!keepSelection || !lines.some((l) => l.offset === state.selected)) {
-    state.selected = keepSelection && lines.length ? nearestOffset(state.selected) : null;
-  }
+  lines = decoder.disassemble(parsed.bytes, {
+    mode: state.mode,
+    options: options(),
+    address: start,
+    limit: MAX_LINES,
+  });
+  if (!lines.some((l) => l.offset === state.selected)) state.selected = nearestOffset(state.selected);
   renderStatus(address === null);
   renderListing();
   renderMarks();
@@ -541,7 +765,8 @@ function nearestOffset(offset) {
 
 function select(offset, { scroll = false } = {}) {
   state.selected = offset;
-  for (const row of $("listing").tBodies[0].rows) row.classList.toggle("selected", Number(row.dataset.offset) === offset);
+  for (const row of $("listing").tBodies[0].rows)
+    row.classList.toggle("selected", Number(row.dataset.offset) === offset);
   if (scroll) $("listing").querySelector("tr.selected")?.scrollIntoView({ block: "nearest" });
   renderMarks();
   renderDetail();
@@ -577,7 +802,8 @@ function wire() {
   $("options").addEventListener("submit", (e) => e.preventDefault());
 
   const examples = $("examples");
-  for (const [n, example] of EXAMPLES.entries()) examples.append(h("option", { value: String(n) }, example.name));
+  for (const [n, example] of EXAMPLES.entries())
+    examples.append(h("option", { value: String(n) }, example.name));
   examples.addEventListener("change", () => {
     const example = EXAMPLES[Number(examples.value)];
     if (!example) return;
@@ -589,7 +815,7 @@ function wire() {
 
   const listing = $("listing");
   listing.addEventListener("click", (e) => {
-    const row = e.target.closest("tbody tr");
+    const row = e.target.closest("tbody tr[data-offset]");
     if (row) select(Number(row.dataset.offset));
   });
   listing.addEventListener("keydown", (e) => {

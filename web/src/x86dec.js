@@ -59,7 +59,13 @@ export const SYNTAXES = Object.freeze({
 
 // FormatOptions (a BigInt) from named choices: syntax "intel" | "short" | "bare" | "att", numbers "h" |
 // "0x", segments, tab, modern (DECODE_MODERN).
-export function formatOptions({ syntax = "intel", numbers = "h", segments = false, tab = false, modern = false } = {}) {
+export function formatOptions({
+  syntax = "intel",
+  numbers = "h",
+  segments = false,
+  tab = false,
+  modern = false,
+} = {}) {
   if (!(syntax in SYNTAXES)) throw new RangeError(`unknown syntax "${syntax}"`);
   let options = BigInt(SYNTAXES[syntax]);
   if (numbers === "0x") options |= BigInt(NUMBER_PREFIX_0X);
@@ -241,7 +247,11 @@ export class Decoder {
       view.setUint32(record + RECORD_OFFSETS.CodeAddress, base + offset, true);
       view.setUint32(record + RECORD_OFFSETS.BufferLimit, bytes.length - offset, true);
       view.setUint32(record + RECORD_OFFSETS.RuntimeAddress, runtime >>> 0, true);
-      view.setUint32(record + RECORD_OFFSETS.RuntimeAddress + 4, (high + Math.floor(runtime / 2 ** 32)) >>> 0, true);
+      view.setUint32(
+        record + RECORD_OFFSETS.RuntimeAddress + 4,
+        (high + Math.floor(runtime / 2 ** 32)) >>> 0,
+        true,
+      );
       const result = decode(record);
       if (result === DECODE_OUT_OF_BLOCK) break;
       offset += result > 0 ? result : 1;
@@ -261,13 +271,16 @@ export class Decoder {
     this.#views();
     this.bytes.fill(0, at, at + LAYOUT_SIZE);
     // No byte at all: the decoder would need one (and a limit of 0 means no limit to it).
-    const result = bytes.length === 0 ? DECODE_OUT_OF_BLOCK : this.exports.DecodeLength(
-      base,
-      Math.min(bytes.length, 0xffffffff),
-      mode >>> 0,
-      BigInt(options) & MASK64,
-      at,
-    );
+    const result =
+      bytes.length === 0
+        ? DECODE_OUT_OF_BLOCK
+        : this.exports.DecodeLength(
+            base,
+            Math.min(bytes.length, 0xffffffff),
+            mode >>> 0,
+            BigInt(options) & MASK64,
+            at,
+          );
     const m = this.bytes.subarray(at, at + LAYOUT_SIZE);
     return {
       Result: result,

@@ -84,7 +84,9 @@ function evaluate(expression, names) {
 export function readCVectors(testsDir, constants) {
   const rows = [];
   const missed = [];
-  for (const file of readdirSync(testsDir).filter((f) => f.endsWith(".cpp")).sort()) {
+  for (const file of readdirSync(testsDir)
+    .filter((f) => f.endsWith(".cpp"))
+    .sort()) {
     const source = readFileSync(join(testsDir, file), "utf8");
     const names = { ...constants };
     for (const m of source.matchAll(/constexpr\s+uint(?:32|64)_t\s+(\w+)\s*=\s*([^;]+);/g)) {

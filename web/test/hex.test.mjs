@@ -35,7 +35,14 @@ test("bad groups are errors with their place; the bytes stop before the first", 
     ["488 c3", "", [[0, 3, '"488" has an odd number of hex digits']]],
     ["0x 48", "", [[0, 2, '"0x" has no hex digits']]],
     ["48 \\x", "48", [[3, 5, '"\\x" has no hex digits']]],
-    ["48 0x4g c3 q", "48", [[3, 7, '"0x4g" is not hex ("g" is not a hex digit)'], [11, 12, '"q" is not hex ("q" is not a hex digit)']]],
+    [
+      "48 0x4g c3 q",
+      "48",
+      [
+        [3, 7, '"0x4g" is not hex ("g" is not a hex digit)'],
+        [11, 12, '"q" is not hex ("q" is not a hex digit)'],
+      ],
+    ],
     ["c30x48", "", [[0, 6, '"c30x48" is not hex ("x" is not a hex digit)']]],
     ["0x123", "", [[0, 5, '"0x123" has an odd number of hex digits']]],
     ["48 -1", "48", [[3, 5, '"-1" is not hex ("-" is not a hex digit)']]],
@@ -43,7 +50,11 @@ test("bad groups are errors with their place; the bytes stop before the first", 
   for (const [text, bytes, errors] of cases) {
     const parsed = parseHex(text);
     assert.equal(formatBytes(parsed.bytes), bytes, text);
-    assert.deepEqual(parsed.errors.map((e) => [e.start, e.end, e.message]), errors, text);
+    assert.deepEqual(
+      parsed.errors.map((e) => [e.start, e.end, e.message]),
+      errors,
+      text,
+    );
   }
 });
 

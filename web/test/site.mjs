@@ -4,7 +4,9 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 export const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
-export const site = resolve(process.env.WEB_SITE ?? join(repo, process.env.WEB_BUILD_DIR ?? "build-web", "site"));
+export const site = resolve(
+  process.env.WEB_SITE ?? join(repo, process.env.WEB_BUILD_DIR ?? "build-web", "site"),
+);
 if (!existsSync(join(site, "x86dec.wasm"))) {
   throw new Error(`${site}/x86dec.wasm is missing: run web/build.sh first`);
 }

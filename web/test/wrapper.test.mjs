@@ -31,14 +31,32 @@ process.on("exit", () => rmSync(scratch, { recursive: true, force: true }));
 const SYNTAX_FLAGS = { intel: "intel", short: "short", bare: "bare", att: "att" };
 
 // Compares the sweep of `code` at `address` line by line with x86dis --json; returns the lines compared.
-function compareWithX86dis(code, { mode, address, syntax = "intel", numbers = "h", segments = false, tab = false }) {
+function compareWithX86dis(
+  code,
+  { mode, address, syntax = "intel", numbers = "h", segments = false, tab = false },
+) {
   const file = join(scratch, "code.bin");
   writeFileSync(file, code);
-  const args = ["-m", String(mode), "--syntax", SYNTAX_FLAGS[syntax], "--numbers", numbers, "--address", String(address)];
+  const args = [
+    "-m",
+    String(mode),
+    "--syntax",
+    SYNTAX_FLAGS[syntax],
+    "--numbers",
+    numbers,
+    "--address",
+    String(address),
+  ];
   if (segments) args.push("--segments");
   if (tab) args.push("--tab");
-  const out = execFileSync(x86dis, [...args, "--json", "-f", file], { maxBuffer: 1 << 30, encoding: "latin1" });
-  const expected = out.trimEnd().split("\n").map((line) => JSON.parse(line));
+  const out = execFileSync(x86dis, [...args, "--json", "-f", file], {
+    maxBuffer: 1 << 30,
+    encoding: "latin1",
+  });
+  const expected = out
+    .trimEnd()
+    .split("\n")
+    .map((line) => JSON.parse(line));
   const options = formatOptions({ syntax, numbers, segments, tab });
   const lines = decoder.disassemble(code, { mode, options, address, records: true });
   assert.equal(lines.length, expected.length, "instruction count");
@@ -51,31 +69,41 @@ function compareWithX86dis(code, { mode, address, syntax = "intel", numbers = "h
 
 const libcPath = ["/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6"].find(existsSync);
 
-test("records of real code equal x86dis's, in every mode and syntax", { skip: skip || (!libcPath && "no libc.so.6") }, () => {
-  const { sections } = executableSections(readFileSync(libcPath));
-  const text = sections.find((s) => s.name === ".text") ?? sections[0];
-  const chunk = (n) => text.code.subarray(0x10000 + n * 0x1000, 0x10000 + (n + 1) * 0x1000);
-  const address = (n) => text.address + BigInt(0x10000 + n * 0x1000);
-  const configs = [
-    { mode: 64, syntax: "intel" },
-    { mode: 64, syntax: "att", numbers: "0x" },
-    { mode: 64, syntax: "short", segments: true },
-    { mode: 64, syntax: "bare", tab: true },
-    { mode: 32, syntax: "intel", segments: true },
-    { mode: 32, syntax: "att", tab: true },
-    { mode: 16, syntax: "bare", numbers: "0x" },
-    { mode: 16, syntax: "intel" },
-  ];
-  let count = 0;
-  configs.forEach((config, n) => (count += compareWithX86dis(chunk(n), { ...config, address: address(n) })));
-  assert.ok(count > 5000, `${count} instructions compared`);
-});
+test(
+  "records of real code equal x86dis's, in every mode and syntax",
+  { skip: skip || (!libcPath && "no libc.so.6") },
+  () => {
+    const { sections } = executableSections(readFileSync(libcPath));
+    const text = sections.find((s) => s.name === ".text") ?? sections[0];
+    const chunk = (n) => text.code.subarray(0x10000 + n * 0x1000, 0x10000 + (n + 1) * 0x1000);
+    const address = (n) => text.address + BigInt(0x10000 + n * 0x1000);
+    const configs = [
+      { mode: 64, syntax: "intel" },
+      { mode: 64, syntax: "att", numbers: "0x" },
+      { mode: 64, syntax: "short", segments: true },
+      { mode: 64, syntax: "bare", tab: true },
+      { mode: 32, syntax: "intel", segments: true },
+      { mode: 32, syntax: "att", tab: true },
+      { mode: 16, syntax: "bare", numbers: "0x" },
+      { mode: 16, syntax: "intel" },
+    ];
+    let count = 0;
+    configs.forEach(
+      (config, n) => (count += compareWithX86dis(chunk(n), { ...config, address: address(n) })),
+    );
+    assert.ok(count > 5000, `${count} instructions compared`);
+  },
+);
 
 test("records of random bytes equal x86dis's (undefined opcodes, odd forms, a cut-off end)", { skip }, () => {
   let seed = 0x9e3779b9;
   const random = () => ((seed ^= seed << 13), (seed ^= seed >>> 17), (seed ^= seed << 5), seed >>> 0);
   const code = Uint8Array.from({ length: 4000 }, () => random() & 0xff);
-  for (const [mode, syntax] of [[64, "intel"], [32, "att"], [16, "short"]]) {
+  for (const [mode, syntax] of [
+    [64, "intel"],
+    [32, "att"],
+    [16, "short"],
+  ]) {
     compareWithX86dis(code, { mode, syntax, address: 0x7ffff000 });
   }
 });
@@ -106,7 +134,13 @@ test("at start address 0 targets count from 0, as x86dis computes them", { skip 
 test("the done-when example: mov rax, rcx and ret; movq %rcx, %rax in AT&T", () => {
   const code = bytesOf("48 89 c8 c3");
   const lines = decoder.disassemble(code, { mode: 64 });
-  assert.deepEqual(lines.map((l) => [l.offset, l.length, l.text]), [[0, 3, "mov rax, rcx"], [3, 1, "ret "]]);
+  assert.deepEqual(
+    lines.map((l) => [l.offset, l.length, l.text]),
+    [
+      [0, 3, "mov rax, rcx"],
+      [3, 1, "ret "],
+    ],
+  );
   const att = decoder.disassemble(code, { mode: 64, options: formatOptions({ syntax: "att" }) });
   assert.equal(att[0].text, "movq %rcx, %rax");
   const record = decoder.decode(code, { mode: 64 });
@@ -146,10 +180,16 @@ test("nothing past the given bytes is read: bytes left in memory by a longer inp
 
 test("addresses wrap at 2^64, and 64-bit fields keep every bit", () => {
   const lines = decoder.disassemble(bytesOf("90 90 eb fe"), { mode: 64, address: 0xfffffffffffffffen });
-  assert.deepEqual(lines.map((l) => l.address), [0xfffffffffffffffen, 0xffffffffffffffffn, 0n]);
+  assert.deepEqual(
+    lines.map((l) => l.address),
+    [0xfffffffffffffffen, 0xffffffffffffffffn, 0n],
+  );
   // The third instruction runs at 0: its target is 0 as well.
   assert.equal(lines[2].text, "jmp 00000000h");
-  const r = decoder.decode(bytesOf("48 b8 88 77 66 55 44 33 22 f1"), { mode: 64, address: 0x123456789abcdef0n });
+  const r = decoder.decode(bytesOf("48 b8 88 77 66 55 44 33 22 f1"), {
+    mode: 64,
+    address: 0x123456789abcdef0n,
+  });
   assert.equal(r.Instruction.ImmediateValue, 0xf122334455667788n);
   assert.equal(r.RuntimeAddress, 0x123456789abcdef0n);
   const m = decoder.decode(bytesOf("8b 84 88 00 00 00 80"), { mode: 64 });
@@ -162,10 +202,19 @@ test("a long input grows the memory, and a prefix chain longer than the low wind
   // changes the count.
   const code = new Uint8Array(3 << 20).fill(0x90);
   code.set([0xe8, 0, 0, 0, 0], code.length - 5);
-  assert.deepEqual(decoder.sweep(code, { mode: 32, address: 0x1000 }), { instructions: code.length - 4, bytes: code.length });
+  assert.deepEqual(decoder.sweep(code, { mode: 32, address: 0x1000 }), {
+    instructions: code.length - 4,
+    bytes: code.length,
+  });
   const lines = decoder.disassemble(code, { mode: 32, address: 0x1000, limit: 3 });
-  assert.deepEqual(lines.map((l) => l.text), ["nop ", "nop ", "nop "]);
-  assert.equal(decoder.decode(code.subarray(code.length - 5), { mode: 32, address: 0x1000 }).Text, "call 00001005h");
+  assert.deepEqual(
+    lines.map((l) => l.text),
+    ["nop ", "nop ", "nop "],
+  );
+  assert.equal(
+    decoder.decode(code.subarray(code.length - 5), { mode: 32, address: 0x1000 }).Text,
+    "call 00001005h",
+  );
 
   const chain = new Uint8Array(70000).fill(0x66);
   chain[chain.length - 1] = 0x90;
@@ -184,7 +233,10 @@ test("FormatOptions from named choices", () => {
   );
   assert.throws(() => formatOptions({ syntax: "masm" }), RangeError);
   // The high half reaches the record whole.
-  assert.equal(decoder.decode(bytesOf("90"), { options: formatOptions({ modern: true }) }).FormatOptions, C.DECODE_MODERN);
+  assert.equal(
+    decoder.decode(bytesOf("90"), { options: formatOptions({ modern: true }) }).FormatOptions,
+    C.DECODE_MODERN,
+  );
 });
 
 test("the version texts, and a module that exports no DecodeLength has no layout", () => {
@@ -209,7 +261,9 @@ test("layout reads InstructionLayout field by field from what DecodeLength write
   const withLayout = new Decoder(exports);
   assert.ok(withLayout.hasLayout);
   const layout = withLayout.layout(bytesOf("66 0f 70 c1"), { mode: 32, options: C.DECODE_MODERN });
-  assert.deepEqual(calls, [{ bytes: [0x66, 0x0f, 0x70, 0xc1], limit: 4, architecture: 32, options: C.DECODE_MODERN }]);
+  assert.deepEqual(calls, [
+    { bytes: [0x66, 0x0f, 0x70, 0xc1], limit: 4, architecture: 32, options: C.DECODE_MODERN },
+  ]);
   assert.deepEqual(layout, {
     Result: 4,
     Length: 4,
@@ -235,11 +289,24 @@ test("names: register words, address registers and the vector prefix fields", ()
   const names = (word, o) => N.registersOf(word, o).map((r) => r.name);
   assert.deepEqual(names(C.ARG_REGISTER + C.REGCLASS_GENERAL + C.REG_BIT0, { size: 8, position: 1 }), ["ah"]);
   assert.deepEqual(names(C.REGCLASS_GENERAL + C.REG_BIT4, { size: 8 }), ["spl"]);
-  assert.deepEqual(names(C.REGCLASS_GENERAL + 0xff, { size: 0, mode: 32 }), ["eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"]);
+  assert.deepEqual(names(C.REGCLASS_GENERAL + 0xff, { size: 0, mode: 32 }), [
+    "eax",
+    "ecx",
+    "edx",
+    "ebx",
+    "esp",
+    "ebp",
+    "esi",
+    "edi",
+  ]);
   assert.deepEqual(names(C.REGCLASS_SSE + C.REG_HIGH16 + C.REG_BIT15, { size: 512 }), ["zmm31"]);
   assert.deepEqual(names(C.REGCLASS_SPECIAL + C.REG_K0 + C.REG_BIT0), ["flags", "k0"]);
   assert.deepEqual(names(C.REGCLASS_SPECIAL + C.REG_TMM0), ["tmm0"]);
-  const fields = Object.fromEntries(N.vectorFields((2 << 0) | (2 << 2) | (1 << 4) | (17 << 5) | (1 << 10) | (3 << 11) | (1 << 14) | (4 << 19) | (2 << 22)).map(([n, v, m]) => [n, [v, m]]));
+  const fields = Object.fromEntries(
+    N.vectorFields(
+      (2 << 0) | (2 << 2) | (1 << 4) | (17 << 5) | (1 << 10) | (3 << 11) | (1 << 14) | (4 << 19) | (2 << 22),
+    ).map(([n, v, m]) => [n, [v, m]]),
+  );
   assert.deepEqual(fields.VECTOR_ENCODING, [2, "ENCODING_EVEX"]);
   assert.deepEqual(fields.VECTOR_LENGTH, [512, "512 bits"]);
   assert.deepEqual(fields.VECTOR_VVVV, [17, "register 17"]);
