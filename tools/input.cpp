@@ -124,10 +124,13 @@ bool RawInput::Open(const std::string& path, std::FILE* in, uint64_t offset, uin
     known_ = left_;
     return true;
   }
-  // A stream: the offset is read and dropped, then one byte must follow it.
-  std::vector<uint8_t> scratch(offset != 0 ? 1 << 16 : 0);
+  // A stream: the offset is sought where the device allows it (a pipe does not), else read and dropped;
+  // then one byte must follow it.
+  const bool sought =
+      offset != 0 && offset <= INT64_MAX && fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+  std::vector<uint8_t> scratch(offset != 0 && !sought ? 1 << 16 : 0);
   errno = 0;
-  for (uint64_t skipped = 0; skipped < offset;) {
+  for (uint64_t skipped = 0; skipped < offset && !sought;) {
     const size_t n = std::fread(
         scratch.data(), 1, static_cast<size_t>(std::min<uint64_t>(scratch.size(), offset - skipped)), file_);
     skipped += n;

@@ -416,13 +416,13 @@ std::string_view Sweeper::ListingText(const DecodeRecord& r) {
   const size_t blank = std::min(text.find(' '), text.size());
   std::string_view rest = blank < text.size() ? text.substr(blank + 1) : std::string_view();
   const bool tab = (options_.formatOptions & 0xFF) == TAB_ON;
-  if (tab) {  // the mnemonic is padded to 11 characters, or followed by one blank
-    const size_t field = std::max<size_t>(11, blank + 1);
-    rest = text.size() > field ? text.substr(field) : std::string_view();
-  }
+  // With TAB_ON the mnemonic and its blank are padded to 11 characters, or followed by one more blank
+  // when they are longer than 10.
+  auto tabulated = [](size_t n) { return n > 10 ? n + 1 : 11; };
+  if (tab) rest = text.size() > tabulated(blank + 1) ? text.substr(tabulated(blank + 1)) : std::string_view();
   text_.append(text.substr(0, blank));
   text_.push_back(' ');
-  if (tab && text_.size() < 11) text_.append(11 - text_.size(), ' ');
+  if (tab) text_.append(tabulated(text_.size()) - text_.size(), ' ');
   text_.append(rest);
   return text_;
 }
