@@ -11,27 +11,14 @@
 #include <cstring>
 #include <vector>
 
+#include "format.h"
+
 namespace x86dis {
 
 namespace {
 
-// 'path' with its control bytes written as \xNN, or "standard input".
-std::string Name(const std::string& path) {
-  if (path == "-") return "standard input";
-  std::string q = "'";
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7F) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      q += "\\x";
-      q += kHex[c >> 4];
-      q += kHex[c & 0xF];
-    } else {
-      q += ch;
-    }
-  }
-  return q + "'";
-}
+// 'path' as the messages quote it, or "standard input".
+std::string Name(const std::string& path) { return path == "-" ? "standard input" : Quoted(path); }
 
 }  // namespace
 
@@ -84,10 +71,9 @@ RawInput::~RawInput() {
   if (owned_) std::fclose(file_);
 }
 
-bool RawInput::ReadFailed(const char* what) {
-  error_ = std::string(what) + " " + Name(name_) + ": " + std::strerror(errno != 0 ? errno : EIO);
-  if (name_ == "-") error_ = "cannot read standard input";
-  return false;
+std::string RawInput::ReadError() const {
+  if (name_ == "-") return "cannot read standard input";
+  return "cannot read " + Name(name_) + ": " + std::strerror(errno != 0 ? errno : EIO);
 }
 
 bool RawInput::Open(const std::string& path, std::FILE* in, uint64_t offset, uint64_t limit,
@@ -116,8 +102,7 @@ bool RawInput::Open(const std::string& path, std::FILE* in, uint64_t offset, uin
     const auto size = static_cast<uint64_t>(st.st_size);
     if (offset >= size && !(offset == 0 && size == 0)) return beyond(size);
     if (offset != 0 && fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
-      ReadFailed("cannot read");
-      *error = error_;
+      *error = ReadError();
       return false;
     }
     left_ = std::min(limit, size - offset);
@@ -136,8 +121,7 @@ bool RawInput::Open(const std::string& path, std::FILE* in, uint64_t offset, uin
     skipped += n;
     if (n == 0) {
       if (std::ferror(file_)) {
-        ReadFailed("cannot read");
-        *error = error_;
+        *error = ReadError();
         return false;
       }
       return beyond(skipped);
@@ -147,8 +131,7 @@ bool RawInput::Open(const std::string& path, std::FILE* in, uint64_t offset, uin
     const int c = std::fgetc(file_);
     if (c == EOF) {
       if (std::ferror(file_)) {
-        ReadFailed("cannot read");
-        *error = error_;
+        *error = ReadError();
         return false;
       }
       return beyond(offset);
@@ -166,7 +149,7 @@ size_t RawInput::Read(uint8_t* buffer, size_t n) {
   const size_t got = std::fread(buffer, 1, want, file_);
   left_ -= got;
   if (got < want) {
-    if (std::ferror(file_)) ReadFailed("cannot read");
+    if (std::ferror(file_)) error_ = ReadError();
     left_ = 0;
   }
   return got;

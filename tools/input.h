@@ -50,7 +50,7 @@ class RawInput {
   const std::string& Error() const { return error_; }
 
  private:
-  bool ReadFailed(const char* what);
+  std::string ReadError() const;  // after a failed read, with its errno
   std::FILE* file_ = nullptr;
   bool owned_ = false;
   std::string name_;

@@ -20,9 +20,9 @@ struct Symbol {
 
 class SymbolIndex {
  public:
-  // Indexes the symbols of an image that ParseElf accepted, "name@plt" for each PLT stub that jumps
-  // through the GOT slot of a dynamic relocation (its section decoded in `mode`), and "name@got" for each
-  // such slot. Where several symbols start at one address, one is kept: a function before an object
+  // Indexes the symbols of an image that ParseElf accepted from `data`, "name@plt" for each PLT stub that
+  // jumps through the GOT slot of a dynamic relocation (its section decoded in `mode`), and "name@got" for
+  // each such slot. Where several symbols start at one address, one is kept: a function before an object
   // before a label, global before weak before local, a sized one, the fewest leading underscores, the
   // first name in byte order. A damaged or missing table gives fewer names, never an error.
   void Build(const uint8_t* data, size_t size, const ElfImage& image, uint32_t mode);
@@ -30,8 +30,8 @@ class SymbolIndex {
   bool empty() const { return symbols_.empty(); }
   size_t size() const { return symbols_.size(); }
 
-  // The first symbol of `section` at or after `address`, or null; the following ones of the section come
-  // after it in address order, up to End().
+  // The first symbol of `section` at or after `address` (End() when there is none); the following ones
+  // of the section come after it in address order, up to From(section + 1, 0).
   const Symbol* From(uint32_t section, uint64_t address) const;
   const Symbol* End() const { return symbols_.data() + symbols_.size(); }
 
