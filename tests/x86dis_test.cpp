@@ -587,8 +587,8 @@ TEST(X86disFiles, StreamsAreReadInPieces) {
   // prefixes): the listing is the one of the whole buffer.
   std::vector<uint8_t> straddling = {0x90};
   for (int i = 0; i < 600000; ++i) straddling.insert(straddling.end(), {0x01, 0xC8});
-  std::vector<uint8_t> chain(1500000, 0x66);
-  chain.insert(chain.end(), {0x90, 0x01, 0xC8});
+  std::vector<uint8_t> chain(1500003, 0x66);  // prefixes, then nop and add eax, ecx
+  std::memcpy(chain.data() + 1500000, "\x90\x01\xC8", 3);
   for (const std::vector<uint8_t>* bytes : {&straddling, &chain}) {
     Pipe pipe(*bytes);
     const RunResult r = RunCommand({"-m", "32", "-f", "-"}, pipe.read);
