@@ -319,7 +319,7 @@ TEST(Robustness, LongChainsKeepTheStatesOfShortOnes) {
 // X86DEC_HUGE_TESTS is set.
 TEST(Robustness, ChainTooLongForTheResultIsRejected) {
   if (std::getenv("X86DEC_HUGE_TESTS") == nullptr)
-    GTEST_SKIP() << "fills 2 GiB of memory with prefixes and takes seconds per decode; set "
+    GTEST_SKIP() << "fills 2 GiB of memory with prefixes and takes a minute or two; set "
                     "X86DEC_HUGE_TESTS=1 to run it";
   constexpr size_t kLongest = INT32_MAX - 64;  // the longest chain that still decodes
   const size_t size = kLongest + 1 + 2;
