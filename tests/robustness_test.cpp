@@ -315,7 +315,7 @@ TEST(Robustness, LongChainsKeepTheStatesOfShortOnes) {
 }
 
 // A chain whose length would not fit the 32-bit result is rejected rather than returning a wrapped,
-// negative length. It takes 2 GiB of prefix bytes and some seconds per decode, so it runs only when
+// negative length. It takes 2 GiB of prefix bytes and a minute or two, so it runs only when
 // X86DEC_HUGE_TESTS is set.
 TEST(Robustness, ChainTooLongForTheResultIsRejected) {
   if (std::getenv("X86DEC_HUGE_TESTS") == nullptr)
