@@ -315,10 +315,12 @@ TEST(Robustness, LongChainsKeepTheStatesOfShortOnes) {
 }
 
 // A chain whose length would not fit the 32-bit result is rejected rather than returning a wrapped,
-// negative length. It takes 2 GiB of prefix bytes and some seconds per decode, so it runs only when
+// negative length. It takes 2 GiB of prefix bytes and a minute or two, so it runs only when
 // X86DEC_HUGE_TESTS is set.
 TEST(Robustness, ChainTooLongForTheResultIsRejected) {
-  if (std::getenv("X86DEC_HUGE_TESTS") == nullptr) GTEST_SKIP() << "set X86DEC_HUGE_TESTS=1 to run";
+  if (std::getenv("X86DEC_HUGE_TESTS") == nullptr)
+    GTEST_SKIP() << "fills 2 GiB of memory with prefixes and takes a minute or two; set "
+                    "X86DEC_HUGE_TESTS=1 to run it";
   constexpr size_t kLongest = INT32_MAX - 64;  // the longest chain that still decodes
   const size_t size = kLongest + 1 + 2;
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
