@@ -8,7 +8,7 @@ export const SETS = family((n) => n.startsWith("SET_"));
 export const KINDS = family((n) => n.startsWith("KIND_"));
 export const ARGS = family((n) => n.startsWith("ARG_"));
 export const REGCLASSES = family((n) => n.startsWith("REGCLASS_"));
-export const REG_BITS = family((n) => /^REG_BIT\d+$/.test(n));
+export const REG_BITS = family((n) => /^REG_BIT\d+$/.test(n) || n === "REG_HIGH16");
 export const ACCESSES = family((n) => n.startsWith("ACCESS_"));
 export const FLAG_EFFECTS = family((n) => n.startsWith("FX_"));
 export const SEGMENTS = family((n) => n.startsWith("SEG_"));
@@ -19,7 +19,7 @@ export const ROUNDINGS = family((n) => n.startsWith("ROUNDING_"));
 export const LAYOUT_FLAGS = family((n) => n.startsWith("LAYOUT_"));
 
 export const CLASS_BITS = 0x1ff0000; // the REGCLASS_* bits of a Kind or ImplicitRegs word
-export const REGISTER_BITS = 0xffff; // REG_BIT0 .. REG_BIT15
+export const REGISTER_BITS = 0x200ffff; // REG_BIT0 .. REG_BIT15 and REG_HIGH16
 export const FLAG_NAMES = ["OF", "SF", "ZF", "AF", "PF", "CF", "TF", "IF", "DF", "NT", "RF"];
 export const PREFIX_FIELDS = [
   ["Lock", "F0"],
@@ -38,6 +38,12 @@ export const PREFIX_FIELDS = [
 // "0x" and upper-case hexadecimal digits of an unsigned value (Number or BigInt).
 export function hex(value) {
   return "0x" + BigInt.asUintN(64, BigInt(value)).toString(16).toUpperCase();
+}
+
+// A signed value as "0x10" or "-0x8".
+export function signedHex(value) {
+  const v = BigInt.asIntN(64, BigInt(value));
+  return v < 0n ? "-" + hex(-v) : hex(v);
 }
 
 // The name of a value that is one of the family's constants, or undefined.
@@ -205,9 +211,25 @@ function jsonOperand(op) {
       Base: jsonBits(op.Memory.Base, REG_BITS),
       Index: jsonBits(op.Memory.Index, REG_BITS),
       Scale: op.Memory.Scale,
-      Displacement: Number(op.Memory.Displacement),
+      Displacement: signedHex(op.Memory.Displacement),
     },
     Segment: jsonEnum(op.Segment, SEGMENTS),
+  };
+}
+
+// The vector prefix of a VEX or EVEX instruction, field by field.
+function jsonVector(reserved) {
+  const r = reserved >>> 0;
+  return {
+    Encoding: jsonEnum(VECTOR_ENCODING(r), ENCODINGS),
+    Map: VECTOR_MAP(r),
+    Length: VECTOR_LENGTH(r),
+    W: VECTOR_W(r),
+    Vvvv: VECTOR_VVVV_USED(r) ? VECTOR_VVVV(r) : null,
+    Mask: VECTOR_MASK(r) ? `k${VECTOR_MASK(r)}` : null,
+    Zeroing: VECTOR_ZEROING(r) === 1,
+    Broadcast: VECTOR_BROADCAST(r) ? `1to${1 << VECTOR_BROADCAST_LOG2(r)}` : null,
+    Rounding: jsonEnum(VECTOR_ROUNDING(r), ROUNDINGS),
   };
 }
 
@@ -231,6 +253,7 @@ export function recordJson(record, { address, bytes }) {
     BranchNotTaken: p.BranchNotTaken,
     Rex: { ...p.Rex },
   });
+  if (VECTOR_ENCODING(p.Reserved) !== C.ENCODING_LEGACY) prefixes.Vector = jsonVector(p.Reserved);
   return {
     ...lead,
     RuntimeAddress: hex(record.RuntimeAddress),

@@ -57,7 +57,8 @@ function compareWithX86dis(
     .trimEnd()
     .split("\n")
     .map((line) => JSON.parse(line));
-  const options = formatOptions({ syntax, numbers, segments, tab });
+  // x86dis decodes in the modern mode unless told otherwise.
+  const options = formatOptions({ syntax, numbers, segments, tab, modern: true });
   const lines = decoder.disassemble(code, { mode, options, address, records: true });
   assert.equal(lines.length, expected.length, "instruction count");
   lines.forEach((line, n) => {
