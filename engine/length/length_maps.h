@@ -386,7 +386,7 @@ inline constexpr Row k0F3ARows[] = {
 // clang-format on
 
 // ---- The maps ---------------------------------------------------------------------------------------------
-struct Entry {
+struct alignas(4) Entry {  // read with one load
   Form form = kUndefined;
   Imm imm = kNone;
   RuleId rule = kAny;
