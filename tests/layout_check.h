@@ -5,19 +5,18 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "invariants.h"
 
 namespace x86dec_check {
 
-// Decodes `bytes` (BufferLimit = their size) at `runtime` in `mode`.
-inline int32_t DecodeBytes(const std::vector<uint8_t>& bytes, uint32_t mode, uint64_t runtime,
+// Decodes the `size` bytes at `code` (BufferLimit = size) at `runtime` in `mode`.
+inline int32_t DecodeBytes(const uint8_t* code, size_t size, uint32_t mode, uint64_t runtime,
                            DecodeRecord* r) {
   std::memset(r, 0, sizeof *r);
-  r->CodeAddress = reinterpret_cast<uintptr_t>(bytes.data());
+  r->CodeAddress = reinterpret_cast<uintptr_t>(code);
   r->RuntimeAddress = runtime;
-  r->BufferLimit = static_cast<uint32_t>(bytes.size());
+  r->BufferLimit = static_cast<uint32_t>(size);
   r->Architecture = mode;
   return DecodeInstruction(r);
 }
@@ -37,6 +36,7 @@ inline bool DataDiffers(const DecodeRecord& a, const DecodeRecord& b) {
 // `code` holds the instruction of `length` bytes that DecodeLength described with `l`.
 inline std::string ConfirmByPatching(const uint8_t* code, int32_t length, uint32_t mode, uint64_t runtime,
                                      const InstructionLayout& l) {
+  if (length <= 0 || length > 255) return "";  // no layout to confirm
   const struct {
     const char* name;
     uint8_t offset, size;
@@ -46,15 +46,16 @@ inline std::string ConfirmByPatching(const uint8_t* code, int32_t length, uint32
   for (const auto& f : fields) {
     if (f.size == 0) continue;
     DecodeRecord records[2];
+    uint8_t copy[256];  // a layout describes at most 255 bytes
     for (int k = 0; k < 2; ++k) {
-      std::vector<uint8_t> copy(code, code + length);
+      std::memcpy(copy, code, static_cast<size_t>(length));
       for (int i = 0; i < f.size; ++i)
         copy[f.offset + i] = static_cast<uint8_t>((k ? 0xA5 : 0x5A) + 0x11 * i);
-      const int32_t result = DecodeBytes(copy, mode, runtime, &records[k]);
+      const int32_t result = DecodeBytes(copy, static_cast<size_t>(length), mode, runtime, &records[k]);
       if (result != length) {
         return std::string("with the ") + f.name + " patched the length is " + std::to_string(result);
       }
-      const std::string e = ConfirmLayout(records[k], length, l, copy.data());
+      const std::string e = ConfirmLayout(records[k], length, l, copy);
       if (!e.empty()) return std::string("with the ") + f.name + " patched: " + e;
     }
     if (!DataDiffers(records[0], records[1])) return std::string("the decoder does not read the ") + f.name;
