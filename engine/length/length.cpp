@@ -38,66 +38,6 @@ constexpr uint8_t ModRmInfo(int addressing, int modrm) {
   if (mod == 0 && rm == 5) return addressing == kAddress64 ? 4 | kRip : 4;
   return (rm == 4 ? kSib : 0) | (mod == 1 ? 1 : mod == 2 ? 4 : 0);
 }
-constexpr auto kModRmInfo = [] {
-  std::array<std::array<uint8_t, 256>, 3> t{};
-  for (int a = 0; a < 3; ++a) {
-    for (int b = 0; b < 256; ++b) t[a][b] = ModRmInfo(a, b);
-  }
-  return t;
-}();
-
-// What the mode, 66, 67 and REX.W decide: the bytes of each immediate kind, what follows each ModRM byte
-// at the address size, and the prefix condition Size16.
-struct alignas(32) Sizes {
-  std::array<uint8_t, 16> immediate;  // by Imm
-  const std::array<uint8_t, 256>* modrm;
-  uint8_t size16;  // kSize16 when the operand size is 16, else 0
-};
-
-constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w) {
-  const int operand = mode == 16 ? (p66 ? 32 : 16) : mode == 32 ? (p66 ? 16 : 32) : (w ? 64 : p66 ? 16 : 32);
-  const int address = mode == 16 ? (p67 ? 32 : 16) : mode == 32 ? (p67 ? 16 : 32) : (p67 ? 32 : 64);
-  const uint8_t z = operand == 16 ? 2 : 4;
-  Sizes s{};
-  s.immediate[static_cast<int>(kIb)] = 1;
-  s.immediate[static_cast<int>(kIw)] = 2;
-  s.immediate[static_cast<int>(kIz)] = z;
-  s.immediate[static_cast<int>(kIv)] = operand == 64 ? 8 : z;
-  s.immediate[static_cast<int>(kMoffs)] = static_cast<uint8_t>(address / 8) | kAddressPart;
-  s.immediate[static_cast<int>(kEnter)] = 2 | 1 << kSecondShift;
-  s.immediate[static_cast<int>(kFarPtr)] = z | 2 << kSecondShift;
-  s.immediate[static_cast<int>(kRel8)] = 1 | kRelativePart;
-  s.immediate[static_cast<int>(kRelZ)] = z | kRelativePart;
-  s.immediate[static_cast<int>(kTestIb)] = 1;  // test only: the ModRM byte decides
-  s.immediate[static_cast<int>(kTestIz)] = z;
-  s.modrm = &kModRmInfo[mode == 64 ? kAddress64 : address == 16 ? kAddress16 : kAddress32];
-  s.size16 = operand == 16 ? kSize16 : 0;
-  return s;
-}
-
-// Everything a decode in one mode, with or without DECODE_MODERN, reads: its prefix bytes, its four maps
-// and its sizes by prefix state (66 | 67 << 1 | REX.W << 2).
-struct Context {
-  const std::array<uint8_t, 256>* prefixBytes;
-  const MapSet* maps;
-  std::array<Sizes, 8> sizes;
-};
-
-constexpr Context BuildContext(int mode, bool modern) {
-  const bool long64 = mode == 64;
-  Context c{&kPrefixBytes[modern][long64], &kMaps[modern][long64], {}};
-  for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4);
-  return c;
-}
-
-// [modern][mode: 16, 32, 64].
-constexpr Context kContexts[2][3] = {
-    {BuildContext(16, false), BuildContext(32, false), BuildContext(64, false)},
-    {BuildContext(16, true), BuildContext(32, true), BuildContext(64, true)},
-};
-// The context of a call by DECODE_MODERN << 2 | mode, found with one load.
-constexpr const Context* kContextOf[8] = {&kContexts[0][0], &kContexts[0][1], &kContexts[0][2], nullptr,
-                                          &kContexts[1][0], &kContexts[1][1], &kContexts[1][2], nullptr};
 
 // The layout as two words, in the order of its fields (Length in the lowest byte of `low`).
 struct Parts {
@@ -127,6 +67,33 @@ enum Field : int {
 static_assert(offsetof(InstructionLayout, Immediate2Offset) == kImmediate2Offset &&
               offsetof(InstructionLayout, Flags) == kFlags &&
               offsetof(InstructionLayout, ImmediateSize) == 7);
+
+// What follows a ModRM byte, by addressing and ModRM byte, as a word in the order of the layout: the
+// ModRM offset (1), displacement offset and size, counted from the opcode byte; in the place of Length the
+// bytes from the opcode byte to the end of the displacement, in the place of PrefixCount the kSib and kRip
+// bits and kDisplaced (there is a displacement, whose offset is counted from the opcode byte too).
+constexpr uint8_t kDisplaced = 32;
+constexpr uint64_t ModRmTemplate(int sib, int displacement, bool rip) {
+  uint64_t t = uint64_t{1} << (8 * kModRmOffset);
+  if (displacement != 0) {
+    t |= static_cast<uint64_t>(2 + sib) << (8 * kDisplacementOffset);
+    t |= static_cast<uint64_t>(displacement) << (8 * kDisplacementSize);
+  }
+  const unsigned bits = (sib ? kSib : 0) | (rip ? kRip : 0) | (displacement ? kDisplaced : 0);
+  return t | uint64_t{bits} << (8 * kPrefixCount) | static_cast<uint64_t>(2 + sib + displacement);
+}
+constexpr auto kModRmTemplates = [] {
+  std::array<std::array<uint64_t, 256>, 3> t{};
+  for (int a = 0; a < 3; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const uint8_t info = ModRmInfo(a, b);
+      t[a][b] = ModRmTemplate((info & kSib) != 0, info & 7, (info & kRip) != 0);
+    }
+  }
+  return t;
+}();
+// A SIB byte without a base (mod 0, base 5): a 32-bit displacement after it.
+constexpr uint64_t kNoBaseTemplate = ModRmTemplate(1, 4, false);
 
 // The parts after the opcode of an instruction without a ModRM byte, by its packed immediate byte: the
 // layout's fields counted from the byte after the opcode (the anchor), with a 1 in each byte that holds an
@@ -159,6 +126,59 @@ constexpr auto kPlainTemplates = [] {
   }
   return t;
 }();
+
+// What the mode, 66, 67 and REX.W decide: the bytes of each immediate kind, what follows each ModRM byte
+// at the address size, and the prefix condition Size16.
+struct alignas(32) Sizes {
+  std::array<uint8_t, 16> immediate;       // by Imm
+  const std::array<uint64_t, 256>* modrm;  // kModRmTemplates of the address size
+  uint8_t size16;                          // kSize16 when the operand size is 16, else 0
+};
+
+constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w) {
+  const int operand = mode == 16 ? (p66 ? 32 : 16) : mode == 32 ? (p66 ? 16 : 32) : (w ? 64 : p66 ? 16 : 32);
+  const int address = mode == 16 ? (p67 ? 32 : 16) : mode == 32 ? (p67 ? 16 : 32) : (p67 ? 32 : 64);
+  const uint8_t z = operand == 16 ? 2 : 4;
+  Sizes s{};
+  s.immediate[static_cast<int>(kIb)] = 1;
+  s.immediate[static_cast<int>(kIw)] = 2;
+  s.immediate[static_cast<int>(kIz)] = z;
+  s.immediate[static_cast<int>(kIv)] = operand == 64 ? 8 : z;
+  s.immediate[static_cast<int>(kMoffs)] = static_cast<uint8_t>(address / 8) | kAddressPart;
+  s.immediate[static_cast<int>(kEnter)] = 2 | 1 << kSecondShift;
+  s.immediate[static_cast<int>(kFarPtr)] = z | 2 << kSecondShift;
+  s.immediate[static_cast<int>(kRel8)] = 1 | kRelativePart;
+  s.immediate[static_cast<int>(kRelZ)] = z | kRelativePart;
+  s.immediate[static_cast<int>(kTestIb)] = 1;  // test only: the ModRM byte decides
+  s.immediate[static_cast<int>(kTestIz)] = z;
+  s.modrm = &kModRmTemplates[mode == 64 ? kAddress64 : address == 16 ? kAddress16 : kAddress32];
+  s.size16 = operand == 16 ? kSize16 : 0;
+  return s;
+}
+
+// Everything a decode in one mode, with or without DECODE_MODERN, reads: its prefix bytes, its four maps
+// and its sizes by prefix state (66 | 67 << 1 | REX.W << 2).
+struct Context {
+  const std::array<uint8_t, 256>* prefixBytes;
+  const MapSet* maps;
+  std::array<Sizes, 8> sizes;
+};
+
+constexpr Context BuildContext(int mode, bool modern) {
+  const bool long64 = mode == 64;
+  Context c{&kPrefixBytes[modern][long64], &kMaps[modern][long64], {}};
+  for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4);
+  return c;
+}
+
+// [modern][mode: 16, 32, 64].
+constexpr Context kContexts[2][3] = {
+    {BuildContext(16, false), BuildContext(32, false), BuildContext(64, false)},
+    {BuildContext(16, true), BuildContext(32, true), BuildContext(64, true)},
+};
+// The context of a call by DECODE_MODERN << 2 | mode, found with one load.
+constexpr const Context* kContextOf[8] = {&kContexts[0][0], &kContexts[0][1], &kContexts[0][2], nullptr,
+                                          &kContexts[1][0], &kContexts[1][1], &kContexts[1][2], nullptr};
 
 // The walk: the result, and the layout's fields in `out` (meaningful only for a result from 1 to 255).
 inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context, Parts& out) {
@@ -221,22 +241,20 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
     return DECODE_OUT_OF_BLOCK;
   }
   const unsigned modrm = p[opcode + 1];
-  out.Set(kModRmOffset, opcode + 1);
-  end = opcode + 2;
 
-  // SIB and displacement.
-  const unsigned info = (*sizes.modrm)[modrm];
-  unsigned displacement = info & 7;
-  if (info & kSib) {
-    if (end + 1 > available) return DECODE_OUT_OF_BLOCK;
-    if ((modrm >> 6) == 0 && (p[end] & 7) == 5) displacement = 4;  // no base: a 32-bit displacement
-    end += 1;
+  // SIB and displacement: the template of the ModRM byte, whose offsets count from the opcode byte.
+  uint64_t t = (*sizes.modrm)[modrm];
+  if (t & uint64_t{kSib} << (8 * kPrefixCount)) {
+    if (opcode + 3 > available) return DECODE_OUT_OF_BLOCK;
+    if ((modrm >> 6) == 0 && (p[opcode + 2] & 7) == 5) t = kNoBaseTemplate;  // no base: a 32-bit displacement
   }
-  out.Set(kDisplacementOffset, end & -static_cast<uint64_t>(displacement != 0));
-  out.Set(kDisplacementSize, displacement);
+  const unsigned bits = static_cast<unsigned>(t >> (8 * kPrefixCount)) & 0xFF;
+  const uint64_t anchors = uint64_t{1} << (8 * kModRmOffset) | static_cast<uint64_t>((bits & kDisplaced) != 0)
+                                                                   << (8 * kDisplacementOffset);
+  out.low += (t & ~uint64_t{0xFFFF}) + opcode * anchors;
   static_assert(kRip >> 3 == LAYOUT_RIP_RELATIVE);
-  out.Set(kFlags, (info & kRip) >> 3);
-  end += displacement;
+  out.Set(kFlags, (bits & kRip) >> 3);
+  end = opcode + (t & 0xFF);
 
   // The immediate (F6 and F7 have one for test only), then the members rejected once the whole
   // instruction is read.
