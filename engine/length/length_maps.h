@@ -18,7 +18,13 @@
 // DECODE_MODERN: each row carries an Era. The default maps take kAlways and kClassic rows, the modern maps
 // kAlways and kModern rows; both are built from the same rows. Today every row is kAlways, so both sets
 // of maps are the same (the decoder ignores the option). An instruction that only the modern decoder
-// knows gets a kModern row; a slot it redefines moves its old row to kClassic.
+// knows gets a kModern row; a slot it redefines moves its old row to kClassic. VEX and EVEX come the same
+// way: kModern rows give C4, C5 and 62 forms of their own (outside 64-bit mode only where the ModRM byte
+// has mod 3; with another mod they stay les, lds and bound), whose walk reads the prefix's bytes, takes
+// the map, pp, L and W from them and looks the opcode up in maps built at compile time from the vector
+// families' own constexpr rows (a ModRM byte or not, an immediate or is4 byte, the pp / L / W
+// combinations each opcode accepts, as a rule's `needs` does for F2, F3 and 66). An EVEX compressed
+// displacement is one byte, so the tuple type plays no part in the length.
 #pragma once
 
 #include <array>
