@@ -156,33 +156,31 @@ constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w) {
   return s;
 }
 
-// Everything a decode in one mode, with or without DECODE_MODERN, reads: its prefix bytes, its four maps
-// and its sizes by prefix state (66 | 67 << 1 | REX.W << 2).
-struct Context {
-  const std::array<uint8_t, 256>* prefixBytes;
+// Everything a decode in one mode, with or without DECODE_MODERN, reads: its prefix bytes (in place, so
+// that the first byte is classified one load after the context is found), its four maps and its sizes by
+// prefix state (66 | 67 << 1 | REX.W << 2).
+struct alignas(64) Context {
+  std::array<uint8_t, 256> prefixBytes;
   const MapSet* maps;
   std::array<Sizes, 8> sizes;
 };
 
 constexpr Context BuildContext(int mode, bool modern) {
   const bool long64 = mode == 64;
-  Context c{&kPrefixBytes[modern][long64], &kMaps[modern][long64], {}};
+  Context c{kPrefixBytes[modern][long64], &kMaps[modern][long64], {}};
   for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4);
   return c;
 }
 
-// [modern][mode: 16, 32, 64].
-constexpr Context kContexts[2][3] = {
-    {BuildContext(16, false), BuildContext(32, false), BuildContext(64, false)},
-    {BuildContext(16, true), BuildContext(32, true), BuildContext(64, true)},
+// By DECODE_MODERN * 4 + mode (16-bit 0, 32-bit 1, 64-bit 2); the fourth of each four is 32-bit code too.
+constexpr Context kContexts[8] = {
+    BuildContext(16, false), BuildContext(32, false), BuildContext(64, false), BuildContext(32, false),
+    BuildContext(16, true),  BuildContext(32, true),  BuildContext(64, true),  BuildContext(32, true),
 };
-// The context of a call by DECODE_MODERN << 2 | mode, found with one load.
-constexpr const Context* kContextOf[8] = {&kContexts[0][0], &kContexts[0][1], &kContexts[0][2], nullptr,
-                                          &kContexts[1][0], &kContexts[1][1], &kContexts[1][2], nullptr};
 
 // The walk: the result, and the layout's fields in `out` (meaningful only for a result from 1 to 255).
 inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context, Parts& out) {
-  const std::array<uint8_t, 256>& prefixBytes = *context.prefixBytes;
+  const std::array<uint8_t, 256>& prefixBytes = context.prefixBytes;
   const MapSet& maps = *context.maps;
 
   // Prefixes: each needs the byte after it within the limit.
@@ -276,7 +274,7 @@ using namespace x86dec::length;
 extern "C" int32_t DecodeLength(const void* code, uint32_t limit, uint32_t architecture, uint64_t options,
                                 InstructionLayout* layout) {
   const int mode = architecture == 64 ? 2 : architecture == 16 ? 0 : 1;
-  const Context& context = *kContextOf[((options & DECODE_MODERN) != 0) << 2 | mode];
+  const Context& context = kContexts[((options & DECODE_MODERN) != 0) << 2 | mode];
   Parts out;
   const int32_t result =
       Walk(static_cast<const uint8_t*>(code), limit != 0 ? limit : UINT64_MAX, context, out);
