@@ -340,6 +340,15 @@ TEST(Robustness, ChainTooLongForTheResultIsRejected) {
   r.CodeAddress = reinterpret_cast<uintptr_t>(code + 1);
   EXPECT_EQ(DecodeInstruction(&r), static_cast<int32_t>(kLongest + 2));
   EXPECT_STREQ(r.Text, "mov ax, word ptr [eax]");
+
+  // DecodeLength draws the same line; its layout cannot describe either.
+  InstructionLayout l;
+  std::memset(&l, 0xEE, sizeof l);
+  EXPECT_EQ(DecodeLength(code, 0, 32, 0, &l), DECODE_UNKNOWN_OPCODE);
+  EXPECT_TRUE(x86dec_check::IsZeroLayout(l));
+  std::memset(&l, 0xEE, sizeof l);
+  EXPECT_EQ(DecodeLength(code + 1, 0, 32, 0, &l), static_cast<int32_t>(kLongest + 2));
+  EXPECT_TRUE(x86dec_check::IsZeroLayout(l));
   munmap(p, size);
 }
 

@@ -144,6 +144,13 @@ void Bound(DecodeRecord* r) {
     RejectOpcode(r);
     return;
   }
+  // A register operand is no bound pair: with mod 3 the byte is the EVEX prefix of AVX-512 instructions,
+  // which this decoder does not know. Rejected before anything is written.
+  if (!WithinBuffer(2, r)) return;
+  if ((ReadModRm(r) >> 6) == 3) {
+    RejectOpcode(r);
+    return;
+  }
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   SetMnemonic(r, "bound ");
   PatternGvEv(r);
