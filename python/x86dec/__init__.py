@@ -94,11 +94,13 @@ _INFO = struct.Struct("<II16si12sQQI")  # InstructionInfo
 _OPERAND = struct.Struct("<32sIIIIIIIqI")  # OperandInfo with its MemoryInfo
 _PREFIXES = struct.Struct("<II18B")  # PrefixInfo: Count, Reserved, 13 states, RexInfo
 _MNEMONIC = struct.Struct("<16s")
+_TEXT = struct.Struct("<64s")
 _RESERVED = struct.Struct("<I")
 assert _INFO.size == ctypes.sizeof(_abi.InstructionInfo)
 assert _OPERAND.size == ctypes.sizeof(_abi.OperandInfo)
 assert _PREFIXES.size == ctypes.sizeof(_abi.PrefixInfo)
 
+_AT_TEXT = DecodeRecord.Text.offset
 _AT_INFO = DecodeRecord.Instruction.offset
 _AT_MNEMONIC = _AT_INFO + _abi.InstructionInfo.MnemonicText.offset
 _AT_OPERANDS = (DecodeRecord.Operand1.offset, DecodeRecord.Operand2.offset, DecodeRecord.Operand3.offset)
@@ -440,5 +442,14 @@ def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *
     """Decodes the instruction at the start of `code`: an Instruction, or None when `code` ends before the
     instruction does. The arguments are those of disasm."""
     data = _code_bytes(code)
+    address = _check_address(address)
+    mode = _check_mode(mode)
     options = _format_options(syntax, numbers, modern, segments, tab)
-    return next(_sweep(data, _check_address(address), _check_mode(mode), options, 1), None)
+    records = (ctypes.c_char * _RECORD_SIZE)()
+    results = (ctypes.c_int32 * 1)()
+    if not _abi.DecodeSweep(data, len(data), address, mode, options, records, results, None, 1, None):
+        return None
+    result = results[0]
+    text = _text(_TEXT.unpack_from(records, _AT_TEXT)[0]).rstrip()
+    batch = _Batch(data, address, mode, records, [result])
+    return tuple.__new__(Instruction, (text, address, abs(result), batch, 0))

@@ -286,6 +286,11 @@ class InstructionLayout(_Packed):
 
 # ---- The shared library, shipped inside the package --------------------------------------------------------
 LIBRARY_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libx86dec.so")
+if not os.path.exists(LIBRARY_PATH):
+    raise ImportError(
+        f"x86dec: the decoder's shared library is missing ({LIBRARY_PATH}): install the package with "
+        "pip install --no-build-isolation ./python, which builds it"
+    )
 library = ctypes.CDLL(LIBRARY_PATH)
 
 DecodeInstruction = library.DecodeInstruction
