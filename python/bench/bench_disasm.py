@@ -3,15 +3,18 @@
     python3 bench/bench_disasm.py [ELF_FILE] [--repeat N]
 
 Each figure is the best of N sweeps: iterating only, reading each instruction's text, reading its
-mnemonic, and, for comparison, one decode() call per instruction.
+mnemonic, and, for comparison, one decode() call per instruction, and DecodeSweep alone (the batches
+disasm asks for, without making Python objects): on a busy machine, compare within one run.
 """
 
 import argparse
 import glob
 import time
 
+import ctypes
+
 import x86dec
-from x86dec import elf
+from x86dec import _abi, elf
 
 
 def default_library():
@@ -70,12 +73,30 @@ def main():
             offset += ins.length
             n += 1
 
+    def library_only():
+        capacity = 512
+        records = (_abi.DecodeRecord * capacity)()
+        results = (ctypes.c_int32 * capacity)()
+        lines = ctypes.create_string_buffer(_abi.SWEEP_LINES_SIZE(capacity))
+        consumed = ctypes.c_size_t()
+        pointer = ctypes.cast(ctypes.c_char_p(code), ctypes.c_void_p).value
+        n = offset = 0
+        while True:
+            count = _abi.DecodeSweep(
+                pointer + offset, len(code) - offset, address + offset, mode, 0, records, results, lines, capacity, consumed
+            )
+            n += count
+            offset += consumed.value
+            if count < capacity:
+                return n
+
     print(f"{path} .text: {len(code)} bytes, {mode}-bit, x86dec {'.'.join(x86dec.version())}")
     for name, sweep in (
         ("disasm, iterate", iterate),
         ("disasm, .text", texts),
         ("disasm, .mnemonic", mnemonics),
         ("decode() per instruction", one_by_one),
+        ("DecodeSweep alone", library_only),
     ):
         count, rate = best_rate(sweep, args.repeat)
         print(f"  {name:26} {count:8} instructions  {rate / 1e6:6.2f} M/s")

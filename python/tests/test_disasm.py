@@ -148,6 +148,11 @@ def test_a_long_sweep_is_the_same_as_decoding_one_by_one():
             assert (a.address, a.text, a.length, a.valid, a.bytes) == (b.address, b.text, b.length, b.valid, b.bytes)
             assert (a.mnemonic, a.operands, a.prefixes, a.flags) == (b.mnemonic, b.operands, b.prefixes, b.flags)
         assert swept == expected
+        # The texts read in bulk are the record's own.
+        for ins in swept[::7]:
+            record = ins.record
+            assert ins.text == record.Text.decode().rstrip(" ")
+            assert ins.mnemonic == record.Instruction.MnemonicText.decode().rstrip(" ")
 
 
 def test_bytes_like_inputs():

@@ -11,9 +11,10 @@ The package is pure Python over the decoder's C interface (ctypes); the shared l
 """
 
 import ctypes
+import re
 import struct
 from collections import namedtuple
-from itertools import accumulate, repeat
+from itertools import accumulate, chain, repeat
 from operator import itemgetter
 
 from . import _abi, _names
@@ -93,7 +94,6 @@ _RECORD_SIZE = ctypes.sizeof(DecodeRecord)
 _INFO = struct.Struct("<II16si12sQQI")  # InstructionInfo
 _OPERAND = struct.Struct("<32sIIIIIIIqI")  # OperandInfo with its MemoryInfo
 _PREFIXES = struct.Struct("<II18B")  # PrefixInfo: Count, Reserved, 13 states, RexInfo
-_MNEMONIC = struct.Struct("<16s")
 _TEXT = struct.Struct("<64s")
 _RESERVED = struct.Struct("<I")
 assert _INFO.size == ctypes.sizeof(_abi.InstructionInfo)
@@ -130,10 +130,34 @@ used it ('used', 'seen', 'ignored', 'mandatory'; None when absent), the branch h
 (a Rex, or None)."""
 
 
-class _Batch:
-    """One call of DecodeSweep: the bytes, the records and the results its instructions read from."""
+class _TextColumn:
+    """One NUL-terminated text field of every record of a batch, read in one pass of a regular expression:
+    for each record, a lookahead takes the field's characters up to its NUL, then the record is skipped
+    whole (a fixed repeat of "." that the matcher does at once)."""
 
-    __slots__ = ("data", "address", "mode", "records", "results")
+    def __init__(self, offset, width):
+        self.pattern = re.compile(b"(?s)(?=.{%d}([^\\0]{0,%d})).{%d}" % (offset, width, _RECORD_SIZE))
+
+    def texts(self, records, count):
+        text = b"\n".join(self.pattern.findall(records, 0, count * _RECORD_SIZE)).decode("latin-1") + "\n"
+        while " \n" in text:
+            text = text.replace(" \n", "\n")
+        return text.split("\n")[:count]
+
+
+_MNEMONICS = _TextColumn(_AT_MNEMONIC, 16)
+
+
+def _c_buffer(array):
+    """A bytearray as a C array over the same memory."""
+    return (ctypes.c_char * len(array)).from_buffer(array)
+
+
+class _Batch:
+    """One call of DecodeSweep: the bytes, the records (a bytearray, which struct reads quickly) and the
+    results its instructions read from."""
+
+    __slots__ = ("data", "address", "mode", "records", "results", "mnemonics")
 
     def __init__(self, data, address, mode, records, results):
         self.data = data
@@ -141,19 +165,26 @@ class _Batch:
         self.mode = mode
         self.records = records
         self.results = results
+        self.mnemonics = None
+
+
+try:  # the accessor of namedtuple fields, quicker than a property
+    from collections import _tuplegetter as _field
+except ImportError:  # pragma: no cover
+
+    def _field(index, doc):
+        return property(itemgetter(index), doc=doc)
 
 
 class Instruction(tuple):
     """One decoded instruction. `text`, `address` and `length` are stored; every other attribute is read
-    from the decoder's record when asked for."""
+    from the decoder's record when asked for. (A tuple underneath, for speed: its items are internal.)"""
 
     __slots__ = ()
 
-    text = property(itemgetter(0), doc="The instruction's text, trailing blanks stripped.")
-    address = property(itemgetter(1), doc="The runtime address of its first byte.")
-    length = property(itemgetter(2), doc="Its length in bytes (1 for an undefined opcode).")
-    _batch = property(itemgetter(3))
-    _index = property(itemgetter(4))
+    text = _field(0, "The instruction's text, trailing blanks stripped.")
+    address = _field(1, "The runtime address of its first byte.")
+    length = _field(2, "Its length in bytes (1 for an undefined opcode).")
 
     def _unpack(self, layout, offset):
         return layout.unpack_from(self[3].records, self[4] * _RECORD_SIZE + offset)
@@ -191,7 +222,11 @@ class Instruction(tuple):
     @property
     def mnemonic(self):
         """The mnemonic ("mov"; "???" for an undefined opcode)."""
-        return _text(self._unpack(_MNEMONIC, _AT_MNEMONIC)[0]).rstrip()
+        batch = self[3]
+        mnemonics = batch.mnemonics
+        if mnemonics is None:  # read for the whole batch at once
+            mnemonics = batch.mnemonics = _MNEMONICS.texts(batch.records, len(batch.results))
+        return mnemonics[self[4]]
 
     @property
     def opcode(self):
@@ -390,30 +425,34 @@ class Instruction(tuple):
 
 
 # ---- The sweep --------------------------------------------------------------------------------------------
-def _sweep(data, address, mode, options, capacity):
+def _batches(data, address, mode, options):
+    """Sweeps `data` with DecodeSweep, one batch a call, and yields for each batch an iterator over its
+    Instructions (disasm chains them: a Python frame resumes once a batch, not once an instruction)."""
     pointer = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value
     size = len(data)
     offset = 0
     consumed = ctypes.c_size_t()
-    new = tuple.__new__
+    capacity = _FIRST_BATCH
     results = lines = None
     while True:
         if results is None or len(results) < capacity:
             results = (ctypes.c_int32 * capacity)()
             lines = ctypes.create_string_buffer(_abi.SWEEP_LINES_SIZE(capacity))
-        records = (ctypes.c_char * (capacity * _RECORD_SIZE))()  # kept by the batch's instructions
+        records = bytearray(capacity * _RECORD_SIZE)  # kept by the batch's instructions
         start = (address + offset) & _MASK64
         count = _abi.DecodeSweep(
-            pointer + offset, size - offset, start, mode, options, records, results, lines, capacity, consumed
+            pointer + offset, size - offset, start, mode, options, _c_buffer(records), results, lines, capacity, consumed
         )
         if count:
             batch = _Batch(data, address, mode, records, results[:count])
             lengths = list(map(abs, batch.results))  # an undefined opcode (-1) covers one byte
-            texts = map(str.rstrip, lines.value.decode("latin-1").split("\n"))
+            text = lines.value.decode("latin-1")  # every text followed by a newline
+            while " \n" in text:  # trailing blanks: "ret ", or the padding of tab=True
+                text = text.replace(" \n", "\n")
             addresses = accumulate(lengths, initial=start)
             if start + consumed.value > _MASK64:
                 addresses = map(_MASK64.__and__, addresses)
-            yield from map(new, repeat(Instruction), zip(texts, addresses, lengths, repeat(batch), range(count)))
+            yield map(Instruction, zip(text.split("\n"), addresses, lengths, repeat(batch), range(count)))
         offset += consumed.value
         if count < capacity:
             return  # the end of the bytes, or an instruction cut off by it
@@ -429,13 +468,8 @@ def disasm(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *
     mnemonic to 11 characters. An undefined opcode yields one invalid instruction of one byte ("???") and
     the sweep goes on; an instruction cut off by the end of `code` ends the sweep."""
     data = _code_bytes(code)
-    return _sweep(
-        data,
-        _check_address(address),
-        _check_mode(mode),
-        _format_options(syntax, numbers, modern, segments, tab),
-        _FIRST_BATCH,
-    )
+    options = _format_options(syntax, numbers, modern, segments, tab)
+    return chain.from_iterable(_batches(data, _check_address(address), _check_mode(mode), options))
 
 
 def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False):
@@ -445,9 +479,9 @@ def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *
     address = _check_address(address)
     mode = _check_mode(mode)
     options = _format_options(syntax, numbers, modern, segments, tab)
-    records = (ctypes.c_char * _RECORD_SIZE)()
+    records = bytearray(_RECORD_SIZE)
     results = (ctypes.c_int32 * 1)()
-    if not _abi.DecodeSweep(data, len(data), address, mode, options, records, results, None, 1, None):
+    if not _abi.DecodeSweep(data, len(data), address, mode, options, _c_buffer(records), results, None, 1, None):
         return None
     result = results[0]
     text = _text(_TEXT.unpack_from(records, _AT_TEXT)[0]).rstrip()
