@@ -18,7 +18,7 @@ from x86dec import _abi, elf
 
 
 def default_library():
-    for pattern in ("/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6", "/lib64/libc.so.6"):
+    for pattern in ("/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib*/libc.so.6", "/lib64/libc.so.6"):
         found = glob.glob(pattern)
         if found:
             return found[0]
@@ -35,7 +35,9 @@ def best_rate(sweep, repeat):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     parser.add_argument("file", nargs="?", default=None)
     parser.add_argument("--repeat", type=int, default=5)
     args = parser.parse_args()
@@ -82,9 +84,8 @@ def main():
         pointer = ctypes.cast(ctypes.c_char_p(code), ctypes.c_void_p).value
         n = offset = 0
         while True:
-            count = _abi.DecodeSweep(
-                pointer + offset, len(code) - offset, address + offset, mode, 0, records, results, lines, capacity, consumed
-            )
+            arrays = (records, results, lines, capacity, consumed)
+            count = _abi.DecodeSweep(pointer + offset, len(code) - offset, address + offset, mode, 0, *arrays)
             n += count
             offset += consumed.value
             if count < capacity:

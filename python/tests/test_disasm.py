@@ -49,7 +49,8 @@ def test_texts(options, hex_bytes, text):
 
 def test_fields_of_a_register_move():
     ins = one("4889c8", address=0x400000)
-    assert (ins.address, ins.length, ins.bytes, ins.mnemonic, ins.valid) == (0x400000, 3, b"\x48\x89\xc8", "mov", True)
+    assert (ins.address, ins.length, ins.bytes) == (0x400000, 3, b"\x48\x89\xc8")
+    assert (ins.mnemonic, ins.valid) == ("mov", True)
     assert ins.category == x86dec.Category(("general",), "transfer")
     assert ins.opcode == 0x89 and ins.branch is None and ins.target is None and ins.immediate is None
     assert [(op.text, op.kind, op.registers, op.size, op.access) for op in ins.operands] == [
@@ -99,7 +100,8 @@ def test_to_dict_is_json():
     record = json.loads(json.dumps(one("f0480fc10b", address=0x10).to_dict()))
     assert record["text"] == "lock xadd qword ptr [rbx], rcx"
     assert record["bytes"] == "f0480fc10b" and record["address"] == 0x10
-    assert record["prefixes"]["lock"] == "used" and record["prefixes"]["rex"] == {"w": 1, "r": 0, "x": 0, "b": 0}
+    assert record["prefixes"]["lock"] == "used"
+    assert record["prefixes"]["rex"] == {"w": 1, "r": 0, "x": 0, "b": 0}
     assert record["operands"][0]["memory"]["base"] == "rbx"
     assert record["encoding"] == "legacy" and record["vector_length"] is None
 
@@ -111,7 +113,8 @@ def test_the_modern_option_reaches_the_decoder():
 
 # ---- The sweep -------------------------------------------------------------------------------------------
 def sweep(hex_bytes, **options):
-    return [(ins.address, ins.text, ins.length, ins.valid) for ins in x86dec.disasm(bytes.fromhex(hex_bytes), **options)]
+    code = bytes.fromhex(hex_bytes)
+    return [(ins.address, ins.text, ins.length, ins.valid) for ins in x86dec.disasm(code, **options)]
 
 
 def test_sweep_rules():
@@ -126,7 +129,13 @@ def test_sweep_rules():
     assert sweep("0f") == [] and sweep("") == []
     assert x86dec.decode(b"\x48\x89") is None and x86dec.decode(b"") is None
     # Addresses wrap at 2**64, and the instruction at address 0 has its targets counted from 0.
-    assert sweep("90 e810000000", address=2**64 - 1) == [(2**64 - 1, "nop", 1, True), (0, "call 00000015h", 5, True)]
+    assert sweep("90 e810000000", address=2**64 - 1) == [
+        (2**64 - 1, "nop", 1, True),
+        (0, "call 00000015h", 5, True),
+    ]
+
+
+FIELDS = ("address", "text", "length", "valid", "bytes", "mnemonic", "operands", "prefixes", "flags")
 
 
 def test_a_long_sweep_is_the_same_as_decoding_one_by_one():
@@ -145,8 +154,8 @@ def test_a_long_sweep_is_the_same_as_decoding_one_by_one():
             offset += ins.length
         assert len(swept) == len(expected) > 1000
         for a, b in zip(swept, expected):
-            assert (a.address, a.text, a.length, a.valid, a.bytes) == (b.address, b.text, b.length, b.valid, b.bytes)
-            assert (a.mnemonic, a.operands, a.prefixes, a.flags) == (b.mnemonic, b.operands, b.prefixes, b.flags)
+            for field in FIELDS:
+                assert getattr(a, field) == getattr(b, field), (field, a, b)
         assert swept == expected
         # The texts read in bulk are the record's own.
         for ins in swept[::7]:

@@ -1,14 +1,13 @@
 """Register names of every class (ymm/zmm by size, registers 16-31, opmask and tile registers), the fields
 of the vector prefix, and the ELF reader."""
 
-import ctypes
-
 import pytest
 
 import x86dec
 from x86dec import _abi, elf
 
-SSE, GENERAL, SPECIAL, HIGH16 = _abi.REGCLASS_SSE, _abi.REGCLASS_GENERAL, _abi.REGCLASS_SPECIAL, _abi.REG_HIGH16
+SSE, GENERAL, SPECIAL = _abi.REGCLASS_SSE, _abi.REGCLASS_GENERAL, _abi.REGCLASS_SPECIAL
+HIGH16 = _abi.REG_HIGH16
 
 
 def synthetic(reserved=0, operands=(), mode=64):
@@ -49,7 +48,9 @@ def test_register_names(kind, size, names):
     assert (operand.kind, operand.registers) == ("register", names)
 
 
-def reserved(encoding, length=0, w=0, vvvv=None, mask=0, zeroing=0, broadcast_log2=0, rounding=0, opcode_map=0):
+def reserved(encoding, length=0, w=0, vvvv=None, mask=0, zeroing=0, broadcast_log2=0, rounding=0,
+             opcode_map=0):
+    """PrefixInfo.Reserved from its fields."""
     value = encoding | length << 2 | w << 4 | mask << 11 | zeroing << 14 | rounding << 16 | opcode_map << 22
     if vvvv is not None:
         value |= vvvv << 5 | 1 << 10
@@ -58,7 +59,9 @@ def reserved(encoding, length=0, w=0, vvvv=None, mask=0, zeroing=0, broadcast_lo
     return value
 
 
-FIELDS = ("encoding", "vector_length", "vector_w", "vvvv", "mask", "zeroing", "broadcast", "rounding", "opcode_map")
+FIELDS = (
+    "encoding", "vector_length", "vector_w", "vvvv", "mask", "zeroing", "broadcast", "rounding", "opcode_map"
+)
 
 
 @pytest.mark.parametrize(
@@ -70,7 +73,10 @@ FIELDS = ("encoding", "vector_length", "vector_w", "vvvv", "mask", "zeroing", "b
             reserved(2, length=2, w=1, vvvv=17, mask=3, zeroing=1, broadcast_log2=4, opcode_map=2),
             ("evex", 512, 1, 17, "k3", True, 16, None, 2),
         ),
-        (reserved(2, length=2, rounding=4, opcode_map=5), ("evex", 512, 0, None, None, False, None, "rz-sae", 5)),
+        (
+            reserved(2, length=2, rounding=4, opcode_map=5),
+            ("evex", 512, 0, None, None, False, None, "rz-sae", 5),
+        ),
         (reserved(2, rounding=5, opcode_map=1), ("evex", 128, 0, None, None, False, None, "sae", 1)),
     ],
 )

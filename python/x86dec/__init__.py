@@ -292,9 +292,8 @@ class Instruction(tuple):
         address_size = self._address_size(_PREFIXES.unpack_from(records, at + _AT_PREFIXES))
         result = []
         for offset in _AT_OPERANDS:
-            text, kind, size, position, access, base, index, scale, displacement, segment = _OPERAND.unpack_from(
-                records, at + offset
-            )
+            fields = _OPERAND.unpack_from(records, at + offset)
+            text, kind, size, position, access, base, index, scale, displacement, segment = fields
             if kind & _abi.ARG_NONE or not kind:
                 continue
             relative = bool(kind & _abi.ARG_RELATIVE)
@@ -377,7 +376,8 @@ class Instruction(tuple):
 
     @property
     def rounding(self):
-        """Embedded rounding or suppress-all-exceptions: 'rn-sae', 'rd-sae', 'ru-sae', 'rz-sae', 'sae'; or None."""
+        """Embedded rounding or suppress-all-exceptions of a register form: 'rn-sae', 'rd-sae', 'ru-sae',
+        'rz-sae' or 'sae'; None without."""
         return self._vector(_names.vector_rounding)
 
     @property
@@ -440,9 +440,8 @@ def _batches(data, address, mode, options):
             lines = ctypes.create_string_buffer(_abi.SWEEP_LINES_SIZE(capacity))
         records = bytearray(capacity * _RECORD_SIZE)  # kept by the batch's instructions
         start = (address + offset) & _MASK64
-        count = _abi.DecodeSweep(
-            pointer + offset, size - offset, start, mode, options, _c_buffer(records), results, lines, capacity, consumed
-        )
+        arrays = (_c_buffer(records), results, lines, capacity)
+        count = _abi.DecodeSweep(pointer + offset, size - offset, start, mode, options, *arrays, consumed)
         if count:
             batch = _Batch(data, address, mode, records, results[:count])
             lengths = list(map(abs, batch.results))  # an undefined opcode (-1) covers one byte
@@ -481,9 +480,10 @@ def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *
     options = _format_options(syntax, numbers, modern, segments, tab)
     records = bytearray(_RECORD_SIZE)
     results = (ctypes.c_int32 * 1)()
-    if not _abi.DecodeSweep(data, len(data), address, mode, options, _c_buffer(records), results, None, 1, None):
+    arrays = (_c_buffer(records), results, None, 1)
+    if not _abi.DecodeSweep(data, len(data), address, mode, options, *arrays, None):
         return None
     result = results[0]
-    text = _text(_TEXT.unpack_from(records, _AT_TEXT)[0]).rstrip()
+    text = _text(_TEXT.unpack_from(records, _AT_TEXT)[0]).rstrip(" ")
     batch = _Batch(data, address, mode, records, [result])
     return tuple.__new__(Instruction, (text, address, abs(result), batch, 0))

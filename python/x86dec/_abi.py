@@ -176,8 +176,10 @@ class _Packed(ctypes.LittleEndianStructure):
 
 
 class FlagEffects(_Packed):
-    _fields_ = [(name, ctypes.c_uint8) for name in ("OF", "SF", "ZF", "AF", "PF", "CF", "TF", "IF", "DF", "NT", "RF")]
-    _fields_ += [("Reserved", ctypes.c_uint8)]
+    _fields_ = [
+        (name, ctypes.c_uint8)
+        for name in ("OF", "SF", "ZF", "AF", "PF", "CF", "TF", "IF", "DF", "NT", "RF", "Reserved")
+    ]
 
 
 class InstructionInfo(_Packed):

@@ -39,7 +39,12 @@ EFFECTS = (
     (c.FX_RESTORED, "restored"),
 )
 
-PREFIX_STATES = {c.PFX_USED: "used", c.PFX_SEEN: "seen", c.PFX_IGNORED: "ignored", c.PFX_MANDATORY: "mandatory"}
+PREFIX_STATES = {
+    c.PFX_USED: "used",
+    c.PFX_SEEN: "seen",
+    c.PFX_IGNORED: "ignored",
+    c.PFX_MANDATORY: "mandatory",
+}
 
 SEGMENTS = {c.SEG_ES: "es", c.SEG_DS: "ds", c.SEG_FS: "fs", c.SEG_GS: "gs", c.SEG_CS: "cs", c.SEG_SS: "ss"}
 
