@@ -10,6 +10,7 @@
 The package is pure Python over the decoder's C interface (ctypes); the shared library ships inside it.
 """
 
+import array
 import ctypes
 import re
 import struct
@@ -91,6 +92,7 @@ def _format_options(syntax, numbers, modern, segments, tab):
 
 # ---- Reading the record ------------------------------------------------------------------------------------
 _RECORD_SIZE = ctypes.sizeof(DecodeRecord)
+assert array.array("i").itemsize == 4  # the results, int32_t
 _INFO = struct.Struct("<II16si12sQQI")  # InstructionInfo
 _OPERAND = struct.Struct("<32sIIIIIIIqI")  # OperandInfo with its MemoryInfo
 _PREFIXES = struct.Struct("<II18B")  # PrefixInfo: Count, Reserved, 13 states, RexInfo
@@ -436,15 +438,17 @@ def _batches(data, address, mode, options):
     results = lines = None
     while True:
         if results is None or len(results) < capacity:
-            results = (ctypes.c_int32 * capacity)()
+            results = array.array("i", bytes(4 * capacity))  # int32_t; read back with one tolist()
             lines = ctypes.create_string_buffer(_abi.SWEEP_LINES_SIZE(capacity))
         records = bytearray(capacity * _RECORD_SIZE)  # kept by the batch's instructions
         start = (address + offset) & _MASK64
-        arrays = (_c_buffer(records), results, lines, capacity)
+        arrays = (_c_buffer(records), results.buffer_info()[0], lines, capacity)
         count = _abi.DecodeSweep(pointer + offset, size - offset, start, mode, options, *arrays, consumed)
         if count:
-            batch = _Batch(data, address, mode, records, results[:count])
-            lengths = list(map(abs, batch.results))  # an undefined opcode (-1) covers one byte
+            batch = _Batch(data, address, mode, records, results[:count].tolist())
+            lengths = batch.results
+            if -1 in lengths:  # an undefined opcode (DECODE_UNKNOWN_OPCODE) covers one byte
+                lengths = list(map(abs, lengths))
             text = lines.value.decode("latin-1")  # every text followed by a newline
             while " \n" in text:  # trailing blanks: "ret ", or the padding of tab=True
                 text = text.replace(" \n", "\n")
