@@ -4,7 +4,8 @@
 
 Each figure is the best of N sweeps: iterating only, reading each instruction's text, reading its
 mnemonic, and, for comparison, one decode() call per instruction, and DecodeSweep alone (the batches
-disasm asks for, without making Python objects): on a busy machine, compare within one run.
+disasm asks for, without making Python objects). Times are the process's CPU time, as Google Benchmark
+counts them for bench/x86dec_bench: on a busy machine, compare within one run.
 """
 
 import argparse
@@ -28,9 +29,9 @@ def default_library():
 def best_rate(sweep, repeat):
     best, count = float("inf"), 0
     for _ in range(repeat):
-        start = time.perf_counter()
+        start = time.process_time()
         count = sweep()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, time.process_time() - start)
     return count, count / best
 
 

@@ -157,6 +157,11 @@ def test_a_long_sweep_is_the_same_as_decoding_one_by_one():
             for field in FIELDS:
                 assert getattr(a, field) == getattr(b, field), (field, a, b)
         assert swept == expected
+        # Instructions kept from a sweep whose other instructions were dropped as it went on.
+        kept = [ins for n, ins in enumerate(x86dec.disasm(code, 0x8000, mode, "att")) if n % 300 == 0]
+        assert [(ins.address, ins.mnemonic, ins.operands) for ins in kept] == [
+            (ins.address, ins.mnemonic, ins.operands) for ins in expected[::300]
+        ]
         # The texts read in bulk are the record's own.
         for ins in swept[::7]:
             record = ins.record
