@@ -29,6 +29,9 @@ constexpr const char kUsage[] =
     "  --no-modern              the default decoder: no VEX, EVEX or newer instructions\n"
     "  --no-symbols             no names from the ELF symbol tables\n"
     "  --json                   one JSON object per instruction with every field of the record\n"
+    "  --layout                 mark the parts of each instruction in its bytes (prefixes | escape |\n"
+    "                           opcode | ModRM and SIB | displacement | immediates) and note their offsets;\n"
+    "                           with --json, a Layout object\n"
     "  -h, --help               this text\n"
     "  --version                the decoder's version\n"
     "Numbers may be decimal or 0x-prefixed hexadecimal.\n";
@@ -37,34 +40,67 @@ constexpr const char kUsage[] =
 
 constexpr size_t kColumnBytes = 10;  // bytes on a line; a longer instruction goes on below its text
 constexpr size_t kByteColumn = kColumnBytes * 3;
+constexpr size_t kByteField = kByteColumn - 1;  // the widest run of bytes: one blank before the text
 
-// "ADDRESS: BYTES  TEXT", and the bytes past the tenth on lines of their own, as objdump does.
+// Whether a part of the instruction begins at byte `i` (0 < i < Length): the escape or VEX/EVEX bytes after
+// the prefixes, the opcode byte, the ModRM byte (the SIB byte goes with it), the displacement, each
+// immediate, and whatever follows the last of them.
+bool PartBegins(const InstructionLayout& l, size_t i) {
+  const size_t begins[] = {l.PrefixCount,
+                           l.OpcodeOffset,
+                           l.OpcodeOffset + size_t{1},
+                           l.ModRmOffset,
+                           l.DisplacementOffset,
+                           size_t{l.DisplacementOffset} + l.DisplacementSize,
+                           l.ImmediateOffset,
+                           size_t{l.ImmediateOffset} + l.ImmediateSize,
+                           l.Immediate2Offset,
+                           size_t{l.Immediate2Offset} + l.Immediate2Size};
+  for (const size_t b : begins) {
+    if (b == i) return true;
+  }
+  return false;
+}
+
+// "ADDRESS: BYTES  TEXT", and the bytes that do not fit in the byte column on lines of their own below
+// it, as objdump does: ten to a line. With a layout of the instruction, " | " goes between its parts, a
+// part that does not fit whole on a line goes on the next one (which begins with "| "), and only a part
+// longer than a line is split.
 void WriteLine(Output* out, uint64_t address, int width, const uint8_t* bytes, size_t count,
-               std::string_view text) {
+               std::string_view text, const InstructionLayout* layout) {
+  const bool parted = layout != nullptr && layout->Length == count;
   size_t done = 0;
   do {
-    const size_t n = count - done < kColumnBytes ? count - done : kColumnBytes;
     const size_t textSize = done == 0 ? text.size() : 0;
     char* const start = out->Reserve(16 + 2 + kByteColumn + textSize + 1);
     char* p = PutHex(start, address + done, width);
     *p++ = ':';
     *p++ = ' ';
     char* const field = p;
-    for (size_t i = done; i < done + n; ++i) {
+    size_t i = done;
+    for (; i < count; ++i) {
+      const bool part = parted && i > 0 && PartBegins(*layout, i);
+      if (i > done) {
+        size_t end = i + 1;  // the bytes that must fit on this line: the whole part where one begins
+        while (part && end < count && !PartBegins(*layout, end)) ++end;
+        if (static_cast<size_t>(p - field) + (part ? 2 : 0) + 3 * (end - i) > kByteField) break;
+        *p++ = ' ';
+      }
+      if (part) {
+        *p++ = '|';
+        *p++ = ' ';
+      }
       *p++ = kHexDigits[bytes[i] >> 4];
       *p++ = kHexDigits[bytes[i] & 0xF];
-      *p++ = ' ';
     }
     if (done == 0) {
       while (p < field + kByteColumn) *p++ = ' ';
       std::memcpy(p, text.data(), text.size());
       p += text.size();
-    } else {
-      --p;  // a continuation line ends with its last byte
     }
     *p++ = '\n';
     out->Commit(static_cast<size_t>(p - start));
-    done += n;
+    done = i;
   } while (done < count);
 }
 
@@ -314,6 +350,9 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
     } else if (name == "--json") {
       if (!noValue()) return false;
       o->json = true;
+    } else if (name == "--layout") {
+      if (!noValue()) return false;
+      o->layout = true;
     } else if (name == "--no-modern") {
       if (!noValue()) return false;
       o->modern = false;
@@ -354,12 +393,77 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
   return true;
 }
 
+namespace {
+
+uint32_t LimitOf(size_t available) {
+  return available > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(available);
+}
+
+// "disp32@3": a part's size in bits and its offset.
+void AppendPart(std::string* out, const char* name, unsigned size, unsigned offset) {
+  out->append(name);
+  AppendDecimal(out, size * 8);
+  out->push_back('@');
+  AppendDecimal(out, offset);
+}
+
+}  // namespace
+
 int32_t DecodeAt(DecodeRecord* r, const uint8_t* code, size_t available, uint64_t runtimeAddress) {
   r->CodeAddress = reinterpret_cast<uintptr_t>(code);
-  r->BufferLimit = available > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(available);
+  r->BufferLimit = LimitOf(available);
   if (runtimeAddress == 0) return DecodeAtZero(r);
   r->RuntimeAddress = runtimeAddress;
   return DecodeInstruction(r);
+}
+
+LayoutResult LayoutAt(const uint8_t* code, size_t available, uint32_t mode, uint64_t formatOptions) {
+  LayoutResult l;
+  l.result = DecodeLength(code, LimitOf(available), mode, formatOptions & DECODE_MODERN, &l.layout);
+  return l;
+}
+
+void AppendLayoutNote(std::string* out, int32_t result, const LayoutResult& l) {
+  const InstructionLayout& y = l.layout;
+  const unsigned length = result > 0 && result <= 255 ? static_cast<unsigned>(result) : 0;
+  if (l.result != result || y.Length != length) {
+    out->append("  # LENGTH MISMATCH: DecodeLength gives ");
+    AppendDecimal(out, l.result);
+    out->append(" (Length ");
+    AppendDecimal(out, y.Length);
+    out->push_back(')');
+    return;
+  }
+  if (result <= 0) return;  // the text says it: "??? " or "(truncated)"
+  if (length == 0) {
+    out->append("  # no layout: longer than 255 bytes");
+    return;
+  }
+  out->append("  # ");
+  if (y.PrefixCount != 0) {
+    out->append("pfx ");
+    AppendDecimal(out, y.PrefixCount);
+    out->append(", ");
+  }
+  out->append("op@");
+  AppendDecimal(out, y.OpcodeOffset);
+  if (y.ModRmOffset != 0) {
+    out->append(", modrm@");
+    AppendDecimal(out, y.ModRmOffset);
+  }
+  if (y.DisplacementOffset != 0) {
+    out->append(", ");
+    AppendPart(out, "disp", y.DisplacementSize, y.DisplacementOffset);
+    if (y.Flags & LAYOUT_RIP_RELATIVE) out->append(" rip");
+  }
+  if (y.ImmediateOffset != 0) {
+    out->append(", ");
+    AppendPart(out, y.Flags & LAYOUT_RELATIVE_BRANCH ? "rel" : "imm", y.ImmediateSize, y.ImmediateOffset);
+  }
+  if (y.Immediate2Offset != 0) {
+    out->append(", ");
+    AppendPart(out, "imm", y.Immediate2Size, y.Immediate2Offset);
+  }
 }
 
 // ---- The sweep ----------------------------------------------------------------------------------------
@@ -384,9 +488,10 @@ void Sweeper::Begin(uint64_t address, const char* name, uint32_t section, std::o
   }
 }
 
-void Sweeper::Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text) {
+void Sweeper::Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text,
+                   const InstructionLayout* layout) {
   if (address > 0xFFFFFFFFu) width_ = 16;  // an input of unknown length that passes 4 GiB
-  WriteLine(out_, address, width_, bytes, count, text);
+  WriteLine(out_, address, width_, bytes, count, text, layout);
 }
 
 void Sweeper::Label(const Symbol& symbol) {
@@ -453,31 +558,36 @@ size_t Sweeper::Feed(const uint8_t* data, size_t size, bool last) {
       names.target = symbols_->Find(record_.Instruction.TargetAddress, section_, &names.targetOffset);
     }
 
+    LayoutResult layout;
+    if (options_.layout)
+      layout = LayoutAt(data + pos, remaining, record_.Architecture, record_.FormatOptions);
+
     if (options_.json) {
       json.clear();
-      AppendJson(&json, record_, result, data + pos, count, here, name_, names);
+      AppendJson(&json, record_, result, data + pos, count, here, name_, names,
+                 options_.layout ? &layout : nullptr);
       json.push_back('\n');
       out_->Write(json);
     } else {
       if (names.label != nullptr) Label(*names.label);
-      if (result == DECODE_OUT_OF_BLOCK) {
-        Line(here, data + pos, count, "(truncated)");
-      } else if (result == DECODE_UNKNOWN_OPCODE) {
-        Line(here, data + pos, count, "??? ");
-      } else if (names.target == nullptr) {
-        Line(here, data + pos, count, ListingText(record_));
-      } else {
-        const std::string_view text = ListingText(record_);
+      std::string_view text = result == DECODE_OUT_OF_BLOCK     ? "(truncated)"
+                              : result == DECODE_UNKNOWN_OPCODE ? "??? "
+                                                                : ListingText(record_);
+      if (names.target != nullptr || options_.layout) {
         if (text.data() != text_.data()) text_.assign(text);
-        text_.append(" <");
-        text_.append(names.target->name);
-        if (names.targetOffset != 0) {
-          text_.push_back('+');
-          AppendHexNumber(&text_, names.targetOffset, "0123456789abcdef");
+        if (names.target != nullptr) {
+          text_.append(" <");
+          text_.append(names.target->name);
+          if (names.targetOffset != 0) {
+            text_.push_back('+');
+            AppendHexNumber(&text_, names.targetOffset, "0123456789abcdef");
+          }
+          text_.push_back('>');
         }
-        text_.push_back('>');
-        Line(here, data + pos, count, text_);
+        if (options_.layout) AppendLayoutNote(&text_, result, layout);
+        text = text_;
       }
+      Line(here, data + pos, count, text, options_.layout ? &layout.layout : nullptr);
     }
     pos += result == DECODE_OUT_OF_BLOCK ? remaining : step;
     next_ = here + step;
