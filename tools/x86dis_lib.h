@@ -2,6 +2,7 @@
 // so that the tests can drive every path of the command.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -106,8 +107,8 @@ struct LayoutResult {
 LayoutResult LayoutAt(const uint8_t* code, size_t available, uint32_t mode, uint64_t formatOptions);
 
 // The listing's note on a layout, after the text: "  # pfx 1, op@1, modrm@2, disp32@3 rip" (nothing for
-// an undefined or cut-off instruction), and a line that says so where DecodeLength's result differs from
-// the decoder's `result`.
+// an undefined or cut-off instruction), or "  # LENGTH MISMATCH: ..." where DecodeLength's result or
+// Length differs from the decoder's `result`.
 void AppendLayoutNote(std::string* out, int32_t result, const LayoutResult& layout);
 
 // The names the JSON object of an instruction gives besides the record: the symbol that starts at the
@@ -117,6 +118,9 @@ struct JsonNames {
   const Symbol* target = nullptr;
   uint64_t targetOffset = 0;
 };
+
+// The offsets at which the parts of an instruction of up to 255 bytes begin, for the listing.
+using PartStarts = std::bitset<256>;
 
 // A linear sweep writing one line (or JSON object) per instruction: an undefined opcode gives a one-byte
 // "??? " line and the sweep goes on; an instruction cut off by the end of the input gives a "(truncated)"
@@ -139,9 +143,12 @@ class Sweeper {
 
  private:
   void Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text,
-            const InstructionLayout* layout);
+            const PartStarts* parts);
   void Label(const Symbol& symbol);
   std::string_view ListingText(const DecodeRecord& r);
+  std::string_view Annotated(std::string_view text, const JsonNames& names);
+  void LaidOutLine(uint64_t address, const uint8_t* bytes, size_t count, size_t available, int32_t result,
+                   std::string_view text);
 
   const Options& options_;
   Output* out_;
