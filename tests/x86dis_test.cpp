@@ -294,7 +294,10 @@ TEST(X86disArguments, OptionsMapToTheRecord) {
   EXPECT_TRUE(o.modern && o.symbols);  // DECODE_MODERN and the symbol tables unless turned off
   x86dis::Options off;
   ASSERT_TRUE(Parse({"--no-modern", "--no-symbols", "90"}, &off, &error)) << error;
-  EXPECT_FALSE(off.modern || off.symbols);
+  EXPECT_FALSE(off.modern || off.symbols || off.layout);
+  x86dis::Options laid;
+  ASSERT_TRUE(Parse({"--layout", "90"}, &laid, &error)) << error;
+  EXPECT_TRUE(laid.layout);
 
   struct Row {
     std::vector<std::string> args;
@@ -349,6 +352,7 @@ TEST(X86disArguments, BadArgumentsAreOneLineErrors) {
        "--address does not apply to --elf: sections keep their own addresses"},
       {{"--json=yes", "90"}, "option --json takes no value"},
       {{"--no-modern=1", "90"}, "option --no-modern takes no value"},
+      {{"--layout=yes", "90"}, "option --layout takes no value"},
   };
   for (const auto& [args, message] : rows) {
     x86dis::Options o;
@@ -491,6 +495,107 @@ TEST(X86disListing, ModernDecoderUnlessTurnedOff) {
   EXPECT_NE(r.out.find("\"FormatOptions\":\"0x400\""), std::string::npos) << r.out;
   r = RunCommand({"--no-modern", "F3 0F 1E FA"});
   EXPECT_EQ(r.out, "00000000: F3 0F 1E FA                   hint_nop edx\n");
+}
+
+TEST(X86disListing, LayoutPartsTheBytesAndNotesTheOffsets) {
+  // " | " between prefixes, escape, opcode, ModRM with SIB, displacement and immediates, in the byte
+  // column of the plain listing; a part that does not fit goes on below, whole. No note where the text
+  // already says that there is no layout.
+  const struct {
+    const char* mode;
+    const char* hex;
+    const char* out;
+  } rows[] = {
+      {"64", "48 8B 05 10 00 00 00",
+       "00000000: 48 | 8B | 05 | 10 00 00 00    mov rax, qword ptr [0000000000000017h]  # pfx 1, op@1, "
+       "modrm@2, "
+       "disp32@3 rip\n"},
+      {"32", "67 8B 06 10 00",  // in 32-bit code a 67 prefix makes a 16-bit absolute displacement
+       "00000000: 67 | 8B | 06 | 10 00          mov eax, dword ptr [0010h]  # pfx 1, op@1, modrm@2, "
+       "disp16@3\n"},
+      {"64", "E8 10 00 00 00", "00000000: E8 | 10 00 00 00              call 00000015h  # op@0, rel32@1\n"},
+      {"64", "C8 10 00 01",
+       "00000000: C8 | 10 00 | 01               enter 0010h, 01h  # op@0, imm16@1, imm8@3\n"},
+      {"32", "EA 78 56 34 12 10 00",
+       "00000000: EA | 78 56 34 12 | 10 00      jmp far 0010h : 12345678h  # op@0, imm32@1, imm16@5\n"},
+      {"64", "A0 01 02 03 04 05 06 07 08",
+       "00000000: A0 | 01 02 03 04 05 06 07 08  mov al, byte ptr [0807060504030201h]  # op@0, disp64@1\n"},
+      {"16", "C7 06 34 12 78 56",
+       "00000000: C7 | 06 | 34 12 | 78 56       mov word ptr [1234h], 5678h  # op@0, modrm@1, disp16@2, "
+       "imm16@4\n"},
+      {"64", "66 0F 3A 0F C1 08",
+       "00000000: 66 | 0F 3A | 0F | C1 | 08     palignr xmm0, xmm1, 08h  # pfx 1, op@3, modrm@4, imm8@5\n"},
+      {"64", "66 41 0F 38 00 44 88 10",
+       "00000000: 66 41 | 0F 38 | 00 | 44 88    pshufb xmm0, dqword ptr [r8+rcx*4+10h]  # pfx 2, op@4, "
+       "modrm@5, "
+       "disp8@7\n"
+       "00000007: | 10\n"},
+      {"64", "0F 01 D0", "00000000: 0F | 01 | D0                  xgetbv   # op@1, modrm@2\n"},
+      {"64", "48 C7 84 88 78 56 34 12 10 00 00 00",
+       "00000000: 48 | C7 | 84 88 | 78 56 34 12 mov qword ptr [rax+rcx*4+12345678h], 0000000000000010h  # "
+       "pfx 1, "
+       "op@1, modrm@2, disp32@4, imm32@8\n"
+       "00000008: | 10 00 00 00\n"},
+      {"64", "0F 04 C3",
+       "00000000: 0F                            ??? \n"
+       "00000001: 04 | C3                       add al, C3h  # op@0, imm8@1\n"},
+      {"64", "48 8B 05 10", "00000000: 48 8B 05 10                   (truncated)\n"},
+  };
+  for (const auto& row : rows) {
+    const RunResult r = RunCommand({"--layout", "-m", row.mode, row.hex});
+    EXPECT_EQ(r.status, 0) << row.hex;
+    EXPECT_EQ(r.out, row.out) << row.mode << "-bit " << row.hex;
+  }
+
+  // A run of prefixes past 255 bytes has a length but no layout; twelve prefixes are a part of their own,
+  // split over two lines.
+  std::string hex;
+  for (int i = 0; i < 256; ++i) hex += "66 ";
+  RunResult r = RunCommand({"--layout", hex + "90"});
+  EXPECT_EQ(Lines(r.out).at(0),
+            "00000000: 66 66 66 66 66 66 66 66 66 66 nop   # no layout: longer than 255 bytes");
+  r = RunCommand({"--layout", "66 66 66 66 66 66 66 66 66 66 66 48 8B 05 10 00 00 00"});
+  EXPECT_EQ(
+      r.out,
+      "00000000: 66 66 66 66 66 66 66 66 66 66 mov rax, qword ptr [0000000000000022h]  # pfx 12, op@12, "
+      "modrm@13, disp32@14 rip\n"
+      "0000000A: 66 48 | 8B | 05 | 10 00 00 00\n");
+
+  // The AT&T prefixes come before the note.
+  r = RunCommand({"--layout", "--syntax", "att", "F0 01 08"});
+  EXPECT_EQ(r.out,
+            "00000000: F0 | 01 | 08                  lock addl %ecx, (%rax)  # pfx 1, op@1, modrm@2\n");
+}
+
+TEST(X86disListing, LayoutNoteSaysWhenDecodeLengthDisagrees) {
+  // It never does; if it ever did, the line would say so instead of showing a wrong layout.
+  x86dis::LayoutResult l;
+  l.result = 6;
+  l.layout.Length = 6;
+  std::string note;
+  x86dis::AppendLayoutNote(&note, 7, l);
+  EXPECT_EQ(note, "  # LENGTH MISMATCH: DecodeLength gives 6 (Length 6)");
+  l.result = 7;  // the right result with a layout of another length
+  note.clear();
+  x86dis::AppendLayoutNote(&note, 7, l);
+  EXPECT_EQ(note, "  # LENGTH MISMATCH: DecodeLength gives 7 (Length 6)");
+  l = {};
+  l.result = DECODE_UNKNOWN_OPCODE;
+  note.clear();
+  x86dis::AppendLayoutNote(&note, DECODE_OUT_OF_BLOCK, l);
+  EXPECT_EQ(note, "  # LENGTH MISMATCH: DecodeLength gives -1 (Length 0)");
+  l.result = DECODE_OUT_OF_BLOCK;
+  note.clear();
+  x86dis::AppendLayoutNote(&note, DECODE_OUT_OF_BLOCK, l);
+  EXPECT_EQ(note, "");
+
+  // In JSON, DecodeLength's result beside the decoder's.
+  const uint8_t bytes[] = {0x8B, 0x45};
+  DecodeRecord record{};
+  std::string line;
+  l.result = 2;
+  x86dis::AppendJson(&line, record, 0, bytes, 2, 0, nullptr, {}, &l);
+  EXPECT_EQ(line, R"({"Address":"0x0","Bytes":"8B45","Result":0,"DecodeLengthResult":2,"Truncated":true})");
 }
 
 TEST(X86disListing, TargetsAtAddressZeroAreComputedFromZero) {
@@ -1250,10 +1355,41 @@ void CheckOperand(const Json& j, const OperandInfo& op, const std::string& where
   EXPECT_EQ(Named(j["Segment"], "SEG_"), op.Segment);
 }
 
-// Checks every field of one JSON line against the record it came from.
-void CheckJson(const std::string& line, const DecodeRecord& r, int32_t result, const std::string& bytes) {
+// Checks the "Layout" object against DecodeLength's layout, field by field.
+void CheckLayout(const Json& j, const InstructionLayout& l) {
+  const std::pair<const char*, uint8_t> fields[] = {{"Length", l.Length},
+                                                    {"PrefixCount", l.PrefixCount},
+                                                    {"OpcodeOffset", l.OpcodeOffset},
+                                                    {"ModRmOffset", l.ModRmOffset},
+                                                    {"DisplacementOffset", l.DisplacementOffset},
+                                                    {"DisplacementSize", l.DisplacementSize},
+                                                    {"ImmediateOffset", l.ImmediateOffset},
+                                                    {"ImmediateSize", l.ImmediateSize},
+                                                    {"Immediate2Offset", l.Immediate2Offset},
+                                                    {"Immediate2Size", l.Immediate2Size},
+                                                    {"Reserved", l.Reserved}};
+  for (const auto& [name, value] : fields) EXPECT_EQ(j[name].Int(), value) << name;
+  uint32_t flags = 0;
+  for (const Json& name : j["Flags"].items) {
+    const uint32_t flag = name.text == "LAYOUT_RELATIVE_BRANCH" ? LAYOUT_RELATIVE_BRANCH
+                          : name.text == "LAYOUT_RIP_RELATIVE"  ? LAYOUT_RIP_RELATIVE
+                                                                : 0;
+    EXPECT_NE(flag, 0u) << "unknown layout flag " << name.text;
+    EXPECT_EQ(flags & flag, 0u) << name.text;
+    flags |= flag;
+  }
+  EXPECT_EQ(flags, l.Flags);
+  EXPECT_EQ(j.members.size(), std::size(fields) + 1);
+}
+
+// Checks every field of one JSON line against the record it came from (and the layout, when given).
+void CheckJson(const std::string& line, const DecodeRecord& r, int32_t result, const std::string& bytes,
+               const x86dis::LayoutResult* layout = nullptr) {
   Json j;
   ASSERT_TRUE(JsonReader(line).Read(&j)) << line;
+  EXPECT_EQ(j.Has("Layout"), layout != nullptr);
+  EXPECT_FALSE(j.Has("DecodeLengthResult"));
+  if (layout != nullptr) CheckLayout(j["Layout"], layout->layout);
   EXPECT_EQ(j["Bytes"].text, bytes);
   EXPECT_EQ(j["Result"].Int(), result);
   EXPECT_EQ(j["RuntimeAddress"].Hex(), r.RuntimeAddress);
@@ -1345,6 +1481,8 @@ TEST(X86disJson, EveryFieldMatchesTheRecord) {
       {64, 0, "66 0F 38 00 C1"},
       {64, 0, "48 A1 01 00 00 00 00 00 00 80"},  // a displacement beyond what a JSON number holds exactly
       {64, 0, "48 8B 80 00 00 00 80"},           // the most negative 32-bit displacement
+      {64, 0, "C8 10 00 01"},                    // two immediates
+      {64, 0, "E9 00 01 00 00"},                 // a relative branch
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.hex);
@@ -1353,15 +1491,21 @@ TEST(X86disJson, EveryFieldMatchesTheRecord) {
     if (d.result == DECODE_OUT_OF_BLOCK) continue;  // not every map is in this build
     const std::vector<uint8_t> bytes = Bytes(row.hex);
     const size_t count = d.result > 0 ? static_cast<size_t>(d.result) : 1;
-    std::string line;
-    x86dis::AppendJson(&line, d.record, d.result, bytes.data(), count, 0x401000, nullptr);
     std::string hex;
     for (size_t i = 0; i < count; ++i) {
       char b[3];
       std::snprintf(b, sizeof b, "%02X", bytes[i]);
       hex += b;
     }
+    std::string line;
+    x86dis::AppendJson(&line, d.record, d.result, bytes.data(), count, 0x401000, nullptr);
     CheckJson(line, d.record, d.result, hex);
+    // With the layout of the same bytes, limit and mode.
+    const x86dis::LayoutResult layout = x86dis::LayoutAt(bytes.data(), bytes.size(), row.mode, row.options);
+    EXPECT_EQ(layout.result, d.result);
+    line.clear();
+    x86dis::AppendJson(&line, d.record, d.result, bytes.data(), count, 0x401000, nullptr, {}, &layout);
+    CheckJson(line, d.record, d.result, hex, &layout);
   }
 }
 
@@ -1423,6 +1567,20 @@ TEST(X86disJson, LinesOfTheCommand) {
   EXPECT_EQ(j["Instruction"]["MnemonicText"].text, "??? ");
   // A cut-off instruction: its address, the bytes left and the result 0, and nothing of a stale record.
   EXPECT_EQ(lines[2], "{\"Address\":\"0x1004\",\"Bytes\":\"8B45\",\"Result\":0,\"Truncated\":true}");
+
+  // With --layout, every decoded instruction has its layout (all zero where the opcode is undefined), and
+  // the flags go by name; the cut-off one is written as before.
+  r = RunCommand({"--json", "--layout", "48 8B 05 10 00 00 00 06 E8 00"});
+  const std::vector<std::string> laid = Lines(r.out);
+  ASSERT_EQ(laid.size(), 3u);
+  ASSERT_TRUE(JsonReader(laid[0]).Read(&j)) << laid[0];
+  EXPECT_EQ(j["Layout"]["DisplacementOffset"].Int(), 3);
+  EXPECT_EQ(j["Layout"]["DisplacementSize"].Int(), 4);
+  EXPECT_EQ(j["Layout"]["Flags"].items.at(0).text, "LAYOUT_RIP_RELATIVE");
+  ASSERT_TRUE(JsonReader(laid[1]).Read(&j)) << laid[1];
+  EXPECT_EQ(j["Result"].Int(), -1);
+  CheckLayout(j["Layout"], InstructionLayout{});
+  EXPECT_EQ(laid[2], "{\"Address\":\"0x8\",\"Bytes\":\"E800\",\"Result\":0,\"Truncated\":true}");
 }
 
 TEST(X86disJson, StringsAreEscaped) {

@@ -59,6 +59,14 @@ expect 0 "$(printf '%s\n%s' \
   "0000000A: 00 00")" "" -- "48 69 84 88 78 56 34 12 10 00 00 00"
 expect 0 "00000000: F3 0F 1E FA                   hint_nop edx" "" -- --no-modern "f3 0f 1e fa"
 
+# --layout: the parts of each instruction in the byte column and a note of their offsets, with
+# continuation lines where the parts do not fit.
+expect 0 "00000000: 48 | 8B | 05 | 10 00 00 00    mov rax, qword ptr [0000000000000017h]  # pfx 1, op@1, modrm@2, disp32@3 rip" \
+  "" -- --layout "48 8b 05 10 00 00 00"
+expect 0 "$(printf '%s\n%s' \
+  "00000000: 66 2E | 0F | 1F | 84 00       nop word ptr [rax+rax+00000000h]  # pfx 2, op@3, modrm@4, disp32@6" \
+  "00000006: | 00 00 00 00")" "" -- --layout "66 2e 0f 1f 84 00 00 00 00 00"
+
 # Inputs without end: a raw input is read only as far as asked and streamed, an ELF input must be a
 # regular file, an instruction longer than what x86dis holds of a stream is an error.
 expect 0 "$(for a in 0 2 4 6 8 A C E; do printf '0000000%s: 00 00                         add byte ptr [rax], al\n' $a; done)" \
@@ -93,6 +101,14 @@ grep -q '^[0-9A-F]* <main>:$' "$WORK/self" || fail "--elf: no label line for mai
 grep -q 'call [0-9A-F]*h <[^>]*>$' "$WORK/self" || fail "--elf: no call target with its symbol"
 "$X86DIS" --elf "$X86DIS" --no-symbols >"$WORK/self" 2>&1 || fail "--elf --no-symbols: status $?"
 grep -q '<' "$WORK/self" && fail "--elf --no-symbols: names in the listing"
+# DecodeLength agrees with the decoder on real code and on random bytes in every mode.
+"$X86DIS" --elf "$X86DIS" --layout >"$WORK/self" 2>&1 || fail "--elf --layout: status $?"
+grep -q ' | .*# pfx 1, op@1, modrm@2, disp32@3 rip$' "$WORK/self" || fail "--elf --layout: no RIP-relative layout"
+for mode in 16 32 64; do
+  "$X86DIS" -m $mode --layout -f /dev/urandom --length 100000 >>"$WORK/self" 2>&1 ||
+    fail "-m $mode --layout -f /dev/urandom: status $?"
+done
+! grep -q 'MISMATCH' "$WORK/self" || fail "--layout: $(grep -m 1 'MISMATCH' "$WORK/self")"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failed"

@@ -152,6 +152,11 @@ constexpr Named kPrefixStateNames[] = {
     {PFX_IGNORED, "PFX_IGNORED"}, {PFX_MANDATORY, "PFX_MANDATORY"},
 };
 
+constexpr Named kLayoutFlagNames[] = {
+    {LAYOUT_RELATIVE_BRANCH, "LAYOUT_RELATIVE_BRANCH"},
+    {LAYOUT_RIP_RELATIVE, "LAYOUT_RIP_RELATIVE"},
+};
+
 struct SignedNamed {
   int32_t value;
   const char* name;
@@ -322,11 +327,43 @@ void AppendVector(std::string* out, uint32_t v) {
   out->push_back('}');
 }
 
+// DecodeLength's layout, field by field.
+void AppendLayout(std::string* out, const InstructionLayout& l) {
+  const struct {
+    const char* name;
+    uint8_t value;
+  } fields[] = {{"Length", l.Length},
+                {"PrefixCount", l.PrefixCount},
+                {"OpcodeOffset", l.OpcodeOffset},
+                {"ModRmOffset", l.ModRmOffset},
+                {"DisplacementOffset", l.DisplacementOffset},
+                {"DisplacementSize", l.DisplacementSize},
+                {"ImmediateOffset", l.ImmediateOffset},
+                {"ImmediateSize", l.ImmediateSize},
+                {"Immediate2Offset", l.Immediate2Offset},
+                {"Immediate2Size", l.Immediate2Size}};
+  out->push_back('{');
+  for (const auto& f : fields) {
+    AppendKey(out, f.name);
+    AppendDecimal(out, f.value);
+    out->push_back(',');
+  }
+  out->append("\"Flags\":");
+  AppendBits(out, l.Flags, kLayoutFlagNames);
+  out->append(",\"Reserved\":");
+  AppendDecimal(out, l.Reserved);
+  out->push_back('}');
+}
+
 }  // namespace
 
 void AppendJson(std::string* out, const DecodeRecord& r, int32_t result, const uint8_t* bytes, size_t count,
-                uint64_t address, const char* section, const JsonNames& names) {
+                uint64_t address, const char* section, const JsonNames& names, const LayoutResult* layout) {
   AppendLead(out, address, bytes, count, result, section, names);
+  if (layout != nullptr && layout->result != result) {  // never: DecodeLength returns what the decode does
+    out->append(",\"DecodeLengthResult\":");
+    AppendDecimal(out, layout->result);
+  }
   if (result == DECODE_OUT_OF_BLOCK) {  // nothing of the record is valid
     out->append(",\"Truncated\":true}");
     return;
@@ -452,7 +489,12 @@ void AppendJson(std::string* out, const DecodeRecord& r, int32_t result, const u
     out->append(",\"Vector\":");
     AppendVector(out, p.Reserved);
   }
-  out->append("}}");
+  out->push_back('}');
+  if (layout != nullptr) {
+    out->append(",\"Layout\":");
+    AppendLayout(out, layout->layout);
+  }
+  out->push_back('}');
 }
 
 }  // namespace x86dis

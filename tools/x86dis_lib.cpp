@@ -29,6 +29,9 @@ constexpr const char kUsage[] =
     "  --no-modern              the default decoder: no VEX, EVEX or newer instructions\n"
     "  --no-symbols             no names from the ELF symbol tables\n"
     "  --json                   one JSON object per instruction with every field of the record\n"
+    "  --layout                 mark the parts of each instruction in its bytes (prefixes | escape |\n"
+    "                           opcode | ModRM and SIB | displacement | immediates) and note their offsets;\n"
+    "                           with --json, a Layout object\n"
     "  -h, --help               this text\n"
     "  --version                the decoder's version\n"
     "Numbers may be decimal or 0x-prefixed hexadecimal.\n";
@@ -37,23 +40,74 @@ constexpr const char kUsage[] =
 
 constexpr size_t kColumnBytes = 10;  // bytes on a line; a longer instruction goes on below its text
 constexpr size_t kByteColumn = kColumnBytes * 3;
+constexpr size_t kByteField = kByteColumn - 1;  // the widest run of bytes: one blank before the text
 
-// "ADDRESS: BYTES  TEXT", and the bytes past the tenth on lines of their own, as objdump does.
+// The offsets where a part of an instruction begins (0 < offset < Length): the escape or VEX/EVEX bytes
+// after the prefixes, the opcode byte, the ModRM byte (the SIB byte goes with it), the displacement, each
+// immediate, and whatever follows the last of them.
+PartStarts PartsOf(const InstructionLayout& l) {
+  PartStarts parts;
+  const unsigned begins[] = {l.PrefixCount,        l.OpcodeOffset,
+                             l.OpcodeOffset + 1u,  l.ModRmOffset,
+                             l.DisplacementOffset, unsigned{l.DisplacementOffset} + l.DisplacementSize,
+                             l.ImmediateOffset,    unsigned{l.ImmediateOffset} + l.ImmediateSize,
+                             l.Immediate2Offset,   unsigned{l.Immediate2Offset} + l.Immediate2Size};
+  for (const unsigned b : begins) {
+    if (b > 0 && b < l.Length) parts[b] = true;
+  }
+  return parts;
+}
+
+// "8B ": a byte of the byte column.
+char* PutByte(char* p, uint8_t byte) {
+  *p++ = kHexDigits[byte >> 4];
+  *p++ = kHexDigits[byte & 0xF];
+  *p++ = ' ';
+  return p;
+}
+
+// The bytes from `done` on that one line of a parted instruction holds: as many as fit, with a part that
+// begins on the line whole (only a part longer than a line is split).
+size_t PartedLineBytes(const PartStarts& parts, size_t done, size_t count) {
+  size_t width = parts[done] ? 4 : 2;  // "| " and the first byte
+  size_t i = done + 1;
+  for (; i < count; ++i) {
+    const bool part = parts[i];
+    size_t end = i + 1;
+    while (part && end < count && !parts[end]) ++end;
+    if (width + (part ? 2 : 0) + 3 * (end - i) > kByteField) break;
+    width += part ? 5 : 3;
+  }
+  return i - done;
+}
+
+// "ADDRESS: BYTES  TEXT", and the bytes that do not fit in the byte column on lines of their own below
+// it, as objdump does: ten to a line. With a layout of the instruction, " | " goes between its parts, a
+// part that does not fit whole on a line goes on the next one (which begins with "| "), and only a part
+// longer than a line is split.
 void WriteLine(Output* out, uint64_t address, int width, const uint8_t* bytes, size_t count,
-               std::string_view text) {
+               std::string_view text, const PartStarts* parts) {
   size_t done = 0;
   do {
-    const size_t n = count - done < kColumnBytes ? count - done : kColumnBytes;
+    const size_t n = parts != nullptr              ? PartedLineBytes(*parts, done, count)
+                     : count - done < kColumnBytes ? count - done
+                                                   : kColumnBytes;
     const size_t textSize = done == 0 ? text.size() : 0;
     char* const start = out->Reserve(16 + 2 + kByteColumn + textSize + 1);
     char* p = PutHex(start, address + done, width);
     *p++ = ':';
     *p++ = ' ';
     char* const field = p;
-    for (size_t i = done; i < done + n; ++i) {
-      *p++ = kHexDigits[bytes[i] >> 4];
-      *p++ = kHexDigits[bytes[i] & 0xF];
-      *p++ = ' ';
+    if (parts != nullptr) {
+      for (size_t i = done; i < done + n; ++i) {
+        if ((*parts)[i]) {
+          *p++ = '|';
+          *p++ = ' ';
+        }
+        p = PutByte(p, bytes[i]);
+      }
+    } else {
+      for (size_t i = done; i < done + n; ++i) p = PutByte(p, bytes[i]);
     }
     if (done == 0) {
       while (p < field + kByteColumn) *p++ = ' ';
@@ -248,6 +302,9 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
     } else if (name == "--json") {
       if (!noValue()) return false;
       o->json = true;
+    } else if (name == "--layout") {
+      if (!noValue()) return false;
+      o->layout = true;
     } else if (name == "--no-modern") {
       if (!noValue()) return false;
       o->modern = false;
@@ -288,9 +345,42 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
   return true;
 }
 
+namespace {
+
+uint32_t LimitOf(size_t available) {
+  return available > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(available);
+}
+
+// The note after the text of a line, built in place: at most a few dozen characters.
+class Note {
+ public:
+  template <size_t N>
+  void Put(const char (&text)[N]) {
+    std::memcpy(end_, text, N - 1);
+    end_ += N - 1;
+  }
+  void Put(int32_t value) { end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value).ptr; }
+  // "disp32@3": a part's size in bits and its offset.
+  template <size_t N>
+  void Part(const char (&name)[N], unsigned size, unsigned offset) {
+    Put(", ");
+    Put(name);
+    Put(static_cast<int32_t>(size * 8));
+    Put("@");
+    Put(static_cast<int32_t>(offset));
+  }
+  std::string_view Text() const { return std::string_view(buffer_, static_cast<size_t>(end_ - buffer_)); }
+
+ private:
+  char buffer_[160];
+  char* end_ = buffer_;
+};
+
+}  // namespace
+
 int32_t DecodeAt(DecodeRecord* r, const uint8_t* code, size_t available, uint64_t runtimeAddress) {
   r->CodeAddress = reinterpret_cast<uintptr_t>(code);
-  r->BufferLimit = available > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(available);
+  r->BufferLimit = LimitOf(available);
   if (runtimeAddress != 0) {
     r->RuntimeAddress = runtimeAddress;
     return DecodeInstruction(r);
@@ -300,6 +390,55 @@ int32_t DecodeAt(DecodeRecord* r, const uint8_t* code, size_t available, uint64_
   int32_t result = DECODE_OUT_OF_BLOCK;
   DecodeSweep(code, available, 0, r->Architecture, r->FormatOptions, r, &result, nullptr, 1, nullptr);
   return result;
+}
+
+LayoutResult LayoutAt(const uint8_t* code, size_t available, uint32_t mode, uint64_t formatOptions) {
+  LayoutResult l;
+  l.result = DecodeLength(code, LimitOf(available), mode, formatOptions & DECODE_MODERN, &l.layout);
+  return l;
+}
+
+void AppendLayoutNote(std::string* out, int32_t result, const LayoutResult& l) {
+  const InstructionLayout& y = l.layout;
+  const unsigned length = result > 0 && result <= 255 ? static_cast<unsigned>(result) : 0;
+  Note note;
+  if (l.result != result || y.Length != length) {
+    note.Put("  # LENGTH MISMATCH: DecodeLength gives ");
+    note.Put(l.result);
+    note.Put(" (Length ");
+    note.Put(y.Length);
+    note.Put(")");
+  } else if (result <= 0) {
+    return;  // the text says it: "??? " or "(truncated)"
+  } else if (length == 0) {
+    note.Put("  # no layout: longer than 255 bytes");
+  } else {
+    note.Put("  # ");
+    if (y.PrefixCount != 0) {
+      note.Put("pfx ");
+      note.Put(y.PrefixCount);
+      note.Put(", ");
+    }
+    note.Put("op@");
+    note.Put(y.OpcodeOffset);
+    if (y.ModRmOffset != 0) {
+      note.Put(", modrm@");
+      note.Put(y.ModRmOffset);
+    }
+    if (y.DisplacementOffset != 0) {
+      note.Part("disp", y.DisplacementSize, y.DisplacementOffset);
+      if (y.Flags & LAYOUT_RIP_RELATIVE) note.Put(" rip");
+    }
+    if (y.ImmediateOffset != 0) {
+      if (y.Flags & LAYOUT_RELATIVE_BRANCH) {
+        note.Part("rel", y.ImmediateSize, y.ImmediateOffset);
+      } else {
+        note.Part("imm", y.ImmediateSize, y.ImmediateOffset);
+      }
+    }
+    if (y.Immediate2Offset != 0) note.Part("imm", y.Immediate2Size, y.Immediate2Offset);
+  }
+  out->append(note.Text());
 }
 
 // ---- The sweep ----------------------------------------------------------------------------------------
@@ -324,9 +463,10 @@ void Sweeper::Begin(uint64_t address, const char* name, uint32_t section, std::o
   }
 }
 
-void Sweeper::Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text) {
+void Sweeper::Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text,
+                   const PartStarts* parts) {
   if (address > 0xFFFFFFFFu) width_ = 16;  // an input of unknown length that passes 4 GiB
-  WriteLine(out_, address, width_, bytes, count, text);
+  WriteLine(out_, address, width_, bytes, count, text, parts);
 }
 
 void Sweeper::Label(const Symbol& symbol) {
@@ -367,6 +507,31 @@ std::string_view Sweeper::ListingText(const DecodeRecord& r) {
   return text_;
 }
 
+// The text followed by the symbol that holds the instruction's target: "call 00001030h <puts@plt>".
+std::string_view Sweeper::Annotated(std::string_view text, const JsonNames& names) {
+  if (text.data() != text_.data()) text_.assign(text);
+  text_.append(" <");
+  text_.append(names.target->name);
+  if (names.targetOffset != 0) {
+    text_.push_back('+');
+    AppendHexNumber(&text_, names.targetOffset, "0123456789abcdef");
+  }
+  text_.push_back('>');
+  return text_;
+}
+
+// The line of an instruction with its layout, from DecodeLength on the same `available` bytes.
+void Sweeper::LaidOutLine(uint64_t address, const uint8_t* bytes, size_t count, size_t available,
+                          int32_t result, std::string_view text) {
+  const LayoutResult layout = LayoutAt(bytes, available, record_.Architecture, record_.FormatOptions);
+  if (text.data() != text_.data()) text_.assign(text);
+  AppendLayoutNote(&text_, result, layout);
+  // The parts show only where the layout is the instruction's.
+  const bool parted = layout.layout.Length != 0 && layout.layout.Length == count;
+  const PartStarts parts = parted ? PartsOf(layout.layout) : PartStarts();
+  Line(address, bytes, count, text_, parted ? &parts : nullptr);
+}
+
 size_t Sweeper::Feed(const uint8_t* data, size_t size, bool last) {
   std::string json;
   size_t pos = 0;
@@ -394,29 +559,29 @@ size_t Sweeper::Feed(const uint8_t* data, size_t size, bool last) {
     }
 
     if (options_.json) {
+      LayoutResult layout;
+      if (options_.layout)
+        layout = LayoutAt(data + pos, remaining, record_.Architecture, record_.FormatOptions);
       json.clear();
-      AppendJson(&json, record_, result, data + pos, count, here, name_, names);
+      AppendJson(&json, record_, result, data + pos, count, here, name_, names,
+                 options_.layout ? &layout : nullptr);
       json.push_back('\n');
       out_->Write(json);
     } else {
       if (names.label != nullptr) Label(*names.label);
+      std::string_view text;
       if (result == DECODE_OUT_OF_BLOCK) {
-        Line(here, data + pos, count, "(truncated)");
+        text = "(truncated)";
       } else if (result == DECODE_UNKNOWN_OPCODE) {
-        Line(here, data + pos, count, "??? ");
-      } else if (names.target == nullptr) {
-        Line(here, data + pos, count, ListingText(record_));
+        text = "??? ";
       } else {
-        const std::string_view text = ListingText(record_);
-        if (text.data() != text_.data()) text_.assign(text);
-        text_.append(" <");
-        text_.append(names.target->name);
-        if (names.targetOffset != 0) {
-          text_.push_back('+');
-          AppendHexNumber(&text_, names.targetOffset, "0123456789abcdef");
-        }
-        text_.push_back('>');
-        Line(here, data + pos, count, text_);
+        text = ListingText(record_);
+        if (names.target != nullptr) text = Annotated(text, names);
+      }
+      if (options_.layout) {
+        LaidOutLine(here, data + pos, count, remaining, result, text);
+      } else {
+        Line(here, data + pos, count, text, nullptr);
       }
     }
     pos += result == DECODE_OUT_OF_BLOCK ? remaining : step;

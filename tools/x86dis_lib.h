@@ -2,6 +2,7 @@
 // so that the tests can drive every path of the command.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@ struct Options {
   bool modern = true;          // DECODE_MODERN (--no-modern: the default decoder)
   bool symbols = true;         // names from the ELF symbol tables (--no-symbols: none)
   bool json = false;
+  bool layout = false;  // the parts of each instruction from DecodeLength (--layout)
   uint64_t offset = 0;
   bool offsetGiven = false;
   uint64_t length = 0;
@@ -96,6 +98,19 @@ class Output {
 // from 0 all the same.
 int32_t DecodeAt(DecodeRecord* r, const uint8_t* code, size_t available, uint64_t runtimeAddress);
 
+// What DecodeLength gives for the same bytes, limit, mode and DECODE_MODERN bit as DecodeAt: its result
+// (which must be DecodeAt's) and the layout.
+struct LayoutResult {
+  int32_t result = 0;
+  InstructionLayout layout{};
+};
+LayoutResult LayoutAt(const uint8_t* code, size_t available, uint32_t mode, uint64_t formatOptions);
+
+// The listing's note on a layout, after the text: "  # pfx 1, op@1, modrm@2, disp32@3 rip" (nothing for
+// an undefined or cut-off instruction), or "  # LENGTH MISMATCH: ..." where DecodeLength's result or
+// Length differs from the decoder's `result`.
+void AppendLayoutNote(std::string* out, int32_t result, const LayoutResult& layout);
+
 // The names the JSON object of an instruction gives besides the record: the symbol that starts at the
 // instruction, and the one that holds its target (with the target's offset in it).
 struct JsonNames {
@@ -104,11 +119,16 @@ struct JsonNames {
   uint64_t targetOffset = 0;
 };
 
+// The offsets at which the parts of an instruction of up to 255 bytes begin, for the listing.
+using PartStarts = std::bitset<256>;
+
 // A linear sweep writing one line (or JSON object) per instruction: an undefined opcode gives a one-byte
 // "??? " line and the sweep goes on; an instruction cut off by the end of the input gives a "(truncated)"
 // line with the bytes left and ends the range. With a symbol index, a label line comes before each
 // instruction that starts at a symbol of the range's section, the sweep starts again at a symbol that
-// lies inside an instruction, and branch and RIP-relative targets are followed by "<name+0x12>".
+// lies inside an instruction, and branch and RIP-relative targets are followed by "<name+0x12>". With
+// --layout, "|" parts the bytes of each instruction as DecodeLength lays them out, and a note follows the
+// text.
 class Sweeper {
  public:
   Sweeper(const Options& options, Output* out, const SymbolIndex* symbols = nullptr);
@@ -122,9 +142,13 @@ class Sweeper {
   uint64_t Next() const { return next_; }  // the address of the next instruction
 
  private:
-  void Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text);
+  void Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text,
+            const PartStarts* parts);
   void Label(const Symbol& symbol);
   std::string_view ListingText(const DecodeRecord& r);
+  std::string_view Annotated(std::string_view text, const JsonNames& names);
+  void LaidOutLine(uint64_t address, const uint8_t* bytes, size_t count, size_t available, int32_t result,
+                   std::string_view text);
 
   const Options& options_;
   Output* out_;
@@ -148,9 +172,12 @@ void Disassemble(const uint8_t* data, size_t size, uint64_t address, const Optio
 void AppendJsonString(std::string* out, std::string_view s);
 
 // One JSON object (no line end) for a decoded record: every public field, constants by name, 64-bit
-// values as "0x..." strings (a signed one as "-0x..." when negative).
+// values as "0x..." strings (a signed one as "-0x..." when negative). With a layout, a "Layout" object
+// holds every field of it (not for a cut-off instruction), and "DecodeLengthResult" DecodeLength's result
+// where it differs from `result`.
 void AppendJson(std::string* out, const DecodeRecord& r, int32_t result, const uint8_t* bytes, size_t count,
-                uint64_t address, const char* section, const JsonNames& names = {});
+                uint64_t address, const char* section, const JsonNames& names = {},
+                const LayoutResult* layout = nullptr);
 
 // Runs the command: parses the arguments, reads the input, writes the listing to `out` and any error
 // as one line to `err`. Returns the exit status (0, 1 for a failure of the input, 2 for a usage error).
