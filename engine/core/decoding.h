@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/memory_sizes.h"
 #include "core/x86dec.h"
 
 namespace x86dec {
@@ -266,11 +267,22 @@ void PatternEbIb(DecodeRecord* r);
 void PatternALIb(DecodeRecord* r);
 void PatternAXIv(DecodeRecord* r);
 
-// MemSizeCode for a full-size r/m operand: 4, 3 or 2 (operand size 64, 32, other) plus `base` (0 for
-// Operand1, 100 for Operand2).
-inline int FullSizeCode(const DecodeRecord* r, int base) {
-  int os = r->State.OperandSize;
-  return base + (os == 64 ? 4 : os == 32 ? 3 : 2);
+// ---- Memory sizes (see memory_sizes.h) --------------------------------------------------------------
+// The size decoration of the r/m operand, which is Operand1 or Operand2.
+inline void SetMemSize(DecodeRecord* r, SizedOperand s) { r->State.MemSizeCode = MemSizeCodeOf(s); }
+inline void SetMemSize(DecodeRecord* r, const OperandInfo* rm, MemSize size) {
+  SetMemSize(r, rm == &r->Operand2 ? InOperand2(size) : InOperand1(size));
+}
+// No decoration: a register operand in the r/m field.
+inline void ClearMemSize(DecodeRecord* r) { r->State.MemSizeCode = 0; }
+// The operand a sized r/m operand fills.
+inline OperandInfo* RmOperand(DecodeRecord* r, SizedOperand s) {
+  return s.operand == 2 ? &r->Operand2 : &r->Operand1;
+}
+// The size of a full-size (v) memory operand: qword, dword, or word for anything else.
+inline MemSize FullMemSize(const DecodeRecord* r) {
+  const int os = r->State.OperandSize;
+  return os == 64 ? kQword : os == 32 ? kDword : kWord;
 }
 
 // ---- Flag effects -------------------------------------------------------------------------------------

@@ -6,16 +6,12 @@ namespace x86dec {
 
 namespace {
 
-// Operand sizes of MemSizeCode 1..8 (Operand1) and 101..108 (Operand2).
-constexpr uint32_t kMemorySizes[9] = {0, 8, 16, 32, 64, 0, 80, 48, 128};
-
+// The size of the decorated memory operand replaces whatever the handler wrote.
 void ApplyMemorySize(DecodeRecord* r) {
-  const int code = r->State.MemSizeCode;
-  if (code >= 101 && code <= 108) {
-    r->Operand2.Size = kMemorySizes[code - 100];
-  } else if (code >= 1 && code <= 8) {
-    r->Operand1.Size = kMemorySizes[code];
-  }
+  const SizedOperand sized = SplitMemSizeCode(r->State.MemSizeCode);
+  if (sized.size >= kMemSizeCount) return;
+  const uint32_t bits = kMemSizeBits[sized.size];
+  if (bits != kKeepSize) RmOperand(r, sized)->Size = bits;
 }
 
 struct SegmentPrefix {

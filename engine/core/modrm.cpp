@@ -194,7 +194,7 @@ void MemoryDecoder(OperandInfo* op, DecodeRecord* r) {
 template <int Rm>
 void RegisterDecoder(OperandInfo* op, DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 0;
+  ClearMemSize(r);
   const int reg = Rm + (s.Rex.B ? 8 : 0);
   if (s.UseMmx) {
     SetMmxRegister(op, Rm);

@@ -6,7 +6,7 @@ namespace x86dec {
 
 void PatternEbGb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 1;
+  SetMemSize(r, &r->Operand1, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand1, r);
   DecodeRegOperand(&r->Operand2, r);
@@ -16,7 +16,7 @@ void PatternEbGb(DecodeRecord* r) {
 
 void PatternGbEb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 101;
+  SetMemSize(r, &r->Operand2, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand2, r);
   DecodeRegOperand(&r->Operand1, r);
@@ -25,14 +25,14 @@ void PatternGbEb(DecodeRecord* r) {
 }
 
 void PatternEvGv(DecodeRecord* r) {
-  r->State.MemSizeCode = FullSizeCode(r, 0);
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   DecodeModRmOperand(&r->Operand1, r);
   DecodeRegOperand(&r->Operand2, r);
   AdvancePastModRm(r, 0);
 }
 
 void PatternGvEv(DecodeRecord* r) {
-  r->State.MemSizeCode = FullSizeCode(r, 100);
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   DecodeModRmOperand(&r->Operand2, r);
   DecodeRegOperand(&r->Operand1, r);
   AdvancePastModRm(r, 0);
@@ -52,7 +52,7 @@ void PatternSimdLoad(DecodeRecord* r) {
 
 void PatternEb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 1;
+  SetMemSize(r, &r->Operand1, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand1, r);
   s.OperandSize = 32;
@@ -60,7 +60,7 @@ void PatternEb(DecodeRecord* r) {
 }
 
 void PatternEv(DecodeRecord* r) {
-  r->State.MemSizeCode = FullSizeCode(r, 0);
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r, 0);
 }
@@ -68,7 +68,7 @@ void PatternEv(DecodeRecord* r) {
 void PatternGvEb(DecodeRecord* r) {
   DecoderState& s = r->State;
   const int full = FullOperandSize(r);
-  s.MemSizeCode = 101;
+  SetMemSize(r, &r->Operand2, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand2, r);
   s.OperandSize = full;
@@ -78,7 +78,7 @@ void PatternGvEb(DecodeRecord* r) {
 
 void PatternGvEw(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 102;
+  SetMemSize(r, &r->Operand2, kWord);
   s.SavedOperandSize = s.OperandSize;
   s.OperandSize = 16;
   DecodeModRmOperand(&r->Operand2, r);
@@ -91,7 +91,7 @@ void PatternEvIv(DecodeRecord* r) {
   DecoderState& s = r->State;
   const int size = s.OperandSize;
   const bool word = size == 16;
-  s.MemSizeCode = size == 16 ? 2 : size == 32 ? 3 : 4;
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   s.ImmediateSize = word ? 16 : 32;
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r, word ? 2 : 4);
@@ -115,7 +115,7 @@ void PatternEvIv(DecodeRecord* r) {
 void PatternEvIb(DecodeRecord* r) {
   DecoderState& s = r->State;
   const int size = s.OperandSize;
-  s.MemSizeCode = size == 16 ? 2 : size == 32 ? 3 : 4;
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   s.ImmediateSize = 8;
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r, 1);
@@ -131,7 +131,7 @@ void PatternEvIb(DecodeRecord* r) {
 
 void PatternEbIb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 1;
+  SetMemSize(r, &r->Operand1, kByte);
   s.OperandSize = 8;
   s.ImmediateSize = 8;
   DecodeModRmOperand(&r->Operand1, r);

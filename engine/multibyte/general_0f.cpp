@@ -126,7 +126,7 @@ void SetccShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_BITBYTE);
   SetMnemonic(r, kSetccMnemonics[OpcodeByte(r) & 15]);
-  s.MemSizeCode = 101;
+  SetMemSize(r, &r->Operand2, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand2, r);
   s.OperandSize = 32;
@@ -182,7 +182,7 @@ void NopShape(DecodeRecord* r) {
   const uint8_t opcode = OpcodeByte(r);
   SetCategory(r, SET_GENERAL + KIND_MISC);
   SetMnemonic(r, opcode == 0x0D || opcode == 0x1F ? Mnemonic("nop ") : Mnemonic("hint_nop "));
-  r->State.MemSizeCode = FullSizeCode(r, 100);
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   DecodeModRmOperand(&r->Operand2, r);
   AdvancePastModRm(r);
   r->Operand2.Access = 0;

@@ -29,7 +29,7 @@ void PclmulqdqShape(DecodeRecord* r) {
     return;
   }
   r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
-  s.MemSizeCode = 108;
+  SetMemSize(r, &r->Operand2, kDqword);
   SetCategory(r, SET_CLMUL);
   s.ImmediateSize = 8;
   simd::DecodeLetter(r, simd::W, &r->Operand2);

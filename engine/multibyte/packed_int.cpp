@@ -18,7 +18,7 @@ void ShiftGroupShape(DecodeRecord* r) {
     return;
   }
   SetCategory(r, (xmm ? SET_SSE : SET_MMX) + KIND_SHIFT);
-  s.MemSizeCode = xmm ? 8 : 4;
+  SetMemSize(r, &r->Operand1, xmm ? kDqword : kQword);
   s.ImmediateSize = 8;
   simd::DecodeLetter(r, xmm ? simd::W : simd::Q, &r->Operand1);
   if (s.ModField == 3) {

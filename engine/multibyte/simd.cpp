@@ -82,10 +82,10 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
   TakePrefix(r, m->prefix);
 
   const Mnemonic* mnemonic = &m->mnemonic;
-  int memSize = m->memSize;
+  MemSize memSize = m->memSize;
   if ((m->flags & kRexW) && s.Rex.W) {
     mnemonic = &m->altMnemonic;
-    if (m->altMemSize != 0) memSize = m->altMemSize;
+    if (m->altMemSize != kNoMemSize) memSize = m->altMemSize;
     s.OperandSize = 64;
   }
   if (m->flags & kMod3) {
@@ -93,14 +93,14 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
     s.ModField = ReadModRm(r) >> 6;
     if (s.ModField == 3) {
       mnemonic = &m->altMnemonic;
-      if (m->altMemSize != 0) memSize = m->altMemSize;
+      if (m->altMemSize != kNoMemSize) memSize = m->altMemSize;
     }
   }
 
   SetCategory(r, m->category);
   SetMnemonic(r, *mnemonic);
   const bool immediate = (m->flags & kImm) != 0;
-  s.MemSizeCode = memSize;
+  SetMemSize(r, IsRmLetter(m->op1) ? &r->Operand1 : &r->Operand2, memSize);
   if (immediate) s.ImmediateSize = 8;
   if (m->flags & kRead) r->Operand1.Access = ACCESS_READ;
 

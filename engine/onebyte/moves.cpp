@@ -21,11 +21,11 @@ void MovModRm(DecodeRecord* r) {
 }
 
 // mov Ew, Sw (8C) and mov Sw, Ew (8E): a word r/m operand and the segment register of the reg field.
-static void MovSegment(DecodeRecord* r, OperandInfo* e, OperandInfo* segment, int sizeCode) {
+static void MovSegment(DecodeRecord* r, OperandInfo* e, OperandInfo* segment) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "mov ");
-  s.MemSizeCode = sizeCode;
+  SetMemSize(r, e, kWord);
   s.OperandSize = 16;
   DecodeModRmOperand(e, r);
   s.OperandSize = 32;
@@ -35,8 +35,8 @@ static void MovSegment(DecodeRecord* r, OperandInfo* e, OperandInfo* segment, in
   AdvancePastModRm(r, 0);
 }
 
-void MovFromSegment(DecodeRecord* r) { MovSegment(r, &r->Operand1, &r->Operand2, 2); }
-void MovToSegment(DecodeRecord* r) { MovSegment(r, &r->Operand2, &r->Operand1, 102); }
+void MovFromSegment(DecodeRecord* r) { MovSegment(r, &r->Operand1, &r->Operand2); }
+void MovToSegment(DecodeRecord* r) { MovSegment(r, &r->Operand2, &r->Operand1); }
 
 void MovOffset(DecodeRecord* r) {
   DecoderState& s = r->State;
@@ -71,23 +71,22 @@ void MovOffset(DecodeRecord* r) {
 
   int size = 8;
   const char* name = "al";
-  int code = 1;
+  MemSize memSize = kByte;
   if (opcode & 1) {
-    size = s.OperandSize == 64 ? 64 : s.OperandSize == 32 ? 32 : 16;
+    size = FullOperandSize(r);
     name = size == 64 ? "rax" : size == 32 ? "eax" : "ax";
-    code = size == 64 ? 4 : size == 32 ? 3 : 2;
+    memSize = FullMemSize(r);
   }
-  s.MemSizeCode = code + (load ? 100 : 0);
+  SetMemSize(r, memory, memSize);
   SetOperand(accumulator, name, ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, static_cast<uint32_t>(size));
   memory->Size = static_cast<uint32_t>(size);
   Advance(r, length);
 }
 
 void Lea(DecodeRecord* r) {
-  DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_MISC);
   SetMnemonic(r, "lea ");
-  s.MemSizeCode = s.OperandSize < 32 ? 102 : s.OperandSize == 64 ? 104 : 103;
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   DecodeEG(r, &r->Operand2, &r->Operand1);
   AdvancePastModRm(r, 0);
   r->Operand2.Access = 0;
@@ -108,7 +107,7 @@ void LoadFarPointer(DecodeRecord* r) {
   }
   SetCategory(r, SET_GENERAL + KIND_SEGREG);
   SetMnemonic(r, OpcodeByte(r) == 0xC4 ? Mnemonic("les ") : Mnemonic("lds "));
-  s.MemSizeCode = s.OperandSize == 32 ? 107 : 103;
+  SetMemSize(r, &r->Operand2, s.OperandSize == 32 ? kFword : kDword);
   DecodeEG(r, &r->Operand2, &r->Operand1);
   AdvancePastModRm(r, 0);
 }
@@ -147,7 +146,7 @@ void Bound(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   SetMnemonic(r, "bound ");
   PatternGvEv(r);
-  r->State.MemSizeCode = 103;
+  SetMemSize(r, &r->Operand2, kDword);
   r->Operand1.Access = ACCESS_READ;
   SetFlagEffects(r, 8);
 }
@@ -158,7 +157,7 @@ void ImulImmediate(DecodeRecord* r) {
   SetMnemonic(r, "imul ");
   const bool byte = OpcodeByte(r) == 0x6B;
   const bool word = s.OperandSize < 32;
-  s.MemSizeCode = word ? 102 : s.OperandSize == 64 ? 104 : 103;
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   const int immediate = byte ? 1 : word ? 2 : 4;
   s.ImmediateSize = immediate * 8;
   DecodeEG(r, &r->Operand2, &r->Operand1);
