@@ -309,6 +309,8 @@ inline void ApplyBranchHints(DecodeRecord* r) {
 }
 
 // ---- After the handler ---------------------------------------------------------------------------------
+// The target and text of a RIP-relative operand (RipOperand), from the instruction's end: the Cursor.
+void ResolveRipRelative(DecodeRecord* r);
 void ApplyFixups(DecodeRecord* r);
 void BuildIntelText(DecodeRecord* r);
 void BuildAttText(DecodeRecord* r);

@@ -79,6 +79,16 @@ void ApplyLockAndSegments(DecodeRecord* r) {
 
 }  // namespace
 
+void ResolveRipRelative(DecodeRecord* r) {
+  const DecoderState& s = r->State;
+  OperandInfo* op = s.RipOperand == 1 ? &r->Operand1 : s.RipOperand == 2 ? &r->Operand2 : &r->Operand3;
+  if (op->Kind != ARG_MEMORY + ARG_RELATIVE) return;  // the handler has put another operand there
+  const uint64_t length = s.Cursor - s.StartAddress;
+  const uint64_t target = ComputeTarget(length + static_cast<uint64_t>(op->Memory.Displacement), r);
+  r->Instruction.TargetAddress = target;
+  FormatNumber(r, op->Text, kHex16, target);
+}
+
 void ApplyFixups(DecodeRecord* r) {
   ApplyMemorySize(r);
   const RexInfo& rex = r->State.Rex;

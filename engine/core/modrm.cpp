@@ -86,7 +86,9 @@ void Decode16BitAddress(OperandInfo* op, DecodeRecord* r) {
   AddBasedAddress(op, r, k16BitExpressions[s.RmField]);
 }
 
-// mod 0, r/m 5 with 32- or 64-bit addressing: a 32-bit address alone, or RIP-relative in 64-bit mode.
+// mod 0, r/m 5 with 32- or 64-bit addressing: a 32-bit address alone, or RIP-relative in 64-bit mode. A
+// RIP-relative operand counts from the end of the instruction, which only the handler's end knows: its
+// target and text are written by ResolveRipRelative once the handler has returned.
 void DecodeDisplacementOnly(OperandInfo* op, DecodeRecord* r) {
   DecoderState& s = r->State;
   if (!WithinBuffer(6, r)) return;
@@ -97,13 +99,8 @@ void DecodeDisplacementOnly(OperandInfo* op, DecodeRecord* r) {
     FormatNumber(r, op->Text, kHex8, v);
     return;
   }
-  const uint32_t opcode = r->Instruction.OpcodeValue;
-  const int64_t escapes = opcode >= 0x0F3800 ? 2 : opcode >= 0x100 ? 1 : 0;
-  const int64_t length = 6 + s.PrefixBytes + s.ImmediateSize / 8 + escapes;
-  const uint64_t target = ComputeTarget(static_cast<uint64_t>(static_cast<int32_t>(v) + length), r);
-  r->Instruction.TargetAddress = target;
-  FormatNumber(r, op->Text, kHex16, target);
   op->Kind = ARG_MEMORY + ARG_RELATIVE;
+  s.RipOperand = op == &r->Operand1 ? 1 : op == &r->Operand2 ? 2 : 3;
 }
 
 void DecodeSibAddress(OperandInfo* op, DecodeRecord* r) {

@@ -92,7 +92,6 @@ void PatternEvIv(DecodeRecord* r) {
   const int size = s.OperandSize;
   const bool word = size == 16;
   SetMemSize(r, &r->Operand1, FullMemSize(r));
-  s.ImmediateSize = word ? 16 : 32;
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r, word ? 2 : 4);
   if (!WithinBuffer(0, r)) return;
@@ -116,7 +115,6 @@ void PatternEvIb(DecodeRecord* r) {
   DecoderState& s = r->State;
   const int size = s.OperandSize;
   SetMemSize(r, &r->Operand1, FullMemSize(r));
-  s.ImmediateSize = 8;
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r, 1);
   if (!WithinBuffer(0, r)) return;
@@ -133,7 +131,6 @@ void PatternEbIb(DecodeRecord* r) {
   DecoderState& s = r->State;
   SetMemSize(r, &r->Operand1, kByte);
   s.OperandSize = 8;
-  s.ImmediateSize = 8;
   DecodeModRmOperand(&r->Operand1, r);
   s.OperandSize = 32;
   AdvancePastModRm(r, 1);

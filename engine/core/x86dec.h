@@ -333,7 +333,7 @@ typedef struct X86DEC_PACKED DecoderState {
   int32_t SyntaxCode;                           /* FormatOptions & 0xFF00 */
   uint64_t EndAddress;                          /* one past the last readable byte, 0 = no limit */
   int32_t ArchMode;                             /* copy of Architecture */
-  int32_t ImmediateSize;                        /* bits of the immediate after the ModRM operand */
+  int32_t ImmediateSize;                        /* bits of the immediate, where the handler records it */
   int32_t PrefixBytes;                          /* legacy and REX prefix bytes consumed */
   int32_t RepActive, RepneActive;               /* 1 while an F3 / F2 prefix is in force */
   int32_t SegmentDisplay;                       /* FormatOptions & 0xFF000000 */
@@ -344,7 +344,8 @@ typedef struct X86DEC_PACKED DecoderState {
   RexInfo Rex;                                  /* working REX bits */
   uint8_t OutOfBlock;                           /* set when a read would pass the limit */
   uint8_t PrefixPending; /* set by a prefix handler: the entry dispatches the next byte */
-  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 28 * 4 - 5 - 2];
+  uint8_t RipOperand; /* 1..3: the operand whose RIP-relative target is resolved once the length is known */
+  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 28 * 4 - 5 - 3];
 } DecoderState;
 
 /* The caller-owned record: five inputs, the results, and the decoder's working area. */

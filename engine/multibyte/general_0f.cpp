@@ -164,7 +164,6 @@ void DoubleShiftShape(DecodeRecord* r) {
     s.ThirdOperand = 2;
     SetOperand(&r->Operand3, "cl", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT1, 8);
   } else {
-    s.ImmediateSize = 8;
     PatternEvGv(r);
     Advance(r, 1);
     if (!WithinBuffer(0, r)) return;

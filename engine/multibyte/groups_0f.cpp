@@ -271,6 +271,7 @@ void Group0FBA(DecodeRecord* r) {
 }
 
 // The r/m operand (Operand2, qword) is decoded before the member is chosen; register forms are decoded.
+// The Cursor passes the operand in every case.
 // cmpxchg8b and cmpxchg16b are atomic with a lock prefix: their memory operand, which they write, is
 // Operand2, and the rdx:rax pair they compare with is Operand1.
 void Group0FC7(DecodeRecord* r) {
@@ -306,7 +307,7 @@ void Group0FC7(DecodeRecord* r) {
       break;
     default:
       RejectOpcode(r);
-      return;
+      break;
   }
   AdvancePastModRm(r);
 }

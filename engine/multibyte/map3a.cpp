@@ -31,7 +31,6 @@ void PclmulqdqShape(DecodeRecord* r) {
   r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
   SetMemSize(r, &r->Operand2, kDqword);
   SetCategory(r, SET_CLMUL);
-  s.ImmediateSize = 8;
   simd::DecodeLetter(r, simd::W, &r->Operand2);
   simd::DecodeLetter(r, simd::V, &r->Operand1);
   AdvancePastModRm(r, 1);

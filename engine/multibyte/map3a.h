@@ -2,10 +2,10 @@
 // rounds, blends, inserts, extracts, dot products and mpsadbw, the SSE4.2 string compares, pclmulqdq and
 // aeskeygenassist.
 //
-// Every row carries kImm: ImmediateSize = 8 before the ModRM operand is decoded, and the byte after the
-// operand becomes Operand3. The shapes are those of the 0F 38 map (MmxSse, Need66, NeedSize16); the
-// extracts and inserts write their letters out (E: a general register of OperandSize, or memory of the
-// size code shown). pclmulqdq has its own handler: its immediate byte may turn into a pseudo-mnemonic.
+// Every row carries kImm: the byte after the ModRM operand becomes Operand3. The shapes are those of the 0F
+// 38 map (MmxSse, Need66, NeedSize16); the extracts and inserts write their letters out (E: a general
+// register of OperandSize, or memory of the size code shown). pclmulqdq has its own handler: its immediate
+// byte may turn into a pseudo-mnemonic.
 #pragma once
 
 #include "multibyte/simd.h"

@@ -19,7 +19,6 @@ void ShiftGroupShape(DecodeRecord* r) {
   }
   SetCategory(r, (xmm ? SET_SSE : SET_MMX) + KIND_SHIFT);
   SetMemSize(r, &r->Operand1, xmm ? kDqword : kQword);
-  s.ImmediateSize = 8;
   simd::DecodeLetter(r, xmm ? simd::W : simd::Q, &r->Operand1);
   if (s.ModField == 3) {
     SetMnemonic(r, m.mnemonic);

@@ -101,7 +101,6 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
   SetMnemonic(r, *mnemonic);
   const bool immediate = (m->flags & kImm) != 0;
   SetMemSize(r, IsRmLetter(m->op1) ? &r->Operand1 : &r->Operand2, memSize);
-  if (immediate) s.ImmediateSize = 8;
   if (m->flags & kRead) r->Operand1.Access = ACCESS_READ;
 
   // The r/m operand first, then the reg operand, each into the place its letter holds.

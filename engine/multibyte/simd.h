@@ -42,8 +42,7 @@
 // Member = {prefix, mnemonic, category, operand 1, operand 2, memory size, flags, alternative mnemonic,
 // alternative memory size}; the trailing fields default to none. Flags:
 //   kRead  Operand1.Access = ACCESS_READ (otherwise it stays ACCESS_WRITE)
-//   kImm   a trailing immediate byte: ImmediateSize = 8 before the ModRM operand is decoded, and the byte
-//          becomes Operand3 (TrailingImmediate)
+//   kImm   a trailing immediate byte, which becomes Operand3 (TrailingImmediate)
 //   kRexW  with REX.W = 1 the alternative mnemonic and memory size are used, and OperandSize is set to 64
 //          after the prefix was taken, so that E and G name 64-bit registers (movq of 0F 6E / 0F 7E,
 //          pextrq, pinsrq; cvtsi2sd gives the same mnemonic with the 64-bit size)

@@ -159,7 +159,6 @@ void ImulImmediate(DecodeRecord* r) {
   const bool word = s.OperandSize < 32;
   SetMemSize(r, &r->Operand2, FullMemSize(r));
   const int immediate = byte ? 1 : word ? 2 : 4;
-  s.ImmediateSize = immediate * 8;
   DecodeEG(r, &r->Operand2, &r->Operand1);
   AdvancePastModRm(r, immediate);
   if (!WithinBuffer(0, r)) return;
