@@ -224,13 +224,28 @@ inline constexpr uint32_t RegBit(int n) { return 1u << n; }
 extern const std::array<PaddedName, 16> kAddress32Names;
 extern const std::array<PaddedName, 16> kAddress64Names;
 
+// The register files the operand decoders name. The general registers follow OperandSize and the REX
+// rules of the 8-bit registers; every other class is one row of the class table in registers.cpp (its
+// REGCLASS_* bit, Size, number of registers, register bit of register 0, names). A new class is a new
+// enumerator here and its row there.
+enum class RegClass : uint8_t {
+  kGeneral,
+  kMmx,      // mm0..mm7, Size 64; REX does not extend them
+  kXmm,      // xmm0..xmm15, Size 128
+  kControl,  // cr0..cr15, Size 32
+  kDebug,    // dr0..dr15 (db0..db15 in AT&T), Size 32
+  kSegment,  // es, cs, ss, ds, fs, gs, then "seg?"; Size 16
+};
+
 // Writes a general register of `size` bits (8, 16, 32, 64) and number 0..15 into the operand: text,
 // Kind (ARG_REGISTER + REGCLASS_GENERAL + bit), Size, Position. Size 8 follows the REX rules: after a
 // REX prefix "spl".."r15L", without one "al".."bh" with Position 1 for ah..bh.
 void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number);
-// An MMX register mm0..mm7 (Size 64) or an XMM register xmm0..xmm15 (Size 128): text and Kind.
-void SetMmxRegister(OperandInfo* op, int number);
-void SetSseRegister(OperandInfo* op, int number);
+// Writes register `number` of a class into the operand: text, Kind (ARG_REGISTER + the class's REGCLASS_*
+// bit + the register bit; bits from 16 on are REG_HIGH16 + REG_BIT0.., so numbers 16..31 of a 32-register
+// class are REG_HIGH16 + REG_BIT0..REG_BIT15) and Size. The number is taken modulo the class's count of
+// registers; a general register has the current OperandSize.
+void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int number);
 // An operand with a fixed text (may be empty), kind and size.
 void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size);
 // An immediate operand: FormatNumber text, ARG_CONSTANT + ARG_ABSOLUTE, `size` bits.
@@ -238,14 +253,15 @@ void SetImmediateOperand(const DecodeRecord* r, OperandInfo* op, int digits, uin
 // The implicit stack slot of push, pop, call and ret: ARG_MEMORY with base rsp, no text.
 void SetStackSlot(OperandInfo* op, uint32_t size);
 
-// Decodes the reg field of the ModRM byte at Cursor + 1 into the operand (Use* selectors, OperandSize,
-// REX.R); sets RegField. Does not move the Cursor.
-void DecodeRegOperand(OperandInfo* op, DecodeRecord* r);
-// Decodes the r/m half of the ModRM byte at Cursor + 1 (with SIB and displacement) into the operand;
-// sets ModField, RmField, ModRmExtra. Does not move the Cursor: callers add 2 + ModRmExtra.
-void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r);
+// Decodes the reg field of the ModRM byte at Cursor + 1 into the operand: register reg + 8 * REX.R of the
+// class; sets RegField. Does not move the Cursor.
+void DecodeRegOperand(OperandInfo* op, DecodeRecord* r, RegClass cls = RegClass::kGeneral);
+// Decodes the r/m half of the ModRM byte at Cursor + 1 (with SIB and displacement) into the operand; mod 3
+// names register r/m + 8 * REX.B of the class. Sets ModField, RmField, ModRmExtra. Does not move the
+// Cursor: callers add 2 + ModRmExtra.
+void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r, RegClass cls = RegClass::kGeneral);
 
-using RmDecoder = void (*)(OperandInfo*, DecodeRecord*);
+using RmDecoder = void (*)(OperandInfo*, DecodeRecord*, RegClass);
 using SibDecoder = uint32_t (*)(OperandInfo*, uint32_t position, DecodeRecord*);
 extern const std::array<std::array<RmDecoder, 8>, 4> RmDecoders;  // [mod][r/m]; row 3 names registers
 extern const std::array<SibDecoder, 4> SibDecoders;               // [SIB scale field]

@@ -170,7 +170,7 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
 }
 
 template <int Mod, int Rm>
-void MemoryDecoder(OperandInfo* op, DecodeRecord* r) {
+void MemoryDecoder(OperandInfo* op, DecodeRecord* r, RegClass) {
   op->Kind = ARG_MEMORY;
   if (r->State.AddressSize == 16) {
     Decode16BitAddress(op, r);
@@ -187,19 +187,11 @@ void MemoryDecoder(OperandInfo* op, DecodeRecord* r) {
   }
 }
 
-// Row 3: the r/m field names a register; no size keyword for it.
+// Row 3: the r/m field names a register of the class; no size keyword for it.
 template <int Rm>
-void RegisterDecoder(OperandInfo* op, DecodeRecord* r) {
-  DecoderState& s = r->State;
+void RegisterDecoder(OperandInfo* op, DecodeRecord* r, RegClass cls) {
   ClearMemSize(r);
-  const int reg = Rm + (s.Rex.B ? 8 : 0);
-  if (s.UseMmx) {
-    SetMmxRegister(op, Rm);
-  } else if (s.UseSse) {
-    SetSseRegister(op, reg);
-  } else {
-    SetGeneralRegister(r, op, s.OperandSize, reg);
-  }
+  SetRegister(r, op, cls, Rm + (r->State.Rex.B ? 8 : 0));
 }
 
 template <int Mod>
@@ -220,7 +212,7 @@ constexpr std::array<SibDecoder, 4> SibDecoders = {DecodeSib<0>, DecodeSib<1>, D
 constexpr std::array<std::array<RmDecoder, 8>, 4> RmDecoders = {RmRow<0>(), RmRow<1>(), RmRow<2>(),
                                                                 RmRow<3>()};
 
-void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r) {
+void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r, RegClass cls) {
   DecoderState& s = r->State;
   s.ModRmExtra = 0;
   if (!WithinBuffer(2, r)) return;
@@ -229,7 +221,7 @@ void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r) {
   s.RmField = modrm & 7;
   if (s.ModField == 1) s.ModRmExtra += 1;
   if (s.ModField == 2) s.ModRmExtra += s.AddressSize == 16 ? 2 : 4;
-  RmDecoders[s.ModField][s.RmField](op, r);
+  RmDecoders[s.ModField][s.RmField](op, r, cls);
 }
 
 }  // namespace x86dec

@@ -4,30 +4,21 @@
 namespace x86dec::simd {
 
 void DecodeLetter(DecodeRecord* r, Letter letter, OperandInfo* op) {
-  DecoderState& s = r->State;
   switch (letter) {
     case V:
-      s.UseSse = 1;
-      DecodeRegOperand(op, r);
-      s.UseSse = 0;
+      DecodeRegOperand(op, r, RegClass::kXmm);
       break;
     case P:
-      s.UseMmx = 1;
-      DecodeRegOperand(op, r);
-      s.UseMmx = 0;
+      DecodeRegOperand(op, r, RegClass::kMmx);
       break;
     case G:
       DecodeRegOperand(op, r);
       break;
     case W:
-      s.UseSse = 1;
-      DecodeModRmOperand(op, r);
-      s.UseSse = 0;
+      DecodeModRmOperand(op, r, RegClass::kXmm);
       break;
     case Q:
-      s.UseMmx = 1;
-      DecodeModRmOperand(op, r);
-      s.UseMmx = 0;
+      DecodeModRmOperand(op, r, RegClass::kMmx);
       break;
     case E:
     case M:

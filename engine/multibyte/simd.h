@@ -16,14 +16,13 @@
 // not taken keeps its state (PFX_SEEN, PFX_USED, and OperandSize 16 for an untaken 66).
 //
 // ---- Operand letters ------------------------------------------------------------------------------------
-//   V  XMM register of the ModRM reg field (UseSse)      W  XMM register or memory of the r/m field (UseSse)
-//   P  MMX register of the reg field (UseMmx)            Q  MMX register or memory of the r/m field (UseMmx)
+//   V  XMM register of the ModRM reg field               W  XMM register or memory of the r/m field
+//   P  MMX register of the reg field                     Q  MMX register or memory of the r/m field
 //   G  general register of the reg field, OperandSize    E  general register or memory of r/m, OperandSize
-//   M  memory of the r/m field, no selector (the memory-only stores; decoded as E)
+//   M  memory of the r/m field (the memory-only stores; decoded as E)
 // A member names two letters, Operand1 then Operand2: one of the reg field (V, P, G) and one of the r/m
-// field (W, Q, E, M). The r/m operand is decoded first, then the reg operand, each with its own selector
-// set to 1 just around its decoder call; then the Cursor moves 2 + ModRmExtra (3 + ModRmExtra with an
-// immediate byte).
+// field (W, Q, E, M). The r/m operand is decoded first, then the reg operand, each with the register class
+// of its letter; then the Cursor moves 2 + ModRmExtra (3 + ModRmExtra with an immediate byte).
 //
 // ---- Memory size ----------------------------------------------------------------------------------------
 // A member names the size of its memory operand (kDqword = 128 bits); the decoration goes to the operand
@@ -171,8 +170,8 @@ inline void TakePrefix(DecodeRecord* r, Prefix p) {
 constexpr bool IsRegLetter(Letter l) { return l == V || l == P || l == G; }
 constexpr bool IsRmLetter(Letter l) { return l == W || l == Q || l == E || l == M; }
 
-// Decodes one operand letter into `op` with its register-class selector set just around the call (the
-// reg field for V, P, G; the r/m field with SIB and displacement for W, Q, E, M). Does not move the Cursor.
+// Decodes one operand letter into `op` with the register class of the letter (the reg field for V, P, G;
+// the r/m field with SIB and displacement for W, Q, E, M). Does not move the Cursor.
 void DecodeLetter(DecodeRecord* r, Letter letter, OperandInfo* op);
 
 // The immediate byte just before the Cursor (which has been moved past it) into `op`: WithinBuffer for 0

@@ -97,15 +97,7 @@ void ControlMoveShape(DecodeRecord* r) {
     return;
   }
   SetMnemonic(r, "mov ");
-  if (debug) {
-    s.UseDr = 1;
-    DecodeRegOperand(special, r);
-    s.UseDr = 0;
-  } else {
-    s.UseCr = 1;
-    DecodeRegOperand(special, r);
-    s.UseCr = 0;
-  }
+  DecodeRegOperand(special, r, debug ? RegClass::kDebug : RegClass::kControl);
   SetFlagEffects(r, 67);
   Advance(r, 2 + s.ModRmExtra);
 }

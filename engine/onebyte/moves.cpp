@@ -29,9 +29,7 @@ static void MovSegment(DecodeRecord* r, OperandInfo* e, OperandInfo* segment) {
   s.OperandSize = 16;
   DecodeModRmOperand(e, r);
   s.OperandSize = 32;
-  s.UseSeg = 1;
-  DecodeRegOperand(segment, r);
-  s.UseSeg = 0;
+  DecodeRegOperand(segment, r, RegClass::kSegment);
   AdvancePastModRm(r, 0);
 }
 
