@@ -66,8 +66,8 @@ inline bool WithinBuffer(int32_t n, DecodeRecord* r) {
   return false;
 }
 
-// The only readers of code bytes: the value at Cursor + offset, little-endian. The caller has checked
-// the bytes with WithinBuffer first.
+// The raw readers of code bytes: the value at Cursor + offset, little-endian. The caller has checked the
+// bytes with WithinBuffer first; handlers use the checked readers below.
 inline uint8_t ReadU8(const DecodeRecord* r, int offset) {
   return *reinterpret_cast<const uint8_t*>(r->State.Cursor + static_cast<uintptr_t>(offset));
 }
@@ -92,6 +92,69 @@ inline uint8_t ReadModRm(const DecodeRecord* r) { return ReadU8(r, 1); }
 inline void Advance(DecodeRecord* r, int n) { r->State.Cursor += static_cast<uintptr_t>(n); }
 // Past the opcode byte, the ModRM byte, the SIB and displacement bytes and `extra` bytes of immediate.
 inline void AdvancePastModRm(DecodeRecord* r, int extra = 0) { Advance(r, 2 + r->State.ModRmExtra + extra); }
+// The bytes of the instruction from its first byte (prefixes included) up to the Cursor.
+inline uint64_t LengthSoFar(const DecodeRecord* r) { return r->State.Cursor - r->State.StartAddress; }
+
+// The four number formats: 2, 4, 8 or 16 upper-case hexadecimal digits of the value masked to 8, 16, 32
+// or 64 bits ("%.2X", "%.4X", "%.8X", "%.16llX").
+enum Digits : int { kHex2 = 2, kHex4 = 4, kHex8 = 8, kHex16 = 16 };
+
+// An immediate, displacement or offset read from the code: its value zero-extended and its width as the
+// number of hexadecimal digits (two per byte).
+struct Immediate {
+  uint64_t value = 0;
+  int digits = kHex2;
+  // The value sign-extended from its width.
+  int64_t Signed() const {
+    switch (digits) {
+      case kHex2:
+        return static_cast<int8_t>(value);
+      case kHex4:
+        return static_cast<int16_t>(value);
+      case kHex8:
+        return static_cast<int32_t>(value);
+      default:
+        return static_cast<int64_t>(value);
+    }
+  }
+};
+
+// The checked readers. ReadField: the `bytes` (1, 2, 4 or 8) bytes at Cursor + offset, when they lie
+// within the limit; otherwise false, OutOfBlock set and nothing read. The Cursor does not move.
+inline bool ReadField(DecodeRecord* r, int offset, int bytes, Immediate* out) {
+  if (!WithinBuffer(offset + bytes, r)) return false;
+  switch (bytes) {
+    case 1:
+      *out = {ReadU8(r, offset), kHex2};
+      break;
+    case 2:
+      *out = {ReadU16(r, offset), kHex4};
+      break;
+    case 4:
+      *out = {ReadU32(r, offset), kHex8};
+      break;
+    default:
+      *out = {ReadU64(r, offset), kHex16};
+      break;
+  }
+  return true;
+}
+
+// ReadImmediate: the immediate of `bytes` bytes at the Cursor, read as ReadField reads, and the Cursor
+// moved past it, also when it lies beyond the limit (a cut-off instruction ends where its immediate ends).
+// Handlers first move the Cursor past the opcode byte (Advance(r, 1)) or past the ModRM operand.
+inline bool ReadImmediate(DecodeRecord* r, int bytes, Immediate* out) {
+  const bool within = ReadField(r, 0, bytes, out);
+  Advance(r, bytes);
+  return within;
+}
+
+// The ModRM byte of the current opcode, when it lies within the limit (else false and OutOfBlock set).
+inline bool ReadModRmByte(DecodeRecord* r, uint8_t* modrm) {
+  if (!WithinBuffer(2, r)) return false;
+  *modrm = ReadModRm(r);
+  return true;
+}
 
 // The last opcode byte (the byte after 0F, 0F 38 or 0F 3A in the longer maps).
 inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
@@ -186,10 +249,6 @@ class TextSink {
 };
 
 // ---- Numbers and targets ------------------------------------------------------------------------------
-// The four number formats: 2, 4, 8 or 16 upper-case hexadecimal digits of the value masked to 8, 16, 32
-// or 64 bits ("%.2X", "%.4X", "%.8X", "%.16llX").
-enum Digits : int { kHex2 = 2, kHex4 = 4, kHex8 = 8, kHex16 = 16 };
-
 // Writes the number with the "h" suffix, or the "0x" prefix when NumberFormat is NUMBER_PREFIX_0X, and a
 // NUL; returns the characters written (without the NUL). `dest` must have room for 19 bytes.
 int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value);
@@ -282,6 +341,9 @@ void PatternEvIb(DecodeRecord* r);
 void PatternEbIb(DecodeRecord* r);
 void PatternALIb(DecodeRecord* r);
 void PatternAXIv(DecodeRecord* r);
+// The Iz immediate of the v forms (16 bits with operand size 16, else 32) as Operand2 and ImmediateValue;
+// with operand size 64 its text is the value sign-extended to 64 bits (Size stays 32).
+void SetFullImmediate(DecodeRecord* r, const Immediate& imm);
 
 // ---- Memory sizes (see memory_sizes.h) --------------------------------------------------------------
 // The size decoration of the r/m operand, which is Operand1 or Operand2.

@@ -83,8 +83,7 @@ void ResolveRipRelative(DecodeRecord* r) {
   const DecoderState& s = r->State;
   OperandInfo* op = s.RipOperand == 1 ? &r->Operand1 : s.RipOperand == 2 ? &r->Operand2 : &r->Operand3;
   if (op->Kind != ARG_MEMORY + ARG_RELATIVE) return;  // the handler has put another operand there
-  const uint64_t length = s.Cursor - s.StartAddress;
-  const uint64_t target = ComputeTarget(length + static_cast<uint64_t>(op->Memory.Displacement), r);
+  const uint64_t target = ComputeTarget(LengthSoFar(r) + static_cast<uint64_t>(op->Memory.Displacement), r);
   r->Instruction.TargetAddress = target;
   FormatNumber(r, op->Text, kHex16, target);
 }

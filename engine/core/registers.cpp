@@ -168,9 +168,10 @@ void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int numbe
 }
 
 void DecodeRegOperand(OperandInfo* op, DecodeRecord* r, RegClass cls) {
-  if (!WithinBuffer(2, r)) return;
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return;
   DecoderState& s = r->State;
-  s.RegField = ((ReadModRm(r) >> 3) & 7) + (s.Rex.R ? 8 : 0);
+  s.RegField = ((modrm >> 3) & 7) + (s.Rex.R ? 8 : 0);
   SetRegister(r, op, cls, s.RegField);
 }
 

@@ -116,8 +116,7 @@ constexpr Mnemonic kBitTests[4] = {"bt ", "bts ", "btr ", "btc "};
 
 // Checks that the ModRM byte lies within the limit, reads it and records its reg field (without REX.R).
 inline bool TakeModRm(DecodeRecord* r, uint8_t* modrm) {
-  if (!WithinBuffer(2, r)) return false;
-  *modrm = ReadModRm(r);
+  if (!ReadModRmByte(r, modrm)) return false;
   r->State.RegField = (*modrm >> 3) & 7;
   return true;
 }

@@ -30,10 +30,10 @@ void DecodeLetter(DecodeRecord* r, Letter letter, OperandInfo* op) {
 }
 
 bool ImmediateByte(DecodeRecord* r, OperandInfo* op) {
-  if (!WithinBuffer(0, r)) return false;
-  const uint8_t value = ReadU8(r, -1);
-  r->Instruction.ImmediateValue = value;
-  SetImmediateOperand(r, op, kHex2, value, 8);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm)) return false;
+  r->Instruction.ImmediateValue = imm.value;
+  SetImmediateOperand(r, op, kHex2, imm.value, 8);
   return true;
 }
 
@@ -47,9 +47,10 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
   DecoderState& s = r->State;
 
   // Memory-only and register-only opcodes look at the mod field before anything is written.
+  uint8_t modrm;
   if (row.mod != AnyMod) {
-    if (!WithinBuffer(2, r)) return;
-    s.ModField = ReadModRm(r) >> 6;
+    if (!ReadModRmByte(r, &modrm)) return;
+    s.ModField = modrm >> 6;
     if ((s.ModField == 3) != (row.mod == RegisterOnly)) {
       RejectOpcode(r);
       return;
@@ -80,8 +81,8 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
     s.OperandSize = 64;
   }
   if (m->flags & kMod3) {
-    if (!WithinBuffer(2, r)) return;
-    s.ModField = ReadModRm(r) >> 6;
+    if (!ReadModRmByte(r, &modrm)) return;
+    s.ModField = modrm >> 6;
     if (s.ModField == 3) {
       mnemonic = &m->altMnemonic;
       if (m->altMemSize != kNoMemSize) memSize = m->altMemSize;
@@ -102,7 +103,7 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
     DecodeLetter(r, m->op2, &r->Operand2);
     DecodeLetter(r, m->op1, &r->Operand1);
   }
-  Advance(r, 2 + s.ModRmExtra + (immediate ? 1 : 0));
+  AdvancePastModRm(r);
   if (immediate) TrailingImmediate(r);
 }
 

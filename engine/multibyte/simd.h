@@ -22,7 +22,7 @@
 //   M  memory of the r/m field (the memory-only stores; decoded as E)
 // A member names two letters, Operand1 then Operand2: one of the reg field (V, P, G) and one of the r/m
 // field (W, Q, E, M). The r/m operand is decoded first, then the reg operand, each with the register class
-// of its letter; then the Cursor moves 2 + ModRmExtra (3 + ModRmExtra with an immediate byte).
+// of its letter; then the Cursor moves past the ModRM operand and an immediate byte.
 //
 // ---- Memory size ----------------------------------------------------------------------------------------
 // A member names the size of its memory operand (kDqword = 128 bits); the decoration goes to the operand
@@ -174,9 +174,9 @@ constexpr bool IsRmLetter(Letter l) { return l == W || l == Q || l == E || l == 
 // the r/m field with SIB and displacement for W, Q, E, M). Does not move the Cursor.
 void DecodeLetter(DecodeRecord* r, Letter letter, OperandInfo* op);
 
-// The immediate byte just before the Cursor (which has been moved past it) into `op`: WithinBuffer for 0
-// further bytes (false and OutOfBlock when the byte lies beyond the limit), then ImmediateValue = the byte
-// zero-extended and `op` = its "%.2X" number, ARG_CONSTANT + ARG_ABSOLUTE, 8 bits.
+// The immediate byte at the Cursor into `op`, the Cursor moved past it (ReadImmediate; false and OutOfBlock
+// when the byte lies beyond the limit): ImmediateValue = the byte zero-extended and `op` = its "%.2X"
+// number, ARG_CONSTANT + ARG_ABSOLUTE, 8 bits.
 bool ImmediateByte(DecodeRecord* r, OperandInfo* op);
 // The same into Operand3, with ThirdOperand = 1.
 bool TrailingImmediate(DecodeRecord* r);

@@ -10,8 +10,9 @@ namespace {
 
 // The ModRM byte must lie within the limit before its reg field picks a member.
 inline bool TakeRegField(DecodeRecord* r) {
-  if (!WithinBuffer(2, r)) return false;
-  r->State.RegField = (ReadModRm(r) >> 3) & 7;
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return false;
+  r->State.RegField = (modrm >> 3) & 7;
   return true;
 }
 

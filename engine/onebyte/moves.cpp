@@ -40,32 +40,17 @@ void MovOffset(DecodeRecord* r) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "mov ");
-  uint64_t offset;
-  int digits;
-  int length;
-  if (s.AddressSize == 64) {
-    if (!WithinBuffer(9, r)) return;
-    offset = ReadU64(r, 1);
-    digits = kHex16;
-    length = 9;
-  } else if (s.AddressSize == 32) {
-    if (!WithinBuffer(5, r)) return;
-    offset = ReadU32(r, 1);
-    digits = kHex8;
-    length = 5;
-  } else {
-    if (!WithinBuffer(3, r)) return;
-    offset = ReadU16(r, 1);
-    digits = kHex4;
-    length = 3;
-  }
+  // The offset has the width of the address size.
   const uint8_t opcode = OpcodeByte(r);
+  Advance(r, 1);
+  Immediate offset;
+  if (!ReadImmediate(r, s.AddressSize / 8, &offset)) return;
   const bool load = opcode <= 0xA1;
   OperandInfo* memory = load ? &r->Operand2 : &r->Operand1;
   OperandInfo* accumulator = load ? &r->Operand1 : &r->Operand2;
-  FormatNumber(r, memory->Text, digits, offset);
+  FormatNumber(r, memory->Text, offset.digits, offset.value);
   memory->Kind = ARG_MEMORY;
-  memory->Memory.Displacement = static_cast<int64_t>(offset);
+  memory->Memory.Displacement = static_cast<int64_t>(offset.value);
 
   int size = 8;
   const char* name = "al";
@@ -78,7 +63,6 @@ void MovOffset(DecodeRecord* r) {
   SetMemSize(r, memory, memSize);
   SetOperand(accumulator, name, ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, static_cast<uint32_t>(size));
   memory->Size = static_cast<uint32_t>(size);
-  Advance(r, length);
 }
 
 void Lea(DecodeRecord* r) {
@@ -98,8 +82,9 @@ void LoadFarPointer(DecodeRecord* r) {
   }
   // A register operand is no far pointer: outside 64-bit mode C4 / C5 with mod 3 are the VEX prefixes
   // of AVX instructions, which this decoder does not know.
-  if (!WithinBuffer(2, r)) return;
-  if ((ReadModRm(r) >> 6) == 3) {
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return;
+  if ((modrm >> 6) == 3) {
     RejectOpcode(r);
     return;
   }
@@ -153,28 +138,16 @@ void ImulImmediate(DecodeRecord* r) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_ARITH);
   SetMnemonic(r, "imul ");
-  const bool byte = OpcodeByte(r) == 0x6B;
-  const bool word = s.OperandSize < 32;
+  // 6B: a byte immediate; 69: a word or doubleword by the operand size. Written as read, unextended.
+  const int bytes = OpcodeByte(r) == 0x6B ? 1 : s.OperandSize < 32 ? 2 : 4;
   SetMemSize(r, &r->Operand2, FullMemSize(r));
-  const int immediate = byte ? 1 : word ? 2 : 4;
   DecodeEG(r, &r->Operand2, &r->Operand1);
-  AdvancePastModRm(r, immediate);
-  if (!WithinBuffer(0, r)) return;
+  AdvancePastModRm(r);
+  Immediate imm;
+  if (!ReadImmediate(r, bytes, &imm)) return;
   s.ThirdOperand = 1;
-  uint64_t value;
-  int digits;
-  if (byte) {
-    value = ReadU8(r, -1);
-    digits = kHex2;
-  } else if (word) {
-    value = ReadU16(r, -2);
-    digits = kHex4;
-  } else {
-    value = ReadU32(r, -4);
-    digits = kHex8;
-  }
-  r->Instruction.ImmediateValue = value;
-  SetImmediateOperand(r, &r->Operand3, digits, value, static_cast<uint32_t>(immediate * 8));
+  r->Instruction.ImmediateValue = imm.value;
+  SetImmediateOperand(r, &r->Operand3, imm.digits, imm.value, static_cast<uint32_t>(bytes * 8));
   SetFlagEffects(r, 38);
 }
 

@@ -347,8 +347,8 @@ void DecodeRegisterForm(DecodeRecord* r, const RegisterForm& f, int i, const cha
 void X87EscapeShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   s.ModRmExtra = 0;
-  if (!WithinBuffer(2, r)) return;
-  const uint8_t modrm = ReadModRm(r);
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return;
   const char* const* names =
       s.SyntaxCode == static_cast<int32_t>(SYNTAX_INTEL_BARE) ? kX87BareNames : kX87Names;
   const int escape = OpcodeByte(r) - 0xD8;
