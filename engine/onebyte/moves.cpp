@@ -126,6 +126,14 @@ void Bound(DecodeRecord* r) {
     RejectOpcode(r);
     return;
   }
+  // bound has no register form: outside 64-bit mode 62 with mod 3 is the first byte of an EVEX prefix,
+  // which this decoder does not know. It is rejected before anything is written, so that the next decode
+  // starts on the byte after 62. (A ModRM byte beyond the limit ends the decode in the pattern below.)
+  uint8_t modrm;
+  if (ReadModRmByte(r, &modrm) && (modrm >> 6) == 3) {
+    RejectOpcode(r);
+    return;
+  }
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   SetMnemonic(r, "bound ");
   PatternGvEv(r);
