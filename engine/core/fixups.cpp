@@ -9,9 +9,7 @@ namespace {
 // The size of the decorated memory operand replaces whatever the handler wrote.
 void ApplyMemorySize(DecodeRecord* r) {
   const SizedOperand sized = SplitMemSizeCode(r->State.MemSizeCode);
-  if (sized.size >= kMemSizeCount) return;
-  const uint32_t bits = kMemSizeBits[sized.size];
-  if (bits != kKeepSize) RmOperand(r, sized)->Size = bits;
+  if (sized.operand != 0 && sized.size < kMemSizeCount) RmOperand(r, sized)->Size = kMemSizeBits[sized.size];
 }
 
 struct SegmentPrefix {
@@ -79,7 +77,7 @@ void ApplyLockAndSegments(DecodeRecord* r) {
 
 }  // namespace
 
-void ResolveRipRelative(DecodeRecord* r) {
+[[gnu::noinline]] void ResolveRipRelative(DecodeRecord* r) {
   const DecoderState& s = r->State;
   OperandInfo* op = s.RipOperand == 1 ? &r->Operand1 : s.RipOperand == 2 ? &r->Operand2 : &r->Operand3;
   if (op->Kind != ARG_MEMORY + ARG_RELATIVE) return;  // the handler has put another operand there

@@ -91,10 +91,10 @@ constexpr int32_t MemSizeCodeOf(SizedOperand s) {
 }
 
 constexpr SizedOperand SplitMemSizeCode(int32_t code) {
-  if (code > 0 && code < kOperand2Codes - 1) return {1, static_cast<MemSize>(code)};
-  if (code > kOperand2Codes && code < 2 * kOperand2Codes - 1) {
-    return {2, static_cast<MemSize>(code - kOperand2Codes)};
-  }
+  // Codes 1..98 and 101..198; 99, 100 and anything else decorate nothing.
+  const uint32_t c = static_cast<uint32_t>(code);
+  if (c - 1 < kOperand2Codes - 2) return {1, static_cast<MemSize>(c)};
+  if (c - (kOperand2Codes + 1) < kOperand2Codes - 2) return {2, static_cast<MemSize>(c - kOperand2Codes)};
   return {};
 }
 

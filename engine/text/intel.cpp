@@ -40,15 +40,16 @@ void BuildIntelText(DecodeRecord* r) {
   text::AddMnemonicAndBlank(t, r);
   text::AddTabulation(t, r);
 
-  const SizedOperand sized = SplitMemSizeCode(r->State.MemSizeCode);
-  if (sized.operand == 1) {
-    AddMemoryOperand(t, r, r->Operand1, sized.size);
+  // The code is split where each operand is written (one value stays live across the first operand).
+  const int32_t code = r->State.MemSizeCode;
+  if (const SizedOperand first = SplitMemSizeCode(code); first.operand == 1) {
+    AddMemoryOperand(t, r, r->Operand1, first.size);
   } else {
     t.AddField(r->Operand1.Text);
   }
   if (r->Operand1.Text[0] && r->Operand2.Text[0]) t.Add(", ");
-  if (sized.operand == 2) {
-    AddMemoryOperand(t, r, r->Operand2, sized.size);
+  if (const SizedOperand second = SplitMemSizeCode(code); second.operand == 2) {
+    AddMemoryOperand(t, r, r->Operand2, second.size);
   } else {
     t.AddField(r->Operand2.Text);
   }
