@@ -345,6 +345,28 @@ void PatternAXIv(DecodeRecord* r);
 // with operand size 64 its text is the value sign-extended to 64 bits (Size stays 32).
 void SetFullImmediate(DecodeRecord* r, const Immediate& imm);
 
+// ---- Steps shared by families -------------------------------------------------------------------------
+// A byte r/m operand with its byte decoration: OperandSize 8 for the decode, 32 afterwards (as the byte
+// patterns leave it).
+void DecodeByteRmOperand(OperandInfo* op, DecodeRecord* r);
+
+// How the digits of a relative branch target are chosen.
+enum class TargetDigits : uint8_t {
+  kShort,     // 70-7F, EB: 8 digits for 16-bit code, else 16 when the high half is set, else 8
+  kWordFour,  // E0-E3, E9, 0F 80-8F: as kShort, but 4 digits for 16-bit code
+  kCall,      // E8: 8 digits for 16-bit code, else 16 from 0x80000000 on, else 8
+};
+// The relative branch of every jump, call and loop: reads the displacement of `width` bytes (1, 2 or 4)
+// after the last opcode byte and makes Operand1 the target, the end of the instruction plus the
+// displacement (cut to 16 bits for 16-bit code), with TargetAddress. False when the displacement lies
+// beyond the limit.
+bool DecodeRelativeTarget(DecodeRecord* r, int width, TargetDigits rule);
+
+// push or pop of a segment register (its number: es 0, cs 1, ss 2, ds 3, fs 4, gs 5): the register in
+// the operand that describes it (Operand2 for a push, Operand1 for a pop), the 16-bit stack slot in the
+// other, the stack pointer in ImplicitRegs; the Cursor passes the opcode byte.
+void PushPopSegmentRegister(DecodeRecord* r, bool push, int segment);
+
 // ---- Memory sizes (see memory_sizes.h) --------------------------------------------------------------
 // The size decoration of the r/m operand, which is Operand1 or Operand2.
 inline void SetMemSize(DecodeRecord* r, SizedOperand s) { r->State.MemSizeCode = MemSizeCodeOf(s); }

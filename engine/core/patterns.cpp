@@ -1,5 +1,6 @@
 // The shared operand patterns: a fixed sequence of MemSizeCode, OperandSize, ModRM decoding, immediate
-// and Cursor advance each.
+// and Cursor advance each; and the steps several families share (byte r/m operands, relative branch
+// targets, push and pop of segment registers).
 #include "core/decoding.h"
 
 namespace x86dec {
@@ -51,11 +52,7 @@ void PatternSimdLoad(DecodeRecord* r) {
 }
 
 void PatternEb(DecodeRecord* r) {
-  DecoderState& s = r->State;
-  SetMemSize(r, &r->Operand1, kByte);
-  s.OperandSize = 8;
-  DecodeModRmOperand(&r->Operand1, r);
-  s.OperandSize = 32;
+  DecodeByteRmOperand(&r->Operand1, r);
   AdvancePastModRm(r, 0);
 }
 
@@ -68,9 +65,7 @@ void PatternEv(DecodeRecord* r) {
 void PatternGvEb(DecodeRecord* r) {
   DecoderState& s = r->State;
   const int full = FullOperandSize(r);
-  SetMemSize(r, &r->Operand2, kByte);
-  s.OperandSize = 8;
-  DecodeModRmOperand(&r->Operand2, r);
+  DecodeByteRmOperand(&r->Operand2, r);
   s.OperandSize = full;
   DecodeRegOperand(&r->Operand1, r);
   AdvancePastModRm(r, 0);
@@ -111,11 +106,7 @@ void PatternEvIb(DecodeRecord* r) {
 }
 
 void PatternEbIb(DecodeRecord* r) {
-  DecoderState& s = r->State;
-  SetMemSize(r, &r->Operand1, kByte);
-  s.OperandSize = 8;
-  DecodeModRmOperand(&r->Operand1, r);
-  s.OperandSize = 32;
+  DecodeByteRmOperand(&r->Operand1, r);
   AdvancePastModRm(r);
   Immediate imm;
   if (!ReadImmediate(r, 1, &imm)) return;
@@ -154,6 +145,51 @@ void SetFullImmediate(DecodeRecord* r, const Immediate& imm) {
   } else {
     SetImmediateOperand(r, &r->Operand2, imm.digits, imm.value, imm.digits == kHex4 ? 16 : 32);
   }
+}
+
+void DecodeByteRmOperand(OperandInfo* op, DecodeRecord* r) {
+  SetMemSize(r, op, kByte);
+  r->State.OperandSize = 8;
+  DecodeModRmOperand(op, r);
+  r->State.OperandSize = 32;
+}
+
+namespace {
+
+int DigitsOf(TargetDigits rule, bool word, uint64_t target) {
+  if (word) return rule == TargetDigits::kWordFour ? kHex4 : kHex8;
+  if (rule == TargetDigits::kCall) return target >= 0x80000000u ? kHex16 : kHex8;
+  return (target >> 32) != 0 ? kHex16 : kHex8;
+}
+
+}  // namespace
+
+bool DecodeRelativeTarget(DecodeRecord* r, int width, TargetDigits rule) {
+  const DecoderState& s = r->State;
+  Advance(r, 1);
+  Immediate displacement;
+  if (!ReadImmediate(r, width, &displacement)) return false;
+  int64_t offset = static_cast<int64_t>(LengthSoFar(r)) + displacement.Signed();
+  if (rule == TargetDigits::kCall && width == 4) {
+    // The near call forms its offset in 32 bits.
+    offset = static_cast<int32_t>(static_cast<uint32_t>(offset));
+  }
+  const bool word = s.OperandSize == 16;
+  uint64_t target = ComputeTarget(static_cast<uint64_t>(offset), r);
+  if (word) target &= 0xFFFF;
+  FormatNumber(r, r->Operand1.Text, DigitsOf(rule, word, target), target);
+  r->Instruction.TargetAddress = target;
+  r->Operand1.Kind = ARG_CONSTANT + ARG_RELATIVE;
+  r->Operand1.Size = static_cast<uint32_t>(s.OperandSize);
+  r->Operand1.Access = ACCESS_READ;
+  return true;
+}
+
+void PushPopSegmentRegister(DecodeRecord* r, bool push, int segment) {
+  SetRegister(r, push ? &r->Operand2 : &r->Operand1, RegClass::kSegment, segment);
+  SetStackSlot(push ? &r->Operand1 : &r->Operand2, 16);
+  r->Instruction.ImplicitRegs = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4;
+  Advance(r, 1);
 }
 
 }  // namespace x86dec

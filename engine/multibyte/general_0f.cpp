@@ -94,36 +94,17 @@ void NearJccShape(DecodeRecord* r) {
   ApplyBranchHints(r);
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   r->Instruction.BranchKind = m.branch;
-  r->Operand1.Size = static_cast<uint32_t>(s.OperandSize);
+  r->Operand1.Size = static_cast<uint32_t>(s.OperandSize);  // also when the displacement is cut off
   SetMnemonic(r, m.mnemonic);
-
-  const bool word = s.OperandSize < 32;
-  Advance(r, 1);
-  Immediate displacement;
-  if (!ReadImmediate(r, word ? 2 : 4, &displacement)) return;
-  const int64_t offset = static_cast<int64_t>(LengthSoFar(r)) + displacement.Signed();
-  uint64_t target = ComputeTarget(static_cast<uint64_t>(offset), r);
-  if (word) {
-    target &= 0xFFFF;
-    FormatNumber(r, r->Operand1.Text, kHex4, target);
-  } else {
-    FormatNumber(r, r->Operand1.Text, target >> 32 ? kHex16 : kHex8, target);
-  }
-  r->Operand1.Kind = ARG_CONSTANT + ARG_RELATIVE;
-  r->Operand1.Access = ACCESS_READ;
-  r->Instruction.TargetAddress = target;
+  if (!DecodeRelativeTarget(r, s.OperandSize == 16 ? 2 : 4, TargetDigits::kWordFour)) return;
   SetFlagEffects(r, 49);
 }
 
 // The byte destination is Operand2; the reg field is not looked at.
 void SetccShape(DecodeRecord* r) {
-  DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_BITBYTE);
   SetMnemonic(r, kSetccMnemonics[OpcodeByte(r) & 15]);
-  SetMemSize(r, &r->Operand2, kByte);
-  s.OperandSize = 8;
-  DecodeModRmOperand(&r->Operand2, r);
-  s.OperandSize = 32;
+  DecodeByteRmOperand(&r->Operand2, r);
   AdvancePastModRm(r);
   SetFlagEffects(r, 95);
 }
@@ -185,16 +166,9 @@ void NopShape(DecodeRecord* r) {
 void SegmentStackShape(DecodeRecord* r) {
   const uint8_t opcode = OpcodeByte(r);
   const bool push = (opcode & 1) == 0;
-  const bool fs = opcode < 0xA8;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, push ? Mnemonic("push ") : Mnemonic("pop "));
-  OperandInfo* segment = push ? &r->Operand2 : &r->Operand1;
-  OperandInfo* slot = push ? &r->Operand1 : &r->Operand2;
-  SetOperand(segment, fs ? kSegmentNames[4] : kSegmentNames[5],
-             ARG_REGISTER + REGCLASS_SEGMENT + (fs ? REG_BIT4 : REG_BIT5), 16);
-  SetStackSlot(slot, 16);
-  r->Instruction.ImplicitRegs = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4;
-  Advance(r, 1);
+  PushPopSegmentRegister(r, push, opcode < 0xA8 ? 4 : 5);  // fs, gs
 }
 
 void ModRmMemberShape(DecodeRecord* r) {

@@ -220,7 +220,6 @@ void Group0F18(DecodeRecord* r) {
 // reg 0..4 decode their operand before looking at the mod field; reg 5..7 are the fences in register
 // form. Prefixes, mode and REX.W choose nothing. The Cursor passes the ModRM operand in every case.
 void Group0FAE(DecodeRecord* r) {
-  DecoderState& s = r->State;
   uint8_t modrm;
   if (!TakeModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
@@ -238,9 +237,7 @@ void Group0FAE(DecodeRecord* r) {
     return;
   }
   if (m.rm.size == kByte) {
-    s.OperandSize = 8;
-    DecodeRm(r, m);
-    s.OperandSize = 32;
+    DecodeByteRmOperand(RmOperand(r, m.rm), r);
   } else {
     DecodeRm(r, m);
   }

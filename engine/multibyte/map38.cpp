@@ -18,9 +18,7 @@ void Crc32Shape(DecodeRecord* r) {
 
   const int32_t size = s.OperandSize;
   if (OpcodeByte(r) == 0xF0) {
-    SetMemSize(r, &r->Operand2, kByte);  // a byte in memory, or a byte register whatever the operand size
-    s.OperandSize = 8;
-    DecodeModRmOperand(&r->Operand2, r);
+    DecodeByteRmOperand(&r->Operand2, r);  // a byte in memory, or a byte register whatever the operand size
     s.OperandSize = size;
   } else {
     SetMemSize(r, &r->Operand2, FullMemSize(r));

@@ -9,43 +9,6 @@ namespace {
 constexpr uint32_t kStackPointer = REGCLASS_GENERAL + REG_BIT4;
 constexpr uint32_t kCountRegister = REGCLASS_GENERAL + REG_BIT1;
 
-// How the digits of a target are chosen.
-enum class TargetDigits : uint8_t {
-  kShort,     // 70-7F, EB: 8 digits for 16-bit code, else 16 when the high half is set, else 8
-  kWordFour,  // E0-E3, E9: as kShort, but 4 digits for 16-bit code
-  kCall,      // E8: 8 digits for 16-bit code, else 16 from 0x80000000 on, else 8
-};
-
-int DigitsOf(TargetDigits rule, bool word, uint64_t target) {
-  if (word) return rule == TargetDigits::kWordFour ? kHex4 : kHex8;
-  if (rule == TargetDigits::kCall) return target >= 0x80000000u ? kHex16 : kHex8;
-  return (target >> 32) != 0 ? kHex16 : kHex8;
-}
-
-// Reads the displacement of `width` bytes (1, 2 or 4) after the opcode and makes Operand1 the target: the
-// end of the instruction plus the displacement, cut to 16 bits for 16-bit code. Returns false when the
-// displacement lies beyond the limit.
-bool RelativeTarget(DecodeRecord* r, int width, TargetDigits rule) {
-  const DecoderState& s = r->State;
-  Advance(r, 1);
-  Immediate displacement;
-  if (!ReadImmediate(r, width, &displacement)) return false;
-  int64_t offset = static_cast<int64_t>(LengthSoFar(r)) + displacement.Signed();
-  if (rule == TargetDigits::kCall && width == 4) {
-    // The near call forms its offset in 32 bits.
-    offset = static_cast<int32_t>(static_cast<uint32_t>(offset));
-  }
-  const bool word = s.OperandSize == 16;
-  uint64_t target = ComputeTarget(static_cast<uint64_t>(offset), r);
-  if (word) target &= 0xFFFF;
-  FormatNumber(r, r->Operand1.Text, DigitsOf(rule, word, target), target);
-  r->Instruction.TargetAddress = target;
-  r->Operand1.Kind = ARG_CONSTANT + ARG_RELATIVE;
-  r->Operand1.Size = static_cast<uint32_t>(s.OperandSize);
-  r->Operand1.Access = ACCESS_READ;
-  return true;
-}
-
 struct Branch {
   Mnemonic mnemonic;
   int32_t kind;
@@ -79,7 +42,7 @@ void JccShape(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   r->Instruction.BranchKind = b.kind;
   SetMnemonic(r, b.mnemonic);
-  if (!RelativeTarget(r, 1, TargetDigits::kShort)) return;
+  if (!DecodeRelativeTarget(r, 1, TargetDigits::kShort)) return;
   SetFlagEffects(r, 49);
 }
 
@@ -92,14 +55,14 @@ void CountJumpShape(DecodeRecord* r) {
     r->Instruction.BranchKind = BRANCH_JECXZ;
     const int as = r->State.AddressSize;
     SetMnemonic(r, as == 64 ? Mnemonic("jrcxz ") : as == 32 ? Mnemonic("jecxz ") : Mnemonic("jcxz "));
-    if (!RelativeTarget(r, 1, TargetDigits::kWordFour)) return;
+    if (!DecodeRelativeTarget(r, 1, TargetDigits::kWordFour)) return;
     SetFlagEffects(r, 50);
     return;
   }
   const CountMember& m = kLoops[opcode & 3];
   r->Instruction.BranchKind = m.branch.kind;
   SetMnemonic(r, m.branch.mnemonic);
-  if (!RelativeTarget(r, 1, TargetDigits::kWordFour)) return;
+  if (!DecodeRelativeTarget(r, 1, TargetDigits::kWordFour)) return;
   r->Instruction.ImplicitRegs = kCountRegister;
   SetFlagEffects(r, m.flagRow);
 }
@@ -112,19 +75,19 @@ void RelativeShape(DecodeRecord* r) {
     case 0xE8:
       r->Instruction.BranchKind = BRANCH_CALL;
       SetMnemonic(r, "call ");
-      if (!RelativeTarget(r, near, TargetDigits::kCall)) return;
+      if (!DecodeRelativeTarget(r, near, TargetDigits::kCall)) return;
       r->Instruction.ImplicitRegs = kStackPointer;
       return;
     case 0xE9:
       r->Instruction.BranchKind = BRANCH_JMP;
       SetMnemonic(r, "jmp ");
-      if (!RelativeTarget(r, near, TargetDigits::kWordFour)) return;
+      if (!DecodeRelativeTarget(r, near, TargetDigits::kWordFour)) return;
       SetFlagEffects(r, 51);
       return;
     default:  // EB
       r->Instruction.BranchKind = BRANCH_JMP;
       SetMnemonic(r, "jmp ");
-      if (!RelativeTarget(r, 1, TargetDigits::kShort)) return;
+      if (!DecodeRelativeTarget(r, 1, TargetDigits::kShort)) return;
       SetFlagEffects(r, 51);
       return;
   }

@@ -16,16 +16,6 @@ inline bool TakeRegField(DecodeRecord* r) {
   return true;
 }
 
-// A byte r/m operand decoded without a pattern: operand size 8 for the call and 32 afterwards, as the
-// byte patterns leave it.
-void DecodeByteRm(DecodeRecord* r, OperandInfo* op) {
-  DecoderState& s = r->State;
-  SetMemSize(r, op, kByte);
-  s.OperandSize = 8;
-  DecodeModRmOperand(op, r);
-  s.OperandSize = 32;
-}
-
 // ---- 80-83: the ALU operations with an immediate ------------------------------------------------------
 // Indexed by opcode & 3: Eb,Ib  Ev,Iz  Eb,Ib (82, the 80 alias outside 64-bit mode)  Ev,Ib.
 constexpr Handler kImmediateForms[4] = {PatternEbIb, PatternEvIv, PatternEbIb, PatternEvIb};
@@ -162,7 +152,7 @@ void ShiftRotateGroupShape(DecodeRecord* r) {
     SetMemSize(r, &r->Operand1, FullMemSize(r));
     DecodeModRmOperand(&r->Operand1, r);
   } else {
-    DecodeByteRm(r, &r->Operand1);
+    DecodeByteRmOperand(&r->Operand1, r);
   }
   const bool byOne = opcode < 0xD2;
   if (byOne) {
@@ -204,7 +194,7 @@ void UnaryGroupShape(DecodeRecord* r) {
         SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + m.wordAccumulator, FullOperandSize(r));
         r->Instruction.ImplicitRegs = kWordAccumulatorRegs;
       } else {
-        DecodeByteRm(r, &r->Operand2);
+        DecodeByteRmOperand(&r->Operand2, r);
         SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0 + REG_BIT2, 8);
         r->Instruction.ImplicitRegs = kByteAccumulatorRegs;
       }

@@ -29,12 +29,7 @@ void SegmentPushPop(DecodeRecord* r) {
     RejectOpcode(r);
     return;
   }
-  const int segment = opcode >> 3;  // 06/07 es, 0E cs, 16/17 ss, 1E/1F ds
-  SetOperand(MovedOperand(r, push), kSegmentNames[segment], ARG_REGISTER + REGCLASS_SEGMENT + RegBit(segment),
-             16);
-  SetStackSlot(SlotOperand(r, push), 16);
-  r->Instruction.ImplicitRegs = kStackPointerRegister;
-  Advance(r, 1);
+  PushPopSegmentRegister(r, push, opcode >> 3);  // 06/07 es, 0E cs, 16/17 ss, 1E/1F ds
 }
 
 // pusha / popa: all eight general registers at once; undefined in 64-bit mode.
