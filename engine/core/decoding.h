@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/flags.h"
 #include "core/memory_sizes.h"
 #include "core/x86dec.h"
 
@@ -386,9 +387,7 @@ inline MemSize FullMemSize(const DecodeRecord* r) {
 }
 
 // ---- Flag effects -------------------------------------------------------------------------------------
-constexpr int kFlagRows = 115;
-extern const FlagEffects FlagEffectTable[kFlagRows];
-inline void SetFlagEffects(DecodeRecord* r, int row) { r->Instruction.Flags = FlagEffectTable[row]; }
+// SetFlagEffects, with the effects written as letters: see flags.h.
 
 // ---- Prefix bookkeeping used by handlers ---------------------------------------------------------------
 // A handler that accepts lock turns the F0 handler's PFX_IGNORED into PFX_USED (the fix-ups may turn it

@@ -103,7 +103,7 @@ void RexOrIncDec(DecodeRecord* r) {
   SetMnemonic(r, inc ? Mnemonic("inc ") : Mnemonic("dec "));
   SetGeneralRegister(r, &r->Operand1, s.OperandSize == 32 ? 32 : 16, byte & 7);
   Advance(r, 1);
-  SetFlagEffects(r, inc ? 40 : 30);
+  SetFlagEffects(r, inc ? Flags("MMMMM------") : Flags("MMMMM------"));
 }
 
 void Escape0F(DecodeRecord* r) { Escape<0x0F00, OpcodeMap0F>(r); }

@@ -6,8 +6,6 @@ namespace x86dec {
 
 namespace {
 
-constexpr int kNoFlags = -1;
-
 // ---- Conditional families, indexed by the condition in the low four bits of the opcode -------------
 
 struct JccMember {
@@ -37,35 +35,35 @@ struct ModRmMember {
   Mnemonic mnemonic;
   uint32_t category;
   Handler pattern;
-  int flagRow;      // kNoFlags: the flag effects stay clear
+  FlagEffects flags;
   bool lock;        // accepts a lock prefix
   bool readsFirst;  // Operand1.Access = ACCESS_READ
 };
 
 constexpr ModRmMember kModRmMembers[] = {
-    {0x02, "lar ", SET_SYSTEM, PatternGvEw, 53, false, false},
-    {0x03, "lsl ", SET_SYSTEM, PatternGvEw, 62, false, false},
+    {0x02, "lar ", SET_SYSTEM, PatternGvEw, Flags("--M--------"), false, false},
+    {0x03, "lsl ", SET_SYSTEM, PatternGvEw, Flags("--M--------"), false, false},
     // bt only reads its operands: the processor does not lock it.
-    {0xA3, "bt ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, 11, false, true},
-    {0xAB, "bts ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, 11, true, true},
-    {0xAF, "imul ", SET_GENERAL + KIND_ARITH, PatternGvEv, 38, false, false},
-    {0xB0, "cmpxchg ", SET_GENERAL + KIND_TRANSFER, PatternEbGb, 22, true, false},
-    {0xB1, "cmpxchg ", SET_GENERAL + KIND_TRANSFER, PatternEvGv, 22, true, false},
+    {0xA3, "bt ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, Flags("UUUUUM-----"), false, true},
+    {0xAB, "bts ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, Flags("UUUUUM-----"), true, true},
+    {0xAF, "imul ", SET_GENERAL + KIND_ARITH, PatternGvEv, Flags("MUUUUM-----"), false, false},
+    {0xB0, "cmpxchg ", SET_GENERAL + KIND_TRANSFER, PatternEbGb, Flags("MMMMMM-----"), true, false},
+    {0xB1, "cmpxchg ", SET_GENERAL + KIND_TRANSFER, PatternEvGv, Flags("MMMMMM-----"), true, false},
     {0xB2, "lss ", SET_GENERAL + KIND_SEGREG, PatternGvEv, kNoFlags, false, false},
-    {0xB3, "btr ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, 11, true, true},
+    {0xB3, "btr ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, Flags("UUUUUM-----"), true, true},
     {0xB4, "lfs ", SET_GENERAL + KIND_SEGREG, PatternGvEv, kNoFlags, false, false},
     {0xB5, "lgs ", SET_GENERAL + KIND_SEGREG, PatternGvEv, kNoFlags, false, false},
     {0xB6, "movzx ", SET_GENERAL + KIND_TRANSFER, PatternGvEb, kNoFlags, false, false},
     {0xB7, "movzx ", SET_GENERAL + KIND_TRANSFER, PatternGvEw, kNoFlags, false, false},
     // With or without F3: the prefix is not looked at.
-    {0xB8, "popcnt ", SET_SSE42 + KIND_TRANSFER, PatternGvEv, 114, false, false},
-    {0xBB, "btc ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, 11, true, true},
-    {0xBC, "bsf ", SET_GENERAL + KIND_BITBYTE, PatternGvEv, 9, false, false},
-    {0xBD, "bsr ", SET_GENERAL + KIND_BITBYTE, PatternGvEv, 9, false, false},
+    {0xB8, "popcnt ", SET_SSE42 + KIND_TRANSFER, PatternGvEv, Flags("RRMRRR-----"), false, false},
+    {0xBB, "btc ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, Flags("UUUUUM-----"), true, true},
+    {0xBC, "bsf ", SET_GENERAL + KIND_BITBYTE, PatternGvEv, Flags("UUMUUU-----"), false, false},
+    {0xBD, "bsr ", SET_GENERAL + KIND_BITBYTE, PatternGvEv, Flags("UUMUUU-----"), false, false},
     {0xBE, "movsx ", SET_GENERAL + KIND_TRANSFER, PatternGvEb, kNoFlags, false, false},
     {0xBF, "movsx ", SET_GENERAL + KIND_TRANSFER, PatternGvEw, kNoFlags, false, false},
-    {0xC0, "xadd ", SET_GENERAL + KIND_TRANSFER, PatternEbGb, 110, true, false},
-    {0xC1, "xadd ", SET_GENERAL + KIND_TRANSFER, PatternEvGv, 110, true, false},
+    {0xC0, "xadd ", SET_GENERAL + KIND_TRANSFER, PatternEbGb, Flags("MMMMMM-----"), true, false},
+    {0xC1, "xadd ", SET_GENERAL + KIND_TRANSFER, PatternEvGv, Flags("MMMMMM-----"), true, false},
 };
 
 // Row of kModRmMembers by opcode; built once, at compile time.
@@ -97,7 +95,7 @@ void NearJccShape(DecodeRecord* r) {
   r->Operand1.Size = static_cast<uint32_t>(s.OperandSize);  // also when the displacement is cut off
   SetMnemonic(r, m.mnemonic);
   if (!DecodeRelativeTarget(r, s.OperandSize == 16 ? 2 : 4, TargetDigits::kWordFour)) return;
-  SetFlagEffects(r, 49);
+  SetFlagEffects(r, Flags("TTT-TT-----"));
 }
 
 // The byte destination is Operand2; the reg field is not looked at.
@@ -106,14 +104,14 @@ void SetccShape(DecodeRecord* r) {
   SetMnemonic(r, kSetccMnemonics[OpcodeByte(r) & 15]);
   DecodeByteRmOperand(&r->Operand2, r);
   AdvancePastModRm(r);
-  SetFlagEffects(r, 95);
+  SetFlagEffects(r, Flags("TTT-TT-----"));
 }
 
 void CmovShape(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, kCmovMnemonics[OpcodeByte(r) & 15]);
   PatternGvEv(r);
-  SetFlagEffects(r, 19);
+  SetFlagEffects(r, Flags("TTT-TT-----"));
 }
 
 // The register is in the low three bits of the opcode (REX.B adds 8); there is no ModRM byte. The 16-bit
@@ -125,7 +123,7 @@ void BswapShape(DecodeRecord* r) {
   const int size = s.OperandSize == 64 ? 64 : s.OperandSize == 32 ? 32 : 16;
   SetGeneralRegister(r, &r->Operand1, size, (OpcodeByte(r) & 7) + (s.Rex.B ? 8 : 0));
   Advance(r, 1);
-  SetFlagEffects(r, 10);
+  SetFlagEffects(r, kNoFlags);
 }
 
 // shld (A4, A5) and shrd (AC, AD); the even opcodes take an immediate count, the odd ones cl.
@@ -146,7 +144,7 @@ void DoubleShiftShape(DecodeRecord* r) {
     r->Instruction.ImmediateValue = count.value;
     SetImmediateOperand(r, &r->Operand3, kHex8, count.value, 8);
   }
-  SetFlagEffects(r, 97);
+  SetFlagEffects(r, Flags("UMMUMM-----"));
 }
 
 // nop (0D, 1F) and hint_nop (19-1E): one full-size r/m operand that is neither read nor written. The reg
@@ -178,7 +176,7 @@ void ModRmMemberShape(DecodeRecord* r) {
   SetMnemonic(r, m.mnemonic);
   m.pattern(r);
   if (m.readsFirst) r->Operand1.Access = ACCESS_READ;
-  if (m.flagRow != kNoFlags) SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.flags);
 }
 
 }  // namespace x86dec

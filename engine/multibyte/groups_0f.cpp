@@ -263,7 +263,7 @@ void Group0FBA(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_BITBYTE);
   SetMnemonic(r, kBitTests[reg - 4]);
   r->Operand1.Access = ACCESS_READ;
-  SetFlagEffects(r, 11);
+  SetFlagEffects(r, Flags("UUUUUM-----"));
 }
 
 // The r/m operand (Operand2, qword) is decoded before the member is chosen; register forms are decoded.
@@ -288,7 +288,7 @@ void Group0FC7(DecodeRecord* r) {
       SetOperand(&r->Operand1, "", kEdxEax, wide ? 128 : 64);
       r->Operand1.Access = ACCESS_READ;
       r->Operand2.Access = ACCESS_WRITE;
-      SetFlagEffects(r, 23);
+      SetFlagEffects(r, Flags("--M--------"));
       break;
     }
     case 6:

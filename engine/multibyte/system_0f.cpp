@@ -5,8 +5,6 @@ namespace x86dec {
 
 namespace {
 
-constexpr int kNoFlags = -1;
-
 // Implicit register operands: described by kind and size, without text.
 constexpr uint32_t kGeneral = ARG_REGISTER + REGCLASS_GENERAL;
 constexpr uint32_t kRcxR11 = kGeneral + REG_BIT1 + REG_BIT11;
@@ -27,13 +25,13 @@ struct ImplicitMember {
   uint32_t category;
   Implicit first;
   Implicit second;
-  int flagRow;
+  FlagEffects flags;
   bool only64;  // rejected outside 64-bit mode
 };
 
 constexpr ImplicitMember kImplicitMembers[] = {
     {0x05, "syscall ", SET_SYSTEM + KIND_CONTROL, {kRcxR11, 64}, kNone, kNoFlags, true},
-    {0x06, "clts ", SET_SYSTEM, {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 1}, kNone, 17, false},
+    {0x06, "clts ", SET_SYSTEM, {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 1}, kNone, kNoFlags, false},
     {0x07, "sysret ", SET_SYSTEM, kNone, {kRcxR11, 64}, kNoFlags, true},
     {0x08, "invd ", SET_SYSTEM, kNone, kNone, kNoFlags, false},
     {0x09, "wbinvd ", SET_SYSTEM, kNone, kNone, kNoFlags, false},
@@ -52,7 +50,7 @@ constexpr ImplicitMember kImplicitMembers[] = {
      kNone,
      kNoFlags,
      false},
-    {0xAA, "rsm ", SET_SYSTEM, kNone, kNone, 89, false},
+    {0xAA, "rsm ", SET_SYSTEM, kNone, kNone, Flags("MMMMMMMMMMM"), false},
     {0xB9, "ud2 ", SET_GENERAL + KIND_MISC, kNone, kNone, kNoFlags, false},
 };
 
@@ -98,7 +96,7 @@ void ControlMoveShape(DecodeRecord* r) {
   }
   SetMnemonic(r, "mov ");
   DecodeRegOperand(special, r, debug ? RegClass::kDebug : RegClass::kControl);
-  SetFlagEffects(r, 67);
+  SetFlagEffects(r, Flags("UUUUUU-----"));
   Advance(r, 2 + s.ModRmExtra);
 }
 
@@ -129,7 +127,7 @@ void ImplicitMemberShape(DecodeRecord* r) {
   SetImplicit(&r->Operand1, m.first);
   SetImplicit(&r->Operand2, m.second);
   Advance(r, 1);
-  if (m.flagRow != kNoFlags) SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.flags);
 }
 
 }  // namespace x86dec

@@ -21,7 +21,7 @@ void AluShape(DecodeRecord* r) {
   SetCategory(r, m.category);
   SetMnemonic(r, m.mnemonic);
   kAluForms[opcode & 7](r);
-  SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.flags);
   if (!m.lock) r->Operand1.Access = ACCESS_READ;  // cmp only reads its first operand
 }
 
@@ -32,7 +32,7 @@ void TestShape(DecodeRecord* r) {
   SetMnemonic(r, "test ");
   r->Operand1.Access = ACCESS_READ;
   kTestForms[(opcode & 1) + (opcode >= 0xA8 ? 2 : 0)](r);
-  SetFlagEffects(r, 104);
+  SetFlagEffects(r, Flags("RMMUMR-----"));
 }
 
 void XchgShape(DecodeRecord* r) {
@@ -44,7 +44,7 @@ void XchgShape(DecodeRecord* r) {
   } else {
     PatternEbGb(r);
   }
-  SetFlagEffects(r, 111);
+  SetFlagEffects(r, kNoFlags);
   r->Operand2.Access = ACCESS_WRITE;
 }
 

@@ -8,16 +8,20 @@ namespace x86dec {
 struct AluMember {
   Mnemonic mnemonic;
   uint32_t category;
-  int flagRow;
+  FlagEffects flags;
   bool lock;  // cmp takes no lock and only reads its first operand
 };
 
 // Indexed by the operation: opcode >> 3 of the one-byte forms, the ModRM reg field of 80-83.
 inline constexpr AluMember kAluMembers[8] = {
-    {"add ", SET_GENERAL + KIND_ARITH, 5, true},   {"or ", SET_GENERAL + KIND_LOGIC, 74, true},
-    {"adc ", SET_GENERAL + KIND_ARITH, 4, true},   {"sbb ", SET_GENERAL + KIND_ARITH, 93, true},
-    {"and ", SET_GENERAL + KIND_LOGIC, 6, true},   {"sub ", SET_GENERAL + KIND_ARITH, 103, true},
-    {"xor ", SET_GENERAL + KIND_LOGIC, 113, true}, {"cmp ", SET_GENERAL + KIND_ARITH, 20, false},
+    {"add ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), true},
+    {"or ", SET_GENERAL + KIND_LOGIC, Flags("RMMUMR-----"), true},
+    {"adc ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), true},
+    {"sbb ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), true},
+    {"and ", SET_GENERAL + KIND_LOGIC, Flags("RMMUMR-----"), true},
+    {"sub ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), true},
+    {"xor ", SET_GENERAL + KIND_LOGIC, Flags("RMMUMR-----"), true},
+    {"cmp ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), false},
 };
 
 }  // namespace x86dec

@@ -24,14 +24,14 @@ constexpr Branch kConditions[16] = {
 
 struct CountMember {
   Branch branch;
-  int flagRow;
+  FlagEffects flags;
 };
 
 // E0-E2, indexed by the opcode's low bits.
 constexpr CountMember kLoops[3] = {
-    {{"loopne ", BRANCH_JNE}, 61},
-    {{"loope ", BRANCH_JE}, 61},
-    {{"loop ", BRANCH_JE}, 60},
+    {{"loopne ", BRANCH_JNE}, Flags("--T--------")},
+    {{"loope ", BRANCH_JE}, Flags("--T--------")},
+    {{"loop ", BRANCH_JE}, kNoFlags},
 };
 
 }  // namespace
@@ -43,7 +43,7 @@ void JccShape(DecodeRecord* r) {
   r->Instruction.BranchKind = b.kind;
   SetMnemonic(r, b.mnemonic);
   if (!DecodeRelativeTarget(r, 1, TargetDigits::kShort)) return;
-  SetFlagEffects(r, 49);
+  SetFlagEffects(r, Flags("TTT-TT-----"));
 }
 
 void CountJumpShape(DecodeRecord* r) {
@@ -56,7 +56,7 @@ void CountJumpShape(DecodeRecord* r) {
     const int as = r->State.AddressSize;
     SetMnemonic(r, as == 64 ? Mnemonic("jrcxz ") : as == 32 ? Mnemonic("jecxz ") : Mnemonic("jcxz "));
     if (!DecodeRelativeTarget(r, 1, TargetDigits::kWordFour)) return;
-    SetFlagEffects(r, 50);
+    SetFlagEffects(r, kNoFlags);
     return;
   }
   const CountMember& m = kLoops[opcode & 3];
@@ -64,7 +64,7 @@ void CountJumpShape(DecodeRecord* r) {
   SetMnemonic(r, m.branch.mnemonic);
   if (!DecodeRelativeTarget(r, 1, TargetDigits::kWordFour)) return;
   r->Instruction.ImplicitRegs = kCountRegister;
-  SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.flags);
 }
 
 void RelativeShape(DecodeRecord* r) {
@@ -82,13 +82,13 @@ void RelativeShape(DecodeRecord* r) {
       r->Instruction.BranchKind = BRANCH_JMP;
       SetMnemonic(r, "jmp ");
       if (!DecodeRelativeTarget(r, near, TargetDigits::kWordFour)) return;
-      SetFlagEffects(r, 51);
+      SetFlagEffects(r, kNoFlags);
       return;
     default:  // EB
       r->Instruction.BranchKind = BRANCH_JMP;
       SetMnemonic(r, "jmp ");
       if (!DecodeRelativeTarget(r, 1, TargetDigits::kShort)) return;
-      SetFlagEffects(r, 51);
+      SetFlagEffects(r, kNoFlags);
       return;
   }
 }
@@ -163,18 +163,18 @@ void InterruptShape(DecodeRecord* r) {
       r->State.ImmediateSize = 8;
       r->Instruction.ImmediateValue = vector.value;
       SetImmediateOperand(r, &r->Operand1, kHex2, vector.value, 8);
-      SetFlagEffects(r, 42);
+      SetFlagEffects(r, Flags("------R--R-"));
       return;
     }
     case 0xCE:
       SetMnemonic(r, "into ");
       Advance(r, 1);
-      SetFlagEffects(r, 43);
+      SetFlagEffects(r, Flags("T-----R--R-"));
       return;
     default:
       SetMnemonic(r, opcode == 0xCC ? Mnemonic("int3 ") : Mnemonic("int1 "));
       Advance(r, 1);
-      SetFlagEffects(r, 42);
+      SetFlagEffects(r, Flags("------R--R-"));
       return;
   }
 }
@@ -186,7 +186,7 @@ void InterruptReturn(DecodeRecord* r) {
   r->Instruction.BranchKind = BRANCH_RET;
   SetMnemonic(r, os == 64 ? Mnemonic("iretq ") : os == 32 ? Mnemonic("iretd ") : Mnemonic("iretw "));
   Advance(r, 1);
-  SetFlagEffects(r, 48);
+  SetFlagEffects(r, Flags("PPPPPPPPPT-"));
 }
 
 }  // namespace x86dec

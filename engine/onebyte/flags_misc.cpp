@@ -11,7 +11,7 @@ constexpr uint32_t kAccumulator = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0;
 struct Member {
   uint8_t opcode;
   Mnemonic mnemonic;
-  int flagRow;  // -1: no flag effect
+  FlagEffects flags;
   uint32_t category;
 };
 
@@ -25,24 +25,29 @@ constexpr const Member& Find(const Member (&table)[N], uint8_t opcode) {
 
 // The single-flag instructions: the flags register (one bit of it) is their implicit operand.
 constexpr Member kFlagBits[] = {
-    {0xF5, "cmc ", 18, SET_GENERAL + KIND_FLAGCTL},  {0xF8, "clc ", 14, SET_GENERAL + KIND_FLAGCTL},
-    {0xF9, "stc ", 98, SET_GENERAL + KIND_FLAGCTL},  {0xFA, "cli ", 16, SET_GENERAL + KIND_FLAGCTL},
-    {0xFB, "sti ", 100, SET_GENERAL + KIND_FLAGCTL}, {0xFC, "cld ", 15, SET_GENERAL + KIND_FLAGCTL},
-    {0xFD, "std ", 99, SET_GENERAL + KIND_FLAGCTL},
+    {0xF5, "cmc ", Flags("-----M-----"), SET_GENERAL + KIND_FLAGCTL},
+    {0xF8, "clc ", Flags("-----R-----"), SET_GENERAL + KIND_FLAGCTL},
+    {0xF9, "stc ", Flags("-----S-----"), SET_GENERAL + KIND_FLAGCTL},
+    {0xFA, "cli ", Flags("-------R---"), SET_GENERAL + KIND_FLAGCTL},
+    {0xFB, "sti ", Flags("-------S---"), SET_GENERAL + KIND_FLAGCTL},
+    {0xFC, "cld ", Flags("--------R--"), SET_GENERAL + KIND_FLAGCTL},
+    {0xFD, "std ", Flags("--------S--"), SET_GENERAL + KIND_FLAGCTL},
 };
 
-// The decimal adjustments on the accumulator (al; ax for aam and aad). aaa, aas, aam and aad record
-// their own flag rows like daa and das.
+// The decimal adjustments on the accumulator (al; ax for aam and aad).
 constexpr Member kDecimal[] = {
-    {0x27, "daa ", 28, SET_GENERAL + KIND_ARITH}, {0x2F, "das ", 29, SET_GENERAL + KIND_ARITH},
-    {0x37, "aaa ", 0, SET_GENERAL + KIND_ARITH},  {0x3F, "aas ", 3, SET_GENERAL + KIND_ARITH},
-    {0xD4, "aam ", 2, SET_GENERAL + KIND_ARITH},  {0xD5, "aad ", 1, SET_GENERAL + KIND_ARITH},
+    {0x27, "daa ", Flags("UMMMMM-----"), SET_GENERAL + KIND_ARITH},
+    {0x2F, "das ", Flags("UMMMMM-----"), SET_GENERAL + KIND_ARITH},
+    {0x37, "aaa ", Flags("UUUMUM-----"), SET_GENERAL + KIND_ARITH},
+    {0x3F, "aas ", Flags("UUUMUM-----"), SET_GENERAL + KIND_ARITH},
+    {0xD4, "aam ", Flags("UMMUMU-----"), SET_GENERAL + KIND_ARITH},
+    {0xD5, "aad ", Flags("UMMUMU-----"), SET_GENERAL + KIND_ARITH},
 };
 
 constexpr Member kPlain[] = {
-    {0x9B, "wait ", -1, SET_X87 + KIND_FPUCTL},
-    {0xD6, "salc ", -1, SET_UNDOCUMENTED},
-    {0xF4, "hlt ", -1, SET_SYSTEM},
+    {0x9B, "wait ", kNoFlags, SET_X87 + KIND_FPUCTL},
+    {0xD6, "salc ", kNoFlags, SET_UNDOCUMENTED},
+    {0xF4, "hlt ", kNoFlags, SET_SYSTEM},
 };
 
 }  // namespace
@@ -52,7 +57,7 @@ void FlagBitShape(DecodeRecord* r) {
   SetCategory(r, m.category);
   SetMnemonic(r, m.mnemonic);
   SetOperand(&r->Operand1, "", kFlagsRegister, 1);
-  SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.flags);
   Advance(r, 1);
 }
 
@@ -64,7 +69,7 @@ void FlagsAccumulator(DecodeRecord* r) {
     SetMnemonic(r, "sahf ");
     SetOperand(&r->Operand1, "", kFlagsRegister, 32);
     SetOperand(&r->Operand2, "", kAccumulator, 8);
-    SetFlagEffects(r, 90);
+    SetFlagEffects(r, Flags("-PPPPP-----"));
   } else {
     SetMnemonic(r, "lahf ");
     SetOperand(&r->Operand1, "", kAccumulator, 8);
@@ -85,7 +90,7 @@ void DecimalShape(DecodeRecord* r) {
   SetMnemonic(r, m.mnemonic);
   if (opcode < 0xD4) {
     SetOperand(&r->Operand1, "", kAccumulator, 8);
-    SetFlagEffects(r, m.flagRow);
+    SetFlagEffects(r, m.flags);
     Advance(r, 1);
     return;
   }
@@ -98,7 +103,7 @@ void DecimalShape(DecodeRecord* r) {
     r->Instruction.ImmediateValue = base.value;
     SetImmediateOperand(r, &r->Operand2, kHex2, base.value, 8);
   }
-  SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.flags);
 }
 
 void PlainShape(DecodeRecord* r) {

@@ -23,13 +23,19 @@ constexpr Handler kImmediateForms[4] = {PatternEbIb, PatternEvIv, PatternEbIb, P
 // ---- C0, C1, D0-D3: shifts and rotates ----------------------------------------------------------------
 struct ShiftMember {
   Mnemonic mnemonic;
-  int rowByCount;  // count in an imm8 or in cl
-  int rowByOne;
+  FlagEffects byCount;  // count in an imm8 or in cl
+  FlagEffects byOne;
 };
 
 constexpr ShiftMember kShiftMembers[8] = {
-    {"rol ", 88, 87}, {"ror ", 88, 87}, {"rcl ", 81, 80}, {"rcr ", 81, 80},
-    {"shl ", 92, 91}, {"shr ", 92, 91}, {"sal ", 92, 91}, {"sar ", 92, 91},
+    {"rol ", Flags("U----M-----"), Flags("M----M-----")},
+    {"ror ", Flags("U----M-----"), Flags("M----M-----")},
+    {"rcl ", Flags("U----M-----"), Flags("M----M-----")},
+    {"rcr ", Flags("U----M-----"), Flags("M----M-----")},
+    {"shl ", Flags("-MM-MM-----"), Flags("MMM-MM-----")},
+    {"shr ", Flags("-MM-MM-----"), Flags("MMM-MM-----")},
+    {"sal ", Flags("-MM-MM-----"), Flags("MMM-MM-----")},
+    {"sar ", Flags("-MM-MM-----"), Flags("MMM-MM-----")},
 };
 
 // ---- F6, F7: test, not, neg, multiply, divide ---------------------------------------------------------
@@ -42,20 +48,20 @@ enum class UnaryForm : uint8_t {
 struct UnaryMember {
   Mnemonic mnemonic;
   uint32_t category;
-  int flagRow;
+  FlagEffects flags;
   UnaryForm form;
   uint32_t wordAccumulator;  // register bits of the F7 accumulator operand: rAX, or rDX:rAX
 };
 
 constexpr UnaryMember kUnaryMembers[8] = {
-    {"test ", SET_GENERAL + KIND_BITBYTE, 104, UnaryForm::Test, 0},
-    {"test ", SET_GENERAL + KIND_BITBYTE, 104, UnaryForm::Test, 0},
-    {"not ", SET_GENERAL + KIND_LOGIC, 73, UnaryForm::Modify, 0},
-    {"neg ", SET_GENERAL + KIND_ARITH, 71, UnaryForm::Modify, 0},
-    {"mul ", SET_GENERAL + KIND_ARITH, 70, UnaryForm::Accumulator, REG_BIT0},
-    {"imul ", SET_GENERAL + KIND_ARITH, 38, UnaryForm::Accumulator, REG_BIT0},
-    {"div ", SET_GENERAL + KIND_ARITH, 31, UnaryForm::Accumulator, REG_BIT0 + REG_BIT2},
-    {"idiv ", SET_GENERAL + KIND_ARITH, 37, UnaryForm::Accumulator, REG_BIT0 + REG_BIT2},
+    {"test ", SET_GENERAL + KIND_BITBYTE, Flags("RMMUMR-----"), UnaryForm::Test, 0},
+    {"test ", SET_GENERAL + KIND_BITBYTE, Flags("RMMUMR-----"), UnaryForm::Test, 0},
+    {"not ", SET_GENERAL + KIND_LOGIC, kNoFlags, UnaryForm::Modify, 0},
+    {"neg ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), UnaryForm::Modify, 0},
+    {"mul ", SET_GENERAL + KIND_ARITH, Flags("MUUUUM-----"), UnaryForm::Accumulator, REG_BIT0},
+    {"imul ", SET_GENERAL + KIND_ARITH, Flags("MUUUUM-----"), UnaryForm::Accumulator, REG_BIT0},
+    {"div ", SET_GENERAL + KIND_ARITH, Flags("UUUUUU-----"), UnaryForm::Accumulator, REG_BIT0 + REG_BIT2},
+    {"idiv ", SET_GENERAL + KIND_ARITH, Flags("UUUUUU-----"), UnaryForm::Accumulator, REG_BIT0 + REG_BIT2},
 };
 
 // The byte forms use ax (al times r/m8, ax divided by r/m8); the word forms rDX:rAX.
@@ -65,10 +71,10 @@ constexpr uint32_t kWordAccumulatorRegs = ARG_REGISTER + REGCLASS_GENERAL + REG_
 // ---- FE, FF -------------------------------------------------------------------------------------------
 struct IncDecMember {
   Mnemonic mnemonic;
-  int flagRow;
+  FlagEffects flags;
 };
 
-constexpr IncDecMember kIncDecMembers[2] = {{"inc ", 40}, {"dec ", 30}};
+constexpr IncDecMember kIncDecMembers[2] = {{"inc ", Flags("MMMMM------")}, {"dec ", Flags("MMMMM------")}};
 
 struct IndirectTransfer {
   Mnemonic mnemonic;
@@ -131,7 +137,7 @@ void ImmediateGroupShape(DecodeRecord* r) {
   if (m.lock) AcceptLock(r);
   SetCategory(r, m.category);
   SetMnemonic(r, m.mnemonic);
-  SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.flags);
   if (!m.lock) r->Operand1.Access = ACCESS_READ;
 }
 
@@ -145,7 +151,7 @@ void ShiftRotateGroupShape(DecodeRecord* r) {
     (word ? PatternEvIb : PatternEbIb)(r);
     SetCategory(r, SET_GENERAL + KIND_SHIFT);
     SetMnemonic(r, m.mnemonic);
-    SetFlagEffects(r, m.rowByCount);
+    SetFlagEffects(r, m.byCount);
     return;
   }
   if (word) {
@@ -163,7 +169,7 @@ void ShiftRotateGroupShape(DecodeRecord* r) {
   }
   SetCategory(r, SET_GENERAL + KIND_SHIFT);
   SetMnemonic(r, m.mnemonic);
-  SetFlagEffects(r, byOne ? m.rowByOne : m.rowByCount);
+  SetFlagEffects(r, byOne ? m.byOne : m.byCount);
   AdvancePastModRm(r);
 }
 
@@ -201,7 +207,7 @@ void UnaryGroupShape(DecodeRecord* r) {
       AdvancePastModRm(r);
       break;
   }
-  SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.flags);
 }
 
 void IncDecGroupShape(DecodeRecord* r) {
@@ -214,7 +220,7 @@ void IncDecGroupShape(DecodeRecord* r) {
     SetCategory(r, SET_GENERAL + KIND_ARITH);
     SetMnemonic(r, m.mnemonic);
     (word ? PatternEv : PatternEb)(r);
-    SetFlagEffects(r, m.flagRow);
+    SetFlagEffects(r, m.flags);
     return;
   }
   if (!word || reg == 7) {

@@ -110,7 +110,7 @@ void ArplOrMovsxd(DecodeRecord* r) {
     SetCategory(r, SET_GENERAL + KIND_TRANSFER);
     SetMnemonic(r, "movsxd ");
     PatternGvEv(r);
-    SetFlagEffects(r, 69);
+    SetFlagEffects(r, kNoFlags);
     return;
   }
   SetCategory(r, SET_SYSTEM);
@@ -118,7 +118,7 @@ void ArplOrMovsxd(DecodeRecord* r) {
   s.OperandSize = 16;
   PatternEvGv(r);
   s.OperandSize = 32;
-  SetFlagEffects(r, 7);
+  SetFlagEffects(r, Flags("--M--------"));
 }
 
 void Bound(DecodeRecord* r) {
@@ -139,7 +139,7 @@ void Bound(DecodeRecord* r) {
   PatternGvEv(r);
   SetMemSize(r, &r->Operand2, kDword);
   r->Operand1.Access = ACCESS_READ;
-  SetFlagEffects(r, 8);
+  SetFlagEffects(r, kNoFlags);
 }
 
 void ImulImmediate(DecodeRecord* r) {
@@ -156,7 +156,7 @@ void ImulImmediate(DecodeRecord* r) {
   s.ThirdOperand = 1;
   r->Instruction.ImmediateValue = imm.value;
   SetImmediateOperand(r, &r->Operand3, imm.digits, imm.value, static_cast<uint32_t>(bytes * 8));
-  SetFlagEffects(r, 38);
+  SetFlagEffects(r, Flags("MUUUUM-----"));
 }
 
 }  // namespace x86dec

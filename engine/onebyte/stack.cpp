@@ -107,7 +107,7 @@ void PushPopFlags(DecodeRecord* r) {
   SetStackSlot(SlotOperand(r, push), size);
   r->Instruction.ImplicitRegs = kStackPointer;
   Advance(r, 1);
-  if (!push) SetFlagEffects(r, 78);
+  if (!push) SetFlagEffects(r, Flags("PPPPPPPPPP-"));
 }
 
 // C8: enter with a word frame size and a byte nesting level.

@@ -47,7 +47,7 @@ struct StringMember {
   Role second;
   bool firstRead;         // the first operand is only read (the compares)
   uint32_t implicitBits;  // index registers advanced (REGCLASS_GENERAL bits)
-  int flagRow;
+  FlagEffects flags;
 };
 
 // Indexed by (opcode - 0xA4) >> 1 for movs and cmps, (opcode - 0xAA) >> 1 + 2 for stos, lods, scas.
@@ -55,11 +55,11 @@ constexpr uint32_t kSi = REG_BIT6;
 constexpr uint32_t kDi = REG_BIT7;
 // clang-format off
 constexpr StringMember kStringMembers[5] = {
-    {{"movsb ", "movsw ", "movsd ", "movsq "}, Role::kDestination, Role::kSource,      false, kSi + kDi, 68},
-    {{"cmpsb ", "cmpsw ", "cmpsd ", "cmpsq "}, Role::kDestination, Role::kSource,      true,  kSi + kDi, 21},
-    {{"stosb ", "stosw ", "stosd ", "stosq "}, Role::kDestination, Role::kAccumulator, false, kDi,       101},
-    {{"lodsb ", "lodsw ", "lodsd ", "lodsq "}, Role::kAccumulator, Role::kSource,      false, kSi,       59},
-    {{"scasb ", "scasw ", "scasd ", "scasq "}, Role::kAccumulator, Role::kDestination, true,  kDi,       94},
+    {{"movsb ", "movsw ", "movsd ", "movsq "}, Role::kDestination, Role::kSource,      false, kSi + kDi, Flags("--------T--")},
+    {{"cmpsb ", "cmpsw ", "cmpsd ", "cmpsq "}, Role::kDestination, Role::kSource,      true,  kSi + kDi, Flags("MMMMMM--T--")},
+    {{"stosb ", "stosw ", "stosd ", "stosq "}, Role::kDestination, Role::kAccumulator, false, kDi,       Flags("--------T--")},
+    {{"lodsb ", "lodsw ", "lodsd ", "lodsq "}, Role::kAccumulator, Role::kSource,      false, kSi,       Flags("--------T--")},
+    {{"scasb ", "scasw ", "scasd ", "scasq "}, Role::kAccumulator, Role::kDestination, true,  kDi,       Flags("MMMMMM--T--")},
 };
 // clang-format on
 
@@ -85,7 +85,7 @@ void StringShape(DecodeRecord* r) {
   if (m.firstRead) r->Operand1.Access = ACCESS_READ;
   r->Instruction.ImplicitRegs = REGCLASS_GENERAL + m.implicitBits;
   Advance(r, 1);
-  SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.flags);
 }
 
 // 6C insb, 6D insw/insd, 6E outsb, 6F outsw/outsd. There is no 64-bit form.
@@ -109,7 +109,7 @@ void PortStringShape(DecodeRecord* r) {
     r->Instruction.ImplicitRegs = REGCLASS_GENERAL + REG_BIT7;
   }
   Advance(r, 1);
-  SetFlagEffects(r, out ? 76 : 41);
+  SetFlagEffects(r, out ? Flags("--------T--") : Flags("--------T--"));
 }
 
 // in (E4, E5, EC, ED) and out (E6, E7, EE, EF): bit 1 of the opcode is the direction, bit 3 the port in
