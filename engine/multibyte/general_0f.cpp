@@ -1,94 +1,11 @@
-// General-purpose two-byte instructions. Each shape is driven by a member table whose rows follow the
-// opcode order of the map.
+// General-purpose two-byte instructions; the member tables are in general_0f.h.
 #include "multibyte/general_0f.h"
 
 namespace x86dec {
 
-namespace {
-
-// ---- Conditional families, indexed by the condition in the low four bits of the opcode -------------
-
-struct JccMember {
-  Mnemonic mnemonic;
-  int32_t branch;
-};
-
-constexpr JccMember kJccMembers[16] = {
-    {"jo ", BRANCH_JO}, {"jno ", BRANCH_JNO}, {"jc ", BRANCH_JC},   {"jnc ", BRANCH_JNC},
-    {"je ", BRANCH_JE}, {"jne ", BRANCH_JNE}, {"jbe ", BRANCH_JNA}, {"ja ", BRANCH_JA},
-    {"js ", BRANCH_JS}, {"jns ", BRANCH_JNS}, {"jp ", BRANCH_JP},   {"jnp ", BRANCH_JNP},
-    {"jl ", BRANCH_JL}, {"jnl ", BRANCH_JNL}, {"jng ", BRANCH_JNG}, {"jg ", BRANCH_JG},
-};
-
-constexpr Mnemonic kSetccMnemonics[16] = {"seto ",  "setno ",  "setb ",  "setnb ", "sete ", "setne ",
-                                          "setbe ", "setnbe ", "sets ",  "setns ", "setp ", "setnp ",
-                                          "setl ",  "setnl ",  "setle ", "setnle "};
-
-constexpr Mnemonic kCmovMnemonics[16] = {"cmovo ",  "cmovno ",  "cmovb ",  "cmovnb ", "cmove ", "cmovne ",
-                                         "cmovbe ", "cmovnbe ", "cmovs ",  "cmovns ", "cmovp ", "cmovnp ",
-                                         "cmovl ",  "cmovnl ",  "cmovle ", "cmovnle "};
-
-// ---- Members that are one operand pattern each ------------------------------------------------------
-
-struct ModRmMember {
-  uint8_t opcode;
-  Mnemonic mnemonic;
-  uint32_t category;
-  Handler pattern;
-  FlagEffects flags;
-  bool lock;        // accepts a lock prefix
-  bool readsFirst;  // Operand1.Access = ACCESS_READ
-};
-
-constexpr ModRmMember kModRmMembers[] = {
-    {0x02, "lar ", SET_SYSTEM, PatternGvEw, Flags("--M--------"), false, false},
-    {0x03, "lsl ", SET_SYSTEM, PatternGvEw, Flags("--M--------"), false, false},
-    // bt only reads its operands: the processor does not lock it.
-    {0xA3, "bt ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, Flags("UUUUUM-----"), false, true},
-    {0xAB, "bts ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, Flags("UUUUUM-----"), true, true},
-    {0xAF, "imul ", SET_GENERAL + KIND_ARITH, PatternGvEv, Flags("MUUUUM-----"), false, false},
-    {0xB0, "cmpxchg ", SET_GENERAL + KIND_TRANSFER, PatternEbGb, Flags("MMMMMM-----"), true, false},
-    {0xB1, "cmpxchg ", SET_GENERAL + KIND_TRANSFER, PatternEvGv, Flags("MMMMMM-----"), true, false},
-    {0xB2, "lss ", SET_GENERAL + KIND_SEGREG, PatternGvEv, kNoFlags, false, false},
-    {0xB3, "btr ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, Flags("UUUUUM-----"), true, true},
-    {0xB4, "lfs ", SET_GENERAL + KIND_SEGREG, PatternGvEv, kNoFlags, false, false},
-    {0xB5, "lgs ", SET_GENERAL + KIND_SEGREG, PatternGvEv, kNoFlags, false, false},
-    {0xB6, "movzx ", SET_GENERAL + KIND_TRANSFER, PatternGvEb, kNoFlags, false, false},
-    {0xB7, "movzx ", SET_GENERAL + KIND_TRANSFER, PatternGvEw, kNoFlags, false, false},
-    // With or without F3: the prefix is not looked at.
-    {0xB8, "popcnt ", SET_SSE42 + KIND_TRANSFER, PatternGvEv, Flags("RRMRRR-----"), false, false},
-    {0xBB, "btc ", SET_GENERAL + KIND_BITBYTE, PatternEvGv, Flags("UUUUUM-----"), true, true},
-    {0xBC, "bsf ", SET_GENERAL + KIND_BITBYTE, PatternGvEv, Flags("UUMUUU-----"), false, false},
-    {0xBD, "bsr ", SET_GENERAL + KIND_BITBYTE, PatternGvEv, Flags("UUMUUU-----"), false, false},
-    {0xBE, "movsx ", SET_GENERAL + KIND_TRANSFER, PatternGvEb, kNoFlags, false, false},
-    {0xBF, "movsx ", SET_GENERAL + KIND_TRANSFER, PatternGvEw, kNoFlags, false, false},
-    {0xC0, "xadd ", SET_GENERAL + KIND_TRANSFER, PatternEbGb, Flags("MMMMMM-----"), true, false},
-    {0xC1, "xadd ", SET_GENERAL + KIND_TRANSFER, PatternEvGv, Flags("MMMMMM-----"), true, false},
-};
-
-// Row of kModRmMembers by opcode; built once, at compile time.
-constexpr auto kModRmMemberIndex = [] {
-  std::array<uint8_t, 256> index{};
-  for (size_t i = 0; i < std::size(kModRmMembers); ++i)
-    index[kModRmMembers[i].opcode] = static_cast<uint8_t>(i);
-  return index;
-}();
-
-// The slots of the header and the rows of the table name the same opcodes, in the same order.
-constexpr bool SlotsMatchMembers() {
-  if (std::size(kModRmMemberOpcodes) != std::size(kModRmMembers)) return false;
-  for (size_t i = 0; i < std::size(kModRmMembers); ++i) {
-    if (kModRmMemberOpcodes[i] != kModRmMembers[i].opcode) return false;
-  }
-  return true;
-}
-static_assert(SlotsMatchMembers(), "kModRmMemberOpcodes and kModRmMembers disagree");
-
-}  // namespace
-
 void NearJccShape(DecodeRecord* r) {
   DecoderState& s = r->State;
-  const JccMember& m = kJccMembers[OpcodeByte(r) & 15];
+  const ConditionalMember& m = RowOf<kNearJccMembers>(OpcodeByte(r));
   ApplyBranchHints(r);
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   r->Instruction.BranchKind = m.branch;
@@ -101,7 +18,7 @@ void NearJccShape(DecodeRecord* r) {
 // The byte destination is Operand2; the reg field is not looked at.
 void SetccShape(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_BITBYTE);
-  SetMnemonic(r, kSetccMnemonics[OpcodeByte(r) & 15]);
+  SetMnemonic(r, RowOf<kSetccMembers>(OpcodeByte(r)).mnemonic);
   DecodeByteRmOperand(&r->Operand2, r);
   AdvancePastModRm(r);
   SetFlagEffects(r, Flags("TTT-TT-----"));
@@ -109,7 +26,7 @@ void SetccShape(DecodeRecord* r) {
 
 void CmovShape(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
-  SetMnemonic(r, kCmovMnemonics[OpcodeByte(r) & 15]);
+  SetMnemonic(r, RowOf<kCmovMembers>(OpcodeByte(r)).mnemonic);
   PatternGvEv(r);
   SetFlagEffects(r, Flags("TTT-TT-----"));
 }
@@ -170,13 +87,13 @@ void SegmentStackShape(DecodeRecord* r) {
 }
 
 void ModRmMemberShape(DecodeRecord* r) {
-  const ModRmMember& m = kModRmMembers[kModRmMemberIndex[OpcodeByte(r)]];
-  if (m.lock) AcceptLock(r);
+  const ModRmMember& m = RowOf<kModRmMembers>(OpcodeByte(r));
+  if (m.flags & kLock) AcceptLock(r);
   SetCategory(r, m.category);
   SetMnemonic(r, m.mnemonic);
   m.pattern(r);
-  if (m.readsFirst) r->Operand1.Access = ACCESS_READ;
-  SetFlagEffects(r, m.flags);
+  if (m.flags & kReadsFirst) r->Operand1.Access = ACCESS_READ;
+  SetFlagEffects(r, m.effects);
 }
 
 }  // namespace x86dec

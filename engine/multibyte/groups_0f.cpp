@@ -56,43 +56,34 @@ constexpr RmMember k0F01Members[8] = {
 };
 
 // 0F 01 register forms (mod 3) other than smsw and lmsw, by the whole ModRM byte.
-struct RegisterForm {
-  uint8_t modrm;
+struct ModRmForm {
+  uint8_t opcode;  // the ModRM byte, which completes the opcode
   Mnemonic mnemonic;
   uint32_t category;
-  bool only64;  // rejected outside 64-bit mode
+  uint8_t flags = 0;  // kOnly64
 };
 
-constexpr RegisterForm k0F01RegisterForms[] = {
-    {0xC1, "vmcall ", SET_VMX, false},
-    {0xC2, "vmlaunch ", SET_VMX, false},
-    {0xC3, "vmresume ", SET_VMX, false},
-    {0xC4, "vmxoff ", SET_VMX, false},
-    {0xC8, "monitor ", SET_SSE3 + KIND_SYNC, false},
-    {0xC9, "mwait ", SET_SSE3 + KIND_SYNC, false},
-    {0xD0, "xgetbv ", SET_VMX, false},
-    {0xD1, "xsetbv ", SET_VMX, false},
-    {0xD8, "vmrun ", SET_VMX, false},
-    {0xD9, "vmmcall ", SET_VMX, false},
-    {0xDA, "vmload ", SET_VMX, false},
-    {0xDB, "vmsave ", SET_VMX, false},
-    {0xDC, "stgi ", SET_VMX, false},
-    {0xDD, "clgi ", SET_VMX, false},
-    {0xDE, "skinit ", SET_VMX, false},
-    {0xDF, "invlpga ", SET_VMX, false},
-    {0xF8, "swapgs ", SET_SYSTEM, true},
+constexpr ModRmForm k0F01RegisterForms[] = {
+    {0xC1, "vmcall ", SET_VMX},
+    {0xC2, "vmlaunch ", SET_VMX},
+    {0xC3, "vmresume ", SET_VMX},
+    {0xC4, "vmxoff ", SET_VMX},
+    {0xC8, "monitor ", SET_SSE3 + KIND_SYNC},
+    {0xC9, "mwait ", SET_SSE3 + KIND_SYNC},
+    {0xD0, "xgetbv ", SET_VMX},
+    {0xD1, "xsetbv ", SET_VMX},
+    {0xD8, "vmrun ", SET_VMX},
+    {0xD9, "vmmcall ", SET_VMX},
+    {0xDA, "vmload ", SET_VMX},
+    {0xDB, "vmsave ", SET_VMX},
+    {0xDC, "stgi ", SET_VMX},
+    {0xDD, "clgi ", SET_VMX},
+    {0xDE, "skinit ", SET_VMX},
+    {0xDF, "invlpga ", SET_VMX},
+    {0xF8, "swapgs ", SET_SYSTEM, kOnly64},
     // rdtscp exists in every mode, 64-bit mode included.
-    {0xF9, "rdtscp ", SET_SYSTEM, false},
+    {0xF9, "rdtscp ", SET_SYSTEM},
 };
-
-// Row + 1 of k0F01RegisterForms by ModRM byte - C0 (0: undefined); built at compile time.
-constexpr auto k0F01RegisterIndex = [] {
-  std::array<uint8_t, 64> index{};
-  for (size_t i = 0; i < std::size(k0F01RegisterForms); ++i) {
-    index[k0F01RegisterForms[i].modrm - 0xC0] = static_cast<uint8_t>(i + 1);
-  }
-  return index;
-}();
 
 // 0F AE by reg, memory forms. clflush (reg 7) decodes its operand as a byte.
 constexpr RmMember k0FAEMembers[8] = {
@@ -185,14 +176,13 @@ void Group0F01(DecodeRecord* r) {
     AdvancePastModRm(r);
     return;
   }
-  const uint8_t row = k0F01RegisterIndex[modrm - 0xC0];
-  if (row == 0 || (k0F01RegisterForms[row - 1].only64 && s.ArchMode != 64)) {
+  const ModRmForm* form = FindRow<k0F01RegisterForms>(modrm);
+  if (form == nullptr || ((form->flags & kOnly64) && s.ArchMode != 64)) {
     RejectOpcode(r);
     return;
   }
-  const RegisterForm& form = k0F01RegisterForms[row - 1];
-  SetCategory(r, form.category);
-  SetMnemonic(r, form.mnemonic);
+  SetCategory(r, form->category);
+  SetMnemonic(r, form->mnemonic);
   Advance(r, 2);
 }
 

@@ -78,7 +78,7 @@ inline constexpr Opcode kMap38Rows[] = {
 
 }  // namespace simd
 
-inline constexpr auto kMap38Slots = simd::JoinSlots(
-    simd::SlotsOf<simd::kMap38Rows>(), std::array<Slot, 2>{{{0xF0, Crc32Shape}, {0xF1, Crc32Shape}}});
+inline constexpr auto kMap38Slots = JoinSlots(simd::MemberSlots<simd::kMap38Rows>(),
+                                              std::array<Slot, 2>{{{0xF0, Crc32Shape}, {0xF1, Crc32Shape}}});
 
 }  // namespace x86dec

@@ -55,6 +55,6 @@ inline constexpr Opcode kMap3ARows[] = {
 }  // namespace simd
 
 inline constexpr auto kMap3ASlots =
-    simd::JoinSlots(simd::SlotsOf<simd::kMap3ARows>(), std::array<Slot, 1>{{{0x44, PclmulqdqShape}}});
+    JoinSlots(simd::MemberSlots<simd::kMap3ARows>(), std::array<Slot, 1>{{{0x44, PclmulqdqShape}}});
 
 }  // namespace x86dec

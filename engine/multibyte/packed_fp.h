@@ -89,12 +89,12 @@ inline constexpr Opcode kPackedFpRows[] = {
             {None,   "haddps ",    SET_SSE3 + KIND_HORIZONTAL, V, W, kDqword}}},  // F2 not tested
     {0x7D, {{P66,    "hsubpd ",    SET_SSE3 + KIND_HORIZONTAL, V, W, kDqword},
             {None,   "hsubps ",    SET_SSE3 + KIND_HORIZONTAL, V, W, kDqword}}},  // F2 not tested
-    {0xC2, {{F2,     "cmpsd ",     SET_SSE2 + KIND_COMPARE,    V, W, kQword, kImm | kRead},
-            {F3,     "cmpss ",     SET_SSE + KIND_COMPARE,     V, W, kDword, kImm | kRead},
-            {P66,    "cmppd ",     SET_SSE2 + KIND_COMPARE,    V, W, kDqword, kImm | kRead},
-            {None,   "cmpps ",     SET_SSE + KIND_COMPARE,     V, W, kDqword, kImm | kRead}}},
-    {0xC6, {{P66,    "shufpd ",    SET_SSE2 + KIND_SHUFFLE,    V, W, kDqword, kImm | kRead},
-            {None,   "shufps ",    SET_SSE + KIND_SHUFFLE,     V, W, kDqword, kImm | kRead}}},
+    {0xC2, {{F2,     "cmpsd ",     SET_SSE2 + KIND_COMPARE,    V, W, kQword, kImm | kReadsFirst},
+            {F3,     "cmpss ",     SET_SSE + KIND_COMPARE,     V, W, kDword, kImm | kReadsFirst},
+            {P66,    "cmppd ",     SET_SSE2 + KIND_COMPARE,    V, W, kDqword, kImm | kReadsFirst},
+            {None,   "cmpps ",     SET_SSE + KIND_COMPARE,     V, W, kDqword, kImm | kReadsFirst}}},
+    {0xC6, {{P66,    "shufpd ",    SET_SSE2 + KIND_SHUFFLE,    V, W, kDqword, kImm | kReadsFirst},
+            {None,   "shufps ",    SET_SSE + KIND_SHUFFLE,     V, W, kDqword, kImm | kReadsFirst}}},
     {0xD0, {{F2,     "addsubps ",  SET_SSE3 + KIND_ADDSUB,     V, W, kDqword},
             {P66,    "addsubpd ",  SET_SSE3 + KIND_ADDSUB,     V, W, kDqword},
             {None,   kReject}}},
@@ -107,6 +107,6 @@ inline constexpr Opcode kPackedFpRows[] = {
 
 }  // namespace simd
 
-inline constexpr auto kPackedFpSlots = simd::SlotsOf<simd::kPackedFpRows>();
+inline constexpr auto kPackedFpSlots = simd::MemberSlots<simd::kPackedFpRows>();
 
 }  // namespace x86dec

@@ -14,7 +14,7 @@ void ShiftGroupShape(DecodeRecord* r) {
   s.RegField = field;
   const simd::ShiftMember& m = simd::kShiftGroups[(r->Instruction.OpcodeValue & 0xFF) - 0x71][field];
   const bool xmm = s.OperandSize == 16;
-  if (m.mnemonic.Empty() || (m.xmmOnly && !xmm)) {
+  if (m.mnemonic.Empty() || ((m.flags & simd::kXmmOnly) && !xmm)) {
     RejectOpcode(r);
     return;
   }

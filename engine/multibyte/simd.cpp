@@ -93,7 +93,7 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
   SetMnemonic(r, *mnemonic);
   const bool immediate = (m->flags & kImm) != 0;
   SetMemSize(r, IsRmLetter(m->op1) ? &r->Operand1 : &r->Operand2, memSize);
-  if (m->flags & kRead) r->Operand1.Access = ACCESS_READ;
+  if (m->flags & kReadsFirst) r->Operand1.Access = ACCESS_READ;
 
   // The r/m operand first, then the reg operand, each into the place its letter holds.
   if (IsRmLetter(m->op1)) {

@@ -40,7 +40,7 @@
 //
 // Member = {prefix, mnemonic, category, operand 1, operand 2, memory size, flags, alternative mnemonic,
 // alternative memory size}; the trailing fields default to none. Flags:
-//   kRead  Operand1.Access = ACCESS_READ (otherwise it stays ACCESS_WRITE)
+//   kReadsFirst  Operand1.Access = ACCESS_READ (otherwise it stays ACCESS_WRITE)
 //   kImm   a trailing immediate byte, which becomes Operand3 (TrailingImmediate)
 //   kRexW  with REX.W = 1 the alternative mnemonic and memory size are used, and OperandSize is set to 64
 //          after the prefix was taken, so that E and G name 64-bit registers (movq of 0F 6E / 0F 7E,
@@ -60,11 +60,11 @@
 //   NeedSize16(op, mnemonic, category, flags)  the same with the size-16 test (the AES instructions)
 // The four-member floating-point shape and the other mixed forms are written out member by member.
 //
-// MemberShape<Table> is the one handler that reads a table: it finds the row of its opcode byte through
-// an index built at compile time and decodes its members as above. SlotsOf<Table>() gives the map slots
-// of every row of a table (checking each row's letters at compile time), and JoinSlots adds a family's
-// hand-written slots to them. Hand-written handlers use InForce, TakePrefix, DecodeLetter and
-// TrailingImmediate / ImmediateByte for the same steps.
+// MemberShape<Table> is the one handler that reads a table: it finds the row of its opcode byte with RowOf
+// (decoding.h) and decodes its members as above. MemberSlots<Table>() gives the map slots of every row of a
+// table (checking each row's letters at compile time), and JoinSlots adds a family's hand-written slots.
+// Hand-written handlers use InForce, TakePrefix, DecodeLetter and TrailingImmediate / ImmediateByte for
+// the same steps.
 //
 // A family header writes its rows inside namespace x86dec::simd (where the letters and prefixes have
 // their short names) and publishes the slots in namespace x86dec for its map's BuildMap line:
@@ -72,7 +72,7 @@
 //     namespace simd {
 //     inline constexpr Opcode kPackedRows[] = {MmxSse(0xFC, "paddb ", SET_MMX + KIND_ARITH), ...};
 //     }
-//     inline constexpr auto kPackedSlots = simd::SlotsOf<simd::kPackedRows>();
+//     inline constexpr auto kPackedSlots = simd::MemberSlots<simd::kPackedRows>();
 #pragma once
 
 #include <cstddef>
@@ -94,7 +94,10 @@ enum Letter : uint8_t { NoOperand = 0, V, W, P, Q, G, E, M };
 
 enum ModRule : uint8_t { AnyMod = 0, MemoryOnly, RegisterOnly };
 
-enum MemberFlag : uint8_t { kRead = 1, kImm = 2, kRexW = 4, kMod3 = 8 };
+// Member flags beside kReadsFirst (see the top of this header).
+inline constexpr uint8_t kImm = kFamilyFlags;
+inline constexpr uint8_t kRexW = kFamilyFlags << 1;
+inline constexpr uint8_t kMod3 = kFamilyFlags << 2;
 
 inline constexpr Mnemonic kReject{};  // the member is undefined
 
@@ -185,21 +188,10 @@ bool TrailingImmediate(DecodeRecord* r);
 void DecodeMembers(DecodeRecord* r, const Opcode& row);
 
 // ---- Tables to handlers and slots -------------------------------------------------------------------
-template <size_t N>
-constexpr std::array<uint8_t, 256> IndexRows(const Opcode (&rows)[N]) {
-  static_assert(N <= 256);
-  std::array<uint8_t, 256> index{};
-  for (size_t i = 0; i < N; ++i) index[rows[i].opcode] = static_cast<uint8_t>(i);
-  return index;
-}
-
-template <const auto& Rows>
-inline constexpr std::array<uint8_t, 256> kRowIndex = IndexRows(Rows);
-
 // The handler of every opcode of a member table.
 template <const auto& Rows>
 void MemberShape(DecodeRecord* r) {
-  DecodeMembers(r, Rows[kRowIndex<Rows>[r->Instruction.OpcodeValue & 0xFF]]);
+  DecodeMembers(r, RowOf<Rows>(OpcodeByte(r)));
 }
 
 // Every member that decodes names one reg-field letter and one r/m letter; an alternative mnemonic goes
@@ -217,20 +209,11 @@ constexpr bool RowsWellFormed(const Opcode (&rows)[N]) {
   return true;
 }
 
+// The map slots of a member table, each row's letters checked at compile time.
 template <const auto& Rows>
-constexpr auto SlotsOf() {
+consteval auto MemberSlots() {
   static_assert(RowsWellFormed(Rows), "an SIMD member needs one reg-field and one r/m operand letter");
-  std::array<Slot, std::size(Rows)> slots{};
-  for (size_t i = 0; i < std::size(Rows); ++i) slots[i] = Slot{Rows[i].opcode, MemberShape<Rows>};
-  return slots;
-}
-
-template <size_t A, size_t B>
-constexpr std::array<Slot, A + B> JoinSlots(const std::array<Slot, A>& a, const std::array<Slot, B>& b) {
-  std::array<Slot, A + B> out{};
-  for (size_t i = 0; i < A; ++i) out[i] = a[i];
-  for (size_t i = 0; i < B; ++i) out[A + i] = b[i];
-  return out;
+  return SlotsOf<Rows, MemberShape<Rows>>();
 }
 
 }  // namespace x86dec::simd

@@ -73,6 +73,6 @@ inline constexpr Opcode kMoveRows[] = {
 }  // namespace simd
 
 inline constexpr auto kSimdMoveSlots =
-    simd::JoinSlots(simd::SlotsOf<simd::kMoveRows>(), std::array<Slot, 2>{{{0x77, Emms}, {0xC3, Movnti}}});
+    JoinSlots(simd::MemberSlots<simd::kMoveRows>(), std::array<Slot, 2>{{{0x77, Emms}, {0xC3, Movnti}}});
 
 }  // namespace x86dec

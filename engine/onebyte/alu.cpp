@@ -1,28 +1,20 @@
-// The ALU family, test and xchg with a ModRM byte. One shape each, driven by the member table and the
-// form in the low bits of the opcode.
+// The ALU family, test and xchg with a ModRM byte. One shape each: the ALU rows name the operation
+// (a member of kAluMembers) and the form.
 #include "onebyte/alu.h"
-
-#include "onebyte/alu_members.h"
 
 namespace x86dec {
 
 namespace {
 
-// Indexed by the form, opcode & 7: Eb,Gb  Ev,Gv  Gb,Eb  Gv,Ev  AL,Ib  rAX,Iz.
+// Indexed by AluForm: Eb,Gb  Ev,Gv  Gb,Eb  Gv,Ev  AL,Ib  rAX,Iz.
 constexpr Handler kAluForms[6] = {PatternEbGb, PatternEvGv, PatternGbEb,
                                   PatternGvEv, PatternALIb, PatternAXIv};
 
 }  // namespace
 
 void AluShape(DecodeRecord* r) {
-  const uint8_t opcode = OpcodeByte(r);
-  const AluMember& m = kAluMembers[opcode >> 3];
-  if (m.lock) AcceptLock(r);
-  SetCategory(r, m.category);
-  SetMnemonic(r, m.mnemonic);
-  kAluForms[opcode & 7](r);
-  SetFlagEffects(r, m.flags);
-  if (!m.lock) r->Operand1.Access = ACCESS_READ;  // cmp only reads its first operand
+  const AluRow& row = RowOf<kAluRows>(OpcodeByte(r));
+  DecodeAluMember(r, kAluMembers[row.operation], kAluForms[static_cast<int>(row.form)]);
 }
 
 void TestShape(DecodeRecord* r) {

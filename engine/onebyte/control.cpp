@@ -9,62 +9,37 @@ namespace {
 constexpr uint32_t kStackPointer = REGCLASS_GENERAL + REG_BIT4;
 constexpr uint32_t kCountRegister = REGCLASS_GENERAL + REG_BIT1;
 
-struct Branch {
-  Mnemonic mnemonic;
-  int32_t kind;
-};
-
-// Indexed by the opcode's low four bits.
-constexpr Branch kConditions[16] = {
-    {"jo ", BRANCH_JO}, {"jno ", BRANCH_JNO}, {"jc ", BRANCH_JC},   {"jnc ", BRANCH_JNC},
-    {"je ", BRANCH_JE}, {"jne ", BRANCH_JNE}, {"jbe ", BRANCH_JNA}, {"jnbe ", BRANCH_JA},
-    {"js ", BRANCH_JS}, {"jns ", BRANCH_JNS}, {"jp ", BRANCH_JP},   {"jnp ", BRANCH_JNP},
-    {"jl ", BRANCH_JL}, {"jnl ", BRANCH_JNL}, {"jle ", BRANCH_JNG}, {"jnle ", BRANCH_JG},
-};
-
-struct CountMember {
-  Branch branch;
-  FlagEffects flags;
-};
-
-// E0-E2, indexed by the opcode's low bits.
-constexpr CountMember kLoops[3] = {
-    {{"loopne ", BRANCH_JNE}, Flags("--T--------")},
-    {{"loope ", BRANCH_JE}, Flags("--T--------")},
-    {{"loop ", BRANCH_JE}, kNoFlags},
-};
-
 }  // namespace
 
 void JccShape(DecodeRecord* r) {
-  const Branch& b = kConditions[OpcodeByte(r) & 0xF];
+  const BranchMember& m = RowOf<kShortJccMembers>(OpcodeByte(r));
   ApplyBranchHints(r);
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
-  r->Instruction.BranchKind = b.kind;
-  SetMnemonic(r, b.mnemonic);
+  r->Instruction.BranchKind = m.branch;
+  SetMnemonic(r, m.mnemonic);
   if (!DecodeRelativeTarget(r, 1, TargetDigits::kShort)) return;
-  SetFlagEffects(r, Flags("TTT-TT-----"));
+  SetFlagEffects(r, m.effects);
 }
 
-void CountJumpShape(DecodeRecord* r) {
-  const uint8_t opcode = OpcodeByte(r);
+void LoopShape(DecodeRecord* r) {
+  const BranchMember& m = RowOf<kLoopMembers>(OpcodeByte(r));
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
-  if (opcode == 0xE3) {
-    // jcxz: hints like a conditional jump; the count register follows the address size.
-    ApplyBranchHints(r);
-    r->Instruction.BranchKind = BRANCH_JECXZ;
-    const int as = r->State.AddressSize;
-    SetMnemonic(r, as == 64 ? Mnemonic("jrcxz ") : as == 32 ? Mnemonic("jecxz ") : Mnemonic("jcxz "));
-    if (!DecodeRelativeTarget(r, 1, TargetDigits::kWordFour)) return;
-    SetFlagEffects(r, kNoFlags);
-    return;
-  }
-  const CountMember& m = kLoops[opcode & 3];
-  r->Instruction.BranchKind = m.branch.kind;
-  SetMnemonic(r, m.branch.mnemonic);
+  r->Instruction.BranchKind = m.branch;
+  SetMnemonic(r, m.mnemonic);
   if (!DecodeRelativeTarget(r, 1, TargetDigits::kWordFour)) return;
   r->Instruction.ImplicitRegs = kCountRegister;
-  SetFlagEffects(r, m.flags);
+  SetFlagEffects(r, m.effects);
+}
+
+// jcxz: hints like a conditional jump; the count register follows the address size.
+void JcxzShape(DecodeRecord* r) {
+  SetCategory(r, SET_GENERAL + KIND_CONTROL);
+  ApplyBranchHints(r);
+  r->Instruction.BranchKind = BRANCH_JECXZ;
+  const int as = r->State.AddressSize;
+  SetMnemonic(r, as == 64 ? Mnemonic("jrcxz ") : as == 32 ? Mnemonic("jecxz ") : Mnemonic("jcxz "));
+  if (!DecodeRelativeTarget(r, 1, TargetDigits::kWordFour)) return;
+  SetFlagEffects(r, kNoFlags);
 }
 
 void RelativeShape(DecodeRecord* r) {

@@ -76,20 +76,22 @@ struct IncDecMember {
 
 constexpr IncDecMember kIncDecMembers[2] = {{"inc ", Flags("MMMMM------")}, {"dec ", Flags("MMMMM------")}};
 
+constexpr uint8_t kFar = kFamilyFlags;  // a far pointer in memory (an fword)
+
 struct IndirectTransfer {
   Mnemonic mnemonic;
   Mnemonic attMnemonic;
   int32_t branch;
-  bool far;
   uint32_t implicitRegs;  // calls push the return address
+  uint8_t flags = 0;      // kFar
 };
 
 // FF /2 to /5.
 constexpr IndirectTransfer kIndirectTransfers[4] = {
-    {"call ", "call ", BRANCH_CALL, false, REGCLASS_GENERAL + REG_BIT4},
-    {"call far ", "lcall ", BRANCH_CALL, true, REGCLASS_GENERAL + REG_BIT4},
-    {"jmp ", "jmp ", BRANCH_JMP, false, 0},
-    {"jmp far ", "ljmp ", BRANCH_JMP, true, 0},
+    {"call ", "call ", BRANCH_CALL, REGCLASS_GENERAL + REG_BIT4},
+    {"call far ", "lcall ", BRANCH_CALL, REGCLASS_GENERAL + REG_BIT4, kFar},
+    {"jmp ", "jmp ", BRANCH_JMP, 0},
+    {"jmp far ", "ljmp ", BRANCH_JMP, 0, kFar},
 };
 
 // Near targets: 64 bits in 64-bit mode whatever the operand-size prefix says. Far pointers are fwords
@@ -98,8 +100,9 @@ void DecodeIndirectTransfer(DecodeRecord* r, const IndirectTransfer& t) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   r->Instruction.BranchKind = t.branch;
-  SetMnemonic(r, t.far && IsAtt(r) ? t.attMnemonic : t.mnemonic);
-  if (t.far) {
+  const bool far = (t.flags & kFar) != 0;
+  SetMnemonic(r, far && IsAtt(r) ? t.attMnemonic : t.mnemonic);
+  if (far) {
     SetMemSize(r, &r->Operand1, kFword);
   } else {
     if (s.ArchMode == 64) s.OperandSize = 64;
@@ -132,13 +135,7 @@ void ImmediateGroupShape(DecodeRecord* r) {
     return;
   }
   if (!TakeRegField(r)) return;
-  const AluMember& m = kAluMembers[r->State.RegField];
-  kImmediateForms[opcode & 3](r);
-  if (m.lock) AcceptLock(r);
-  SetCategory(r, m.category);
-  SetMnemonic(r, m.mnemonic);
-  SetFlagEffects(r, m.flags);
-  if (!m.lock) r->Operand1.Access = ACCESS_READ;
+  DecodeAluMember(r, kAluMembers[r->State.RegField], kImmediateForms[opcode & 3]);
 }
 
 void ShiftRotateGroupShape(DecodeRecord* r) {

@@ -12,15 +12,17 @@ void XchgAccumulator(DecodeRecord* r);   // 91-97
 void MovByteImmediate(DecodeRecord* r);  // B0-B7
 void MovFullImmediate(DecodeRecord* r);  // B8-BF
 
-inline constexpr auto kRegisterInOpcodeSlots = [] {
-  std::array<Slot, 40> slots{};
-  size_t n = 0;
-  for (int op = 0x50; op <= 0x5F; ++op) slots[n++] = {static_cast<uint8_t>(op), PushPopRegister};
-  slots[n++] = {0x90, NopPauseXchg};
-  for (int op = 0x91; op <= 0x97; ++op) slots[n++] = {static_cast<uint8_t>(op), XchgAccumulator};
-  for (int op = 0xB0; op <= 0xB7; ++op) slots[n++] = {static_cast<uint8_t>(op), MovByteImmediate};
-  for (int op = 0xB8; op <= 0xBF; ++op) slots[n++] = {static_cast<uint8_t>(op), MovFullImmediate};
-  return slots;
-}();
+inline constexpr Slot kRegisterInOpcodeSlots[] = {
+    {0x50, PushPopRegister},  {0x51, PushPopRegister},  {0x52, PushPopRegister},  {0x53, PushPopRegister},
+    {0x54, PushPopRegister},  {0x55, PushPopRegister},  {0x56, PushPopRegister},  {0x57, PushPopRegister},
+    {0x58, PushPopRegister},  {0x59, PushPopRegister},  {0x5A, PushPopRegister},  {0x5B, PushPopRegister},
+    {0x5C, PushPopRegister},  {0x5D, PushPopRegister},  {0x5E, PushPopRegister},  {0x5F, PushPopRegister},
+    {0x90, NopPauseXchg},     {0x91, XchgAccumulator},  {0x92, XchgAccumulator},  {0x93, XchgAccumulator},
+    {0x94, XchgAccumulator},  {0x95, XchgAccumulator},  {0x96, XchgAccumulator},  {0x97, XchgAccumulator},
+    {0xB0, MovByteImmediate}, {0xB1, MovByteImmediate}, {0xB2, MovByteImmediate}, {0xB3, MovByteImmediate},
+    {0xB4, MovByteImmediate}, {0xB5, MovByteImmediate}, {0xB6, MovByteImmediate}, {0xB7, MovByteImmediate},
+    {0xB8, MovFullImmediate}, {0xB9, MovFullImmediate}, {0xBA, MovFullImmediate}, {0xBB, MovFullImmediate},
+    {0xBC, MovFullImmediate}, {0xBD, MovFullImmediate}, {0xBE, MovFullImmediate}, {0xBF, MovFullImmediate},
+};
 
 }  // namespace x86dec

@@ -45,9 +45,9 @@ struct StringMember {
   Mnemonic names[4];  // byte form: names[0]; others: by size 16, 32, 64 in names[1..3]
   Role first;
   Role second;
-  bool firstRead;         // the first operand is only read (the compares)
   uint32_t implicitBits;  // index registers advanced (REGCLASS_GENERAL bits)
-  FlagEffects flags;
+  FlagEffects effects;
+  uint8_t flags;  // kReadsFirst: the first operand is only read (the compares)
 };
 
 // Indexed by (opcode - 0xA4) >> 1 for movs and cmps, (opcode - 0xAA) >> 1 + 2 for stos, lods, scas.
@@ -55,11 +55,11 @@ constexpr uint32_t kSi = REG_BIT6;
 constexpr uint32_t kDi = REG_BIT7;
 // clang-format off
 constexpr StringMember kStringMembers[5] = {
-    {{"movsb ", "movsw ", "movsd ", "movsq "}, Role::kDestination, Role::kSource,      false, kSi + kDi, Flags("--------T--")},
-    {{"cmpsb ", "cmpsw ", "cmpsd ", "cmpsq "}, Role::kDestination, Role::kSource,      true,  kSi + kDi, Flags("MMMMMM--T--")},
-    {{"stosb ", "stosw ", "stosd ", "stosq "}, Role::kDestination, Role::kAccumulator, false, kDi,       Flags("--------T--")},
-    {{"lodsb ", "lodsw ", "lodsd ", "lodsq "}, Role::kAccumulator, Role::kSource,      false, kSi,       Flags("--------T--")},
-    {{"scasb ", "scasw ", "scasd ", "scasq "}, Role::kAccumulator, Role::kDestination, true,  kDi,       Flags("MMMMMM--T--")},
+    {{"movsb ", "movsw ", "movsd ", "movsq "}, Role::kDestination, Role::kSource,      kSi + kDi, Flags("--------T--"), 0},
+    {{"cmpsb ", "cmpsw ", "cmpsd ", "cmpsq "}, Role::kDestination, Role::kSource,      kSi + kDi, Flags("MMMMMM--T--"), kReadsFirst},
+    {{"stosb ", "stosw ", "stosd ", "stosq "}, Role::kDestination, Role::kAccumulator, kDi,       Flags("--------T--"), 0},
+    {{"lodsb ", "lodsw ", "lodsd ", "lodsq "}, Role::kAccumulator, Role::kSource,      kSi,       Flags("--------T--"), 0},
+    {{"scasb ", "scasw ", "scasd ", "scasq "}, Role::kAccumulator, Role::kDestination, kDi,       Flags("MMMMMM--T--"), kReadsFirst},
 };
 // clang-format on
 
@@ -82,10 +82,10 @@ void StringShape(DecodeRecord* r) {
   SetMnemonic(r, m.names[name]);
   SetRole(&r->Operand1, m.first, static_cast<uint32_t>(size));
   SetRole(&r->Operand2, m.second, static_cast<uint32_t>(size));
-  if (m.firstRead) r->Operand1.Access = ACCESS_READ;
+  if (m.flags & kReadsFirst) r->Operand1.Access = ACCESS_READ;
   r->Instruction.ImplicitRegs = REGCLASS_GENERAL + m.implicitBits;
   Advance(r, 1);
-  SetFlagEffects(r, m.flags);
+  SetFlagEffects(r, m.effects);
 }
 
 // 6C insb, 6D insw/insd, 6E outsb, 6F outsw/outsd. There is no 64-bit form.

@@ -8,9 +8,8 @@ namespace x86dec {
 
 namespace {
 
-// Access marks a member sets on top of the entry's defaults (Operand1 written, Operand2 read).
-constexpr uint8_t kReadsFirst = 1;    // Operand1 is only read: the comparisons
-constexpr uint8_t kWritesSecond = 2;  // Operand2 is written too: fxch exchanges both
+// Access marks a member sets on top of the entry's defaults (Operand1 written, Operand2 read):
+// kReadsFirst for the comparisons, kWritesSecond for fxch, which exchanges both.
 
 // The implicit top of the stack: st(0) without a text.
 constexpr uint32_t kTopOfStack = ARG_REGISTER + REGCLASS_X87 + REG_BIT0;
@@ -28,7 +27,7 @@ struct MemoryForm {
   uint8_t kind = 0;
   SizedOperand memory;  // a source in Operand2 (Load) or a store into Operand1 (Store), and its size
   Fixed other = Fixed::Top;
-  uint8_t access = 0;
+  uint8_t flags = 0;  // kReadsFirst, kWritesSecond
 };
 using MemoryForms = std::array<MemoryForm, 8>;
 
@@ -135,14 +134,14 @@ struct RegisterRow {
   Mnemonic mnemonic;
   uint8_t kind;
   Shape shape;
-  uint8_t access = 0;
+  uint8_t flags = 0;  // kReadsFirst, kWritesSecond
 };
 
 struct RegisterForm {
   Mnemonic mnemonic;  // empty: undefined
   uint8_t kind = 0;
   Shape shape = Shape::None;
-  uint8_t access = 0;
+  uint8_t flags = 0;  // kReadsFirst, kWritesSecond
 };
 using RegisterForms = std::array<RegisterForm, 64>;  // indexed by ModRM - C0
 
@@ -151,7 +150,7 @@ constexpr RegisterForms Expand(const RegisterRow (&rows)[N]) {
   RegisterForms forms{};
   for (const RegisterRow& row : rows) {
     for (int b = row.first; b <= row.last; ++b)
-      forms[b - 0xC0] = {row.mnemonic, row.kind, row.shape, row.access};
+      forms[b - 0xC0] = {row.mnemonic, row.kind, row.shape, row.flags};
   }
   return forms;
 }
@@ -273,9 +272,9 @@ constexpr std::array<RegisterForms, 8> kRegisterForms = {
 };
 
 // ---- Decoding -----------------------------------------------------------------------------------------
-inline void ApplyAccess(DecodeRecord* r, uint8_t access) {
-  if (access & kReadsFirst) r->Operand1.Access = ACCESS_READ;
-  if (access & kWritesSecond) r->Operand2.Access = ACCESS_WRITE;
+inline void ApplyAccess(DecodeRecord* r, uint8_t flags) {
+  if (flags & kReadsFirst) r->Operand1.Access = ACCESS_READ;
+  if (flags & kWritesSecond) r->Operand2.Access = ACCESS_WRITE;
 }
 
 inline void SetStackRegister(OperandInfo* op, const char* const* names, int i) {
@@ -304,7 +303,7 @@ void DecodeMemoryForm(DecodeRecord* r, const MemoryForm& f) {
       SetOperand(other, "", ARG_REGISTER + REGCLASS_X87, 16);
       break;
   }
-  ApplyAccess(r, f.access);
+  ApplyAccess(r, f.flags);
 }
 
 void DecodeRegisterForm(DecodeRecord* r, const RegisterForm& f, int i, const char* const* names) {
@@ -336,7 +335,7 @@ void DecodeRegisterForm(DecodeRecord* r, const RegisterForm& f, int i, const cha
       SetOperand(&r->Operand2, "", ARG_CONSTANT + ARG_ABSOLUTE, 80);
       break;
   }
-  ApplyAccess(r, f.access);
+  ApplyAccess(r, f.flags);
 }
 
 }  // namespace
