@@ -1,5 +1,7 @@
-// The decoder's internal interface: what every handler family, the text builders and the entry share.
-// Families include this header and nothing of each other.
+// The decoder's internal interface: what the entry, the fix-ups and every handler family share.
+// Who includes whom: a family includes this header (the SIMD families also their mechanism, simd.h) and
+// never another family; only the map files (onebyte/map.cpp, multibyte/maps.cpp) include the families'
+// headers, for their slots; the text builders read the record alone (text/builders.h, memory_sizes.h).
 #pragma once
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "core/flags.h"
 #include "core/memory_sizes.h"
 #include "core/x86dec.h"
+#include "text/builders.h"
 
 namespace x86dec {
 
@@ -230,6 +233,13 @@ inline bool ReadImmediate(DecodeRecord* r, int bytes, Immediate* out) {
 inline bool ReadModRmByte(DecodeRecord* r, uint8_t* modrm) {
   if (!WithinBuffer(2, r)) return false;
   *modrm = ReadModRm(r);
+  return true;
+}
+// The ModRM byte of a group opcode, whose reg field (REX.R plays no part) picks the member: kept in
+// RegField.
+inline bool ReadGroupModRm(DecodeRecord* r, uint8_t* modrm) {
+  if (!ReadModRmByte(r, modrm)) return false;
+  r->State.RegField = (*modrm >> 3) & 7;
   return true;
 }
 
@@ -487,7 +497,6 @@ inline void ApplyBranchHints(DecodeRecord* r) {
 // The target and text of a RIP-relative operand (RipOperand), from the instruction's end: the Cursor.
 void ResolveRipRelative(DecodeRecord* r);
 void ApplyFixups(DecodeRecord* r);
-void BuildIntelText(DecodeRecord* r);
-void BuildAttText(DecodeRecord* r);
+// Then the text: BuildIntelText, BuildAttText (text/builders.h).
 
 }  // namespace x86dec

@@ -86,18 +86,20 @@ inline constexpr ModRmMember kModRmMembers[] = {
 };
 // clang-format on
 
-inline constexpr auto kGeneral0FSlots =
-    JoinSlots(SlotsOf<kCmovMembers, CmovShape>(), SlotsOf<kNearJccMembers, NearJccShape>(),
-              SlotsOf<kSetccMembers, SetccShape>(), SlotsOf<kModRmMembers, ModRmMemberShape>(),
-              std::array<Slot, 24>{{
-                  {0xC8, BswapShape},        {0xC9, BswapShape},        {0xCA, BswapShape},
-                  {0xCB, BswapShape},        {0xCC, BswapShape},        {0xCD, BswapShape},
-                  {0xCE, BswapShape},        {0xCF, BswapShape},        {0xA4, DoubleShiftShape},
-                  {0xA5, DoubleShiftShape},  {0xAC, DoubleShiftShape},  {0xAD, DoubleShiftShape},
-                  {0x0D, NopShape},          {0x19, NopShape},          {0x1A, NopShape},
-                  {0x1B, NopShape},          {0x1C, NopShape},          {0x1D, NopShape},
-                  {0x1E, NopShape},          {0x1F, NopShape},          {0xA0, SegmentStackShape},
-                  {0xA1, SegmentStackShape}, {0xA8, SegmentStackShape}, {0xA9, SegmentStackShape},
-              }});
+// The slots without a row.
+inline constexpr Slot kGeneral0FOtherSlots[] = {
+    {0xC8, BswapShape},        {0xC9, BswapShape},        {0xCA, BswapShape},
+    {0xCB, BswapShape},        {0xCC, BswapShape},        {0xCD, BswapShape},
+    {0xCE, BswapShape},        {0xCF, BswapShape},        {0xA4, DoubleShiftShape},
+    {0xA5, DoubleShiftShape},  {0xAC, DoubleShiftShape},  {0xAD, DoubleShiftShape},
+    {0x0D, NopShape},          {0x19, NopShape},          {0x1A, NopShape},
+    {0x1B, NopShape},          {0x1C, NopShape},          {0x1D, NopShape},
+    {0x1E, NopShape},          {0x1F, NopShape},          {0xA0, SegmentStackShape},
+    {0xA1, SegmentStackShape}, {0xA8, SegmentStackShape}, {0xA9, SegmentStackShape},
+};
+
+inline constexpr auto kGeneral0FSlots = JoinSlots(
+    SlotsOf<kCmovMembers, CmovShape>(), SlotsOf<kNearJccMembers, NearJccShape>(),
+    SlotsOf<kSetccMembers, SetccShape>(), SlotsOf<kModRmMembers, ModRmMemberShape>(), kGeneral0FOtherSlots);
 
 }  // namespace x86dec

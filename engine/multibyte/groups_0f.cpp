@@ -105,13 +105,6 @@ constexpr Mnemonic kPrefetches[4] = {"prefetchNTA ", "prefetchT0 ", "prefetchT1 
 // 0F BA /4../7.
 constexpr Mnemonic kBitTests[4] = {"bt ", "bts ", "btr ", "btc "};
 
-// Checks that the ModRM byte lies within the limit, reads it and records its reg field (without REX.R).
-inline bool TakeModRm(DecodeRecord* r, uint8_t* modrm) {
-  if (!ReadModRmByte(r, modrm)) return false;
-  r->State.RegField = (*modrm >> 3) & 7;
-  return true;
-}
-
 // The r/m operand of a member, with its size decoration.
 void DecodeRm(DecodeRecord* r, const RmMember& m) {
   SetMemSize(r, m.rm);
@@ -133,7 +126,7 @@ void Describe(DecodeRecord* r, const RmMember& m) {
 void Group0F00(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   SetCategory(r, SET_SYSTEM);
   const int saved = s.OperandSize;
   s.OperandSize = 16;
@@ -160,7 +153,7 @@ void Group0F00(DecodeRecord* r) {
 void Group0F01(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   SetCategory(r, SET_SYSTEM);
   s.ModField = modrm >> 6;
   s.RmField = modrm & 7;
@@ -190,7 +183,7 @@ void Group0F01(DecodeRecord* r) {
 void Group0F18(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
   if (reg >= 4) {
     RejectOpcode(r);
@@ -211,7 +204,7 @@ void Group0F18(DecodeRecord* r) {
 // form. Prefixes, mode and REX.W choose nothing. The Cursor passes the ModRM operand in every case.
 void Group0FAE(DecodeRecord* r) {
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
   const bool registerForm = (modrm >> 6) == 3;
   if (reg >= 5 && registerForm) {
@@ -242,7 +235,7 @@ void Group0FAE(DecodeRecord* r) {
 // bt, bts, btr, btc Ev, Ib. bt only reads its operand, so only the three that write accept a lock.
 void Group0FBA(DecodeRecord* r) {
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
   PatternEvIb(r);
   if (reg < 4) {
@@ -263,7 +256,7 @@ void Group0FBA(DecodeRecord* r) {
 void Group0FC7(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
   SetMemSize(r, &r->Operand2, kQword);
   DecodeModRmOperand(&r->Operand2, r);

@@ -9,10 +9,8 @@ namespace x86dec {
 void ShiftGroupShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
-  if (!ReadModRmByte(r, &modrm)) return;
-  const int field = (modrm >> 3) & 7;
-  s.RegField = field;
-  const simd::ShiftMember& m = simd::kShiftGroups[(r->Instruction.OpcodeValue & 0xFF) - 0x71][field];
+  if (!ReadGroupModRm(r, &modrm)) return;
+  const simd::ShiftMember& m = simd::kShiftGroups[OpcodeByte(r) - 0x71][s.RegField];
   const bool xmm = s.OperandSize == 16;
   if (m.mnemonic.Empty() || ((m.flags & simd::kXmmOnly) && !xmm)) {
     RejectOpcode(r);

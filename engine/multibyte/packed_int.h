@@ -93,8 +93,10 @@ inline constexpr ShiftMember kShiftGroups[3][8] = {
 
 }  // namespace simd
 
-inline constexpr auto kPackedIntSlots = JoinSlots(
-    simd::MemberSlots<simd::kPackedIntRows>(),
-    std::array<Slot, 3>{{{0x71, ShiftGroupShape}, {0x72, ShiftGroupShape}, {0x73, ShiftGroupShape}}});
+inline constexpr Slot kShiftGroupSlots[] = {
+    {0x71, ShiftGroupShape}, {0x72, ShiftGroupShape}, {0x73, ShiftGroupShape}};
+
+inline constexpr auto kPackedIntSlots =
+    JoinSlots(simd::MemberSlots<simd::kPackedIntRows>(), kShiftGroupSlots);
 
 }  // namespace x86dec

@@ -72,7 +72,8 @@ inline constexpr Opcode kMoveRows[] = {
 
 }  // namespace simd
 
-inline constexpr auto kSimdMoveSlots =
-    JoinSlots(simd::MemberSlots<simd::kMoveRows>(), std::array<Slot, 2>{{{0x77, Emms}, {0xC3, Movnti}}});
+inline constexpr Slot kSimdMoveOtherSlots[] = {{0x77, Emms}, {0xC3, Movnti}};
+
+inline constexpr auto kSimdMoveSlots = JoinSlots(simd::MemberSlots<simd::kMoveRows>(), kSimdMoveOtherSlots);
 
 }  // namespace x86dec

@@ -57,12 +57,13 @@ inline constexpr ImplicitMember kImplicitMembers[] = {
 };
 // clang-format on
 
+// The slots without a row.
+inline constexpr Slot kSystem0FOtherSlots[] = {
+    {0x20, ControlMoveShape}, {0x21, ControlMoveShape}, {0x22, ControlMoveShape},
+    {0x23, ControlMoveShape}, {0x78, VmFieldShape},     {0x79, VmFieldShape},
+};
+
 inline constexpr auto kSystem0FSlots =
-    JoinSlots(SlotsOf<kImplicitMembers, ImplicitMemberShape>(), std::array<Slot, 6>{{{0x20, ControlMoveShape},
-                                                                                     {0x21, ControlMoveShape},
-                                                                                     {0x22, ControlMoveShape},
-                                                                                     {0x23, ControlMoveShape},
-                                                                                     {0x78, VmFieldShape},
-                                                                                     {0x79, VmFieldShape}}});
+    JoinSlots(SlotsOf<kImplicitMembers, ImplicitMemberShape>(), kSystem0FOtherSlots);
 
 }  // namespace x86dec

@@ -1,5 +1,5 @@
-// The ALU family, test and xchg with a ModRM byte. One shape each: the ALU rows name the operation
-// (a member of kAluMembers) and the form.
+// The ALU family, test and xchg with a ModRM byte. The ALU rows name the operation (a member of
+// kAluMembers) and the form; the immediate group takes the operation from the ModRM reg field.
 #include "onebyte/alu.h"
 
 namespace x86dec {
@@ -10,11 +10,35 @@ namespace {
 constexpr Handler kAluForms[6] = {PatternEbGb, PatternEvGv, PatternGbEb,
                                   PatternGvEv, PatternALIb, PatternAXIv};
 
+// 80-83, indexed by opcode & 3: Eb,Ib  Ev,Iz  Eb,Ib (82, the 80 alias outside 64-bit mode)  Ev,Ib.
+constexpr Handler kImmediateForms[4] = {PatternEbIb, PatternEvIv, PatternEbIb, PatternEvIb};
+
+// The member's lock, category, mnemonic, then the operands, then its flag effects and access.
+void DecodeAluMember(DecodeRecord* r, const AluMember& m, Handler form) {
+  if (m.flags & kLock) AcceptLock(r);
+  SetCategory(r, m.category);
+  SetMnemonic(r, m.mnemonic);
+  form(r);
+  SetFlagEffects(r, m.effects);
+  if (m.flags & kReadsFirst) r->Operand1.Access = ACCESS_READ;
+}
+
 }  // namespace
 
 void AluShape(DecodeRecord* r) {
   const AluRow& row = RowOf<kAluRows>(OpcodeByte(r));
   DecodeAluMember(r, kAluMembers[row.operation], kAluForms[static_cast<int>(row.form)]);
+}
+
+void ImmediateGroupShape(DecodeRecord* r) {
+  const uint8_t opcode = OpcodeByte(r);
+  if (opcode == 0x82 && r->State.ArchMode == 64) {
+    RejectOpcode(r);
+    return;
+  }
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
+  DecodeAluMember(r, kAluMembers[r->State.RegField], kImmediateForms[opcode & 3]);
 }
 
 void TestShape(DecodeRecord* r) {

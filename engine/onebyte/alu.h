@@ -1,13 +1,38 @@
-// The ALU family (add, or, adc, sbb, and, sub, xor, cmp in their six forms), test and xchg with ModRM.
+// The ALU family: add, or, adc, sbb, and, sub, xor and cmp in their six one-byte forms and with an
+// immediate (the group 80-83); test and xchg with ModRM.
 #pragma once
 
-#include "onebyte/alu_members.h"
+#include "core/decoding.h"
 
 namespace x86dec {
 
-void AluShape(DecodeRecord* r);   // the rows of kAluRows
-void TestShape(DecodeRecord* r);  // 84, 85, A8, A9
-void XchgShape(DecodeRecord* r);  // 86, 87
+void AluShape(DecodeRecord* r);             // the rows of kAluRows
+void ImmediateGroupShape(DecodeRecord* r);  // 80-83: the operation with an immediate, by the ModRM reg field
+void TestShape(DecodeRecord* r);            // 84, 85, A8, A9
+void XchgShape(DecodeRecord* r);            // 86, 87
+
+struct AluMember {
+  Mnemonic mnemonic;
+  uint32_t category;
+  FlagEffects effects;
+  uint8_t flags;  // kLock; kReadsFirst for cmp, which takes no lock and only reads its first operand
+};
+
+// The operations in their encoding order: opcode >> 3 of the one-byte forms, the ModRM reg field of 80-83.
+enum AluOperation : uint8_t { kAdd, kOr, kAdc, kSbb, kAnd, kSub, kXor, kCmp };
+
+// clang-format off
+inline constexpr AluMember kAluMembers[8] = {
+    /* kAdd */ {"add ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), kLock},
+    /* kOr  */ {"or ",  SET_GENERAL + KIND_LOGIC, Flags("RMMUMR-----"), kLock},
+    /* kAdc */ {"adc ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), kLock},
+    /* kSbb */ {"sbb ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), kLock},
+    /* kAnd */ {"and ", SET_GENERAL + KIND_LOGIC, Flags("RMMUMR-----"), kLock},
+    /* kSub */ {"sub ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), kLock},
+    /* kXor */ {"xor ", SET_GENERAL + KIND_LOGIC, Flags("RMMUMR-----"), kLock},
+    /* kCmp */ {"cmp ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), kReadsFirst},
+};
+// clang-format on
 
 // The six forms of every operation, in the order of the low three bits of its opcodes.
 enum class AluForm : uint8_t { EbGb, EvGv, GbEb, GvEv, ALIb, AXIz };
@@ -39,12 +64,14 @@ inline constexpr AluRow kAluRows[] = {
 };
 // clang-format on
 
-inline constexpr auto kAluSlots =
-    JoinSlots(SlotsOf<kAluRows, AluShape>(), std::array<Slot, 6>{{{0x84, TestShape},
-                                                                  {0x85, TestShape},
-                                                                  {0xA8, TestShape},
-                                                                  {0xA9, TestShape},
-                                                                  {0x86, XchgShape},
-                                                                  {0x87, XchgShape}}});
+// The slots without a row: the immediate group, test and xchg.
+inline constexpr Slot kAluOtherSlots[] = {
+    {0x80, ImmediateGroupShape}, {0x81, ImmediateGroupShape}, {0x82, ImmediateGroupShape},
+    {0x83, ImmediateGroupShape}, {0x84, TestShape},           {0x85, TestShape},
+    {0xA8, TestShape},           {0xA9, TestShape},           {0x86, XchgShape},
+    {0x87, XchgShape},
+};
+
+inline constexpr auto kAluSlots = JoinSlots(SlotsOf<kAluRows, AluShape>(), kAluOtherSlots);
 
 }  // namespace x86dec

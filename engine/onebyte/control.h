@@ -43,22 +43,15 @@ inline constexpr BranchMember kLoopMembers[] = {
 };
 // clang-format on
 
+// The slots without a row.
+inline constexpr Slot kControlOtherSlots[] = {
+    {0xE3, JcxzShape},       {0xE8, RelativeShape},   {0xE9, RelativeShape},   {0xEB, RelativeShape},
+    {0x9A, FarPointerShape}, {0xEA, FarPointerShape}, {0xC2, ReturnShape},     {0xC3, ReturnShape},
+    {0xCA, ReturnShape},     {0xCB, ReturnShape},     {0xCC, InterruptShape},  {0xCD, InterruptShape},
+    {0xCE, InterruptShape},  {0xF1, InterruptShape},  {0xCF, InterruptReturn},
+};
+
 inline constexpr auto kControlSlots =
-    JoinSlots(SlotsOf<kShortJccMembers, JccShape>(), SlotsOf<kLoopMembers, LoopShape>(),
-              std::array<Slot, 15>{{{0xE3, JcxzShape},
-                                    {0xE8, RelativeShape},
-                                    {0xE9, RelativeShape},
-                                    {0xEB, RelativeShape},
-                                    {0x9A, FarPointerShape},
-                                    {0xEA, FarPointerShape},
-                                    {0xC2, ReturnShape},
-                                    {0xC3, ReturnShape},
-                                    {0xCA, ReturnShape},
-                                    {0xCB, ReturnShape},
-                                    {0xCC, InterruptShape},
-                                    {0xCD, InterruptShape},
-                                    {0xCE, InterruptShape},
-                                    {0xF1, InterruptShape},
-                                    {0xCF, InterruptReturn}}});
+    JoinSlots(SlotsOf<kShortJccMembers, JccShape>(), SlotsOf<kLoopMembers, LoopShape>(), kControlOtherSlots);
 
 }  // namespace x86dec

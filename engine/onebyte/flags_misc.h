@@ -48,9 +48,10 @@ inline constexpr FlagsMiscMember kPlainMembers[] = {
 };
 // clang-format on
 
+inline constexpr Slot kFlagsAccumulatorSlots[] = {{0x9E, FlagsAccumulator}, {0x9F, FlagsAccumulator}};
+
 inline constexpr auto kFlagsMiscSlots =
     JoinSlots(SlotsOf<kFlagBitMembers, FlagBitShape>(), SlotsOf<kDecimalMembers, DecimalShape>(),
-              SlotsOf<kPlainMembers, PlainShape>(),
-              std::array<Slot, 2>{{{0x9E, FlagsAccumulator}, {0x9F, FlagsAccumulator}}});
+              SlotsOf<kPlainMembers, PlainShape>(), kFlagsAccumulatorSlots);
 
 }  // namespace x86dec

@@ -2,23 +2,9 @@
 // part) and decodes the member it names; the member data sits in tables that read like the groups.
 #include "onebyte/groups.h"
 
-#include "onebyte/alu_members.h"
-
 namespace x86dec {
 
 namespace {
-
-// The ModRM byte must lie within the limit before its reg field picks a member.
-inline bool TakeRegField(DecodeRecord* r) {
-  uint8_t modrm;
-  if (!ReadModRmByte(r, &modrm)) return false;
-  r->State.RegField = (modrm >> 3) & 7;
-  return true;
-}
-
-// ---- 80-83: the ALU operations with an immediate ------------------------------------------------------
-// Indexed by opcode & 3: Eb,Ib  Ev,Iz  Eb,Ib (82, the 80 alias outside 64-bit mode)  Ev,Ib.
-constexpr Handler kImmediateForms[4] = {PatternEbIb, PatternEvIv, PatternEbIb, PatternEvIb};
 
 // ---- C0, C1, D0-D3: shifts and rotates ----------------------------------------------------------------
 struct ShiftMember {
@@ -128,18 +114,9 @@ void DecodePushRm(DecodeRecord* r) {
 
 }  // namespace
 
-void ImmediateGroupShape(DecodeRecord* r) {
-  const uint8_t opcode = OpcodeByte(r);
-  if (opcode == 0x82 && r->State.ArchMode == 64) {
-    RejectOpcode(r);
-    return;
-  }
-  if (!TakeRegField(r)) return;
-  DecodeAluMember(r, kAluMembers[r->State.RegField], kImmediateForms[opcode & 3]);
-}
-
 void ShiftRotateGroupShape(DecodeRecord* r) {
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   DecoderState& s = r->State;
   const uint8_t opcode = OpcodeByte(r);
   const ShiftMember& m = kShiftMembers[s.RegField];
@@ -171,7 +148,8 @@ void ShiftRotateGroupShape(DecodeRecord* r) {
 }
 
 void UnaryGroupShape(DecodeRecord* r) {
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   DecoderState& s = r->State;
   const bool word = OpcodeByte(r) & 1;
   const UnaryMember& m = kUnaryMembers[s.RegField];
@@ -208,7 +186,8 @@ void UnaryGroupShape(DecodeRecord* r) {
 }
 
 void IncDecGroupShape(DecodeRecord* r) {
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const bool word = OpcodeByte(r) == 0xFF;
   const int reg = r->State.RegField;
   if (reg < 2) {
@@ -234,7 +213,8 @@ void IncDecGroupShape(DecodeRecord* r) {
 void PopGroupShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   if (s.RegField != 0) {
     RejectOpcode(r);
     return;
@@ -250,7 +230,8 @@ void PopGroupShape(DecodeRecord* r) {
 }
 
 void MovImmediateGroupShape(DecodeRecord* r) {
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   if (r->State.RegField != 0) {
     RejectOpcode(r);
     return;

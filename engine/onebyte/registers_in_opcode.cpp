@@ -13,6 +13,18 @@ inline int OpcodeRegister(const DecodeRecord* r) { return (OpcodeByte(r) & 7) + 
 
 }  // namespace
 
+// inc / dec of the general register in the low bits, at operand size 32 or 16. Only 16- and 32-bit code
+// reaches them: in 64-bit mode the entry takes 40-4F as REX prefixes before dispatching.
+void IncDecRegister(DecodeRecord* r) {
+  const uint8_t opcode = OpcodeByte(r);
+  AcceptLock(r);
+  SetCategory(r, SET_GENERAL + KIND_ARITH);
+  SetMnemonic(r, opcode < 0x48 ? Mnemonic("inc ") : Mnemonic("dec "));
+  SetGeneralRegister(r, &r->Operand1, r->State.OperandSize == 32 ? 32 : 16, opcode & 7);
+  Advance(r, 1);
+  SetFlagEffects(r, Flags("MMMMM------"));
+}
+
 // push / pop of a general register. In 64-bit mode the stack moves 64 bits whatever the operand size,
 // and REX.B reaches r8..r15; elsewhere the operand size picks 32 or 16 bits.
 void PushPopRegister(DecodeRecord* r) {

@@ -7,7 +7,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/decoding.h"
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "core/memory_sizes.h"
+#include "text/builders.h"
 
 namespace x86dec::text {
 

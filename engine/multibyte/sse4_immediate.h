@@ -2,9 +2,9 @@
 // rounds, blends, inserts, extracts, dot products and mpsadbw, the SSE4.2 string compares, pclmulqdq and
 // aeskeygenassist.
 //
-// Every row carries kImm: the byte after the ModRM operand becomes Operand3. The shapes are those of the 0F
-// 38 map (MmxSse, Need66, NeedSize16); the extracts and inserts write their letters out (E: a general
-// register of OperandSize, or memory of the size code shown). pclmulqdq has its own handler: its immediate
+// Every row carries kImm: the byte after the ModRM operand becomes Operand3. The row builders are those of
+// the 0F 38 map (MmxSse, Need66, NeedSize16); the extracts and inserts write their letters out (E: a
+// general register of OperandSize, or memory of the size shown). pclmulqdq has its own handler: its immediate
 // byte may turn into a pseudo-mnemonic.
 #pragma once
 
@@ -17,7 +17,7 @@ void PclmulqdqShape(DecodeRecord* r);  // 66 0F 3A 44
 namespace simd {
 
 // clang-format off
-inline constexpr Opcode kMap3ARows[] = {
+inline constexpr Opcode kSse4ImmediateRows[] = {
     Need66    (0x08, "roundps ",    SET_SSE41 + KIND_ROUNDING,   kDqword, kImm),
     Need66    (0x09, "roundpd ",    SET_SSE41 + KIND_ROUNDING,   kDqword, kImm),
     Need66    (0x0A, "roundss ",    SET_SSE41 + KIND_ROUNDING,   kDword, kImm),
@@ -54,7 +54,9 @@ inline constexpr Opcode kMap3ARows[] = {
 
 }  // namespace simd
 
-inline constexpr auto kMap3ASlots =
-    JoinSlots(simd::MemberSlots<simd::kMap3ARows>(), std::array<Slot, 1>{{{0x44, PclmulqdqShape}}});
+inline constexpr Slot kPclmulqdqSlots[] = {{0x44, PclmulqdqShape}};
+
+inline constexpr auto kSse4ImmediateSlots =
+    JoinSlots(simd::MemberSlots<simd::kSse4ImmediateRows>(), kPclmulqdqSlots);
 
 }  // namespace x86dec
