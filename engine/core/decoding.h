@@ -349,20 +349,10 @@ inline uint64_t ComputeTarget(uint64_t value, const DecodeRecord* r) {
 }
 
 // ---- Operands -----------------------------------------------------------------------------------------
-// Register name tables (entry n = register number n).
-extern const char* const kGeneral64Names[16];
-extern const char* const kGeneral32Names[16];
-extern const char* const kGeneral16Names[16];
-extern const char* const kGeneral8Names[8];      // al .. bh, without a REX prefix
-extern const char* const kGeneral8RexNames[16];  // al .. dil, r8L .. r15L, after a REX prefix
-extern const char* const kMmxNames[8];
-extern const char* const kSseNames[16];
+// The x87 stack register names, which the x87 handlers write (the other name tables belong to the
+// register classes of registers.cpp).
 extern const char* const kX87Names[8];      // st(0) .. st(7)
 extern const char* const kX87BareNames[8];  // st0 .. st7 (SYNTAX_INTEL_BARE)
-extern const char* const kControlNames[16];
-extern const char* const kDebugNames[16];     // dr0 .. dr15
-extern const char* const kDebugAttNames[16];  // db0 .. db15 (SYNTAX_ATT)
-extern const char* const kSegmentNames[16];   // es cs ss ds fs gs, then "seg?"
 
 inline constexpr uint32_t RegBit(int n) { return 1u << n; }
 

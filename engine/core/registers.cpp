@@ -3,6 +3,12 @@
 
 namespace x86dec {
 
+constexpr const char* kX87Names[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
+constexpr const char* kX87BareNames[8] = {"st0", "st1", "st2", "st3", "st4", "st5", "st6", "st7"};
+
+namespace {
+
+// Register name tables (entry n = register number n).
 constexpr const char* kGeneral64Names[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
                                              "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
 constexpr const char* kGeneral32Names[16] = {"eax", "ecx", "edx",  "ebx",  "esp",  "ebp",  "esi",  "edi",
@@ -15,8 +21,6 @@ constexpr const char* kGeneral8RexNames[16] = {"al",  "cl",  "dl",   "bl",   "sp
 constexpr const char* kMmxNames[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
 constexpr const char* kSseNames[16] = {"xmm0", "xmm1", "xmm2",  "xmm3",  "xmm4",  "xmm5",  "xmm6",  "xmm7",
                                        "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
-constexpr const char* kX87Names[8] = {"st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"};
-constexpr const char* kX87BareNames[8] = {"st0", "st1", "st2", "st3", "st4", "st5", "st6", "st7"};
 constexpr const char* kControlNames[16] = {"cr0", "cr1", "cr2",  "cr3",  "cr4",  "cr5",  "cr6",  "cr7",
                                            "cr8", "cr9", "cr10", "cr11", "cr12", "cr13", "cr14", "cr15"};
 constexpr const char* kDebugNames[16] = {"dr0", "dr1", "dr2",  "dr3",  "dr4",  "dr5",  "dr6",  "dr7",
@@ -25,8 +29,6 @@ constexpr const char* kDebugAttNames[16] = {"db0", "db1", "db2",  "db3",  "db4",
                                             "db8", "db9", "db10", "db11", "db12", "db13", "db14", "db15"};
 constexpr const char* kSegmentNames[16] = {"es",   "cs",   "ss",   "ds",   "fs",   "gs",   "seg?", "seg?",
                                            "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?"};
-
-namespace {
 
 // The register names again, each padded with NULs to eight bytes and copied whole into an operand text
 // (which the reset left zero): the same text as a character copy, without a loop.

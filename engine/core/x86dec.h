@@ -267,7 +267,11 @@ typedef struct X86DEC_PACKED InstructionInfo {
   FlagEffects Flags;       /* effect on each status flag */
   uint64_t TargetAddress;  /* target of a branch or of a RIP-relative memory operand */
   uint64_t ImmediateValue; /* the immediate constant, extended as the instruction decides */
-  uint32_t ImplicitRegs;   /* REGCLASS_* + register bits of registers changed without being named */
+  /* REGCLASS_* + register bits of registers changed without being named. push and pop of a general or
+   * segment register (50-5F, 06-1F, 0F A0-A9), pop to r/m (8F) and push of an immediate (68, 6A) add
+   * ARG_REGISTER to them (the stack pointer: ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4); no other
+   * instruction does. */
+  uint32_t ImplicitRegs;
 } InstructionInfo;
 
 /* Addressing parts of a memory operand. */

@@ -6,22 +6,22 @@ namespace x86dec {
 
 namespace {
 
-// Fixed operands of the groups: described by kind and size, never by text.
-struct Fixed {
+// FixedOperand operands of the groups: described by kind and size, never by text.
+struct FixedOperand {
   uint32_t kind;  // 0: no fixed operand
   uint32_t size;
 };
 
-constexpr Fixed kNoFixed = {0, 0};
-constexpr Fixed kGdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT0, 48};
-constexpr Fixed kLdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 16};
-constexpr Fixed kLdtrStored = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 32};  // sldt
-constexpr Fixed kIdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT2, 48};
-constexpr Fixed kTr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT3, 16};
-constexpr Fixed kMsw = {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 16};
-constexpr Fixed kFlagsRegister = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT0, 16};
-constexpr Fixed kMxcsr = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT1, 32};
-constexpr Fixed kSavedState = {ARG_REGISTER + REGCLASS_X87 + REGCLASS_MMX + REGCLASS_SSE, 512};
+constexpr FixedOperand kNoFixed = {0, 0};
+constexpr FixedOperand kGdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT0, 48};
+constexpr FixedOperand kLdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 16};
+constexpr FixedOperand kLdtrStored = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 32};  // sldt
+constexpr FixedOperand kIdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT2, 48};
+constexpr FixedOperand kTr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT3, 16};
+constexpr FixedOperand kMsw = {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 16};
+constexpr FixedOperand kFlagsRegister = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT0, 16};
+constexpr FixedOperand kMxcsr = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT1, 32};
+constexpr FixedOperand kSavedState = {ARG_REGISTER + REGCLASS_X87 + REGCLASS_MMX + REGCLASS_SSE, 512};
 constexpr uint32_t kEdxEax = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0 + REG_BIT2;
 
 // A member with one r/m operand (Operand1 for a store, Operand2 for a load, with its memory size) and at
@@ -30,7 +30,7 @@ struct RmMember {
   Mnemonic mnemonic;  // empty: undefined member
   uint32_t category;
   SizedOperand rm;
-  Fixed fixed;
+  FixedOperand fixed;
 };
 
 constexpr RmMember kUndefined = {{}, 0, {}, kNoFixed};

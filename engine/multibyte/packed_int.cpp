@@ -10,7 +10,7 @@ void ShiftGroupShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
-  const simd::ShiftMember& m = simd::kShiftGroups[OpcodeByte(r) - 0x71][s.RegField];
+  const simd::ShiftGroupMember& m = simd::kShiftGroups[OpcodeByte(r) - 0x71][s.RegField];
   const bool xmm = s.OperandSize == 16;
   if (m.mnemonic.Empty() || ((m.flags & simd::kXmmOnly) && !xmm)) {
     RejectOpcode(r);

@@ -80,11 +80,11 @@ inline constexpr Opcode kPackedIntRows[] = {
 // The immediate-count shifts, by group (0F 71, 0F 72, 0F 73) and ModRM reg field. Every member has an
 // MMX form and an XMM form (OperandSize 16); the members marked kXmmOnly have only the XMM form.
 constexpr uint8_t kXmmOnly = kFamilyFlags << 3;  // no MMX form
-struct ShiftMember {
+struct ShiftGroupMember {
   Mnemonic mnemonic;  // empty: undefined reg field
   uint8_t flags = 0;  // kXmmOnly
 };
-inline constexpr ShiftMember kShiftGroups[3][8] = {
+inline constexpr ShiftGroupMember kShiftGroups[3][8] = {
     /* 0F 71 */ {{}, {}, {"psrlw "}, {},                {"psraw "}, {}, {"psllw "}, {}},
     /* 0F 72 */ {{}, {}, {"psrld "}, {},                {"psrad "}, {}, {"pslld "}, {}},
     /* 0F 73 */ {{}, {}, {"psrlq "}, {"psrldq ", kXmmOnly}, {},         {}, {"psllq "}, {"pslldq ", kXmmOnly}},

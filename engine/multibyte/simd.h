@@ -52,13 +52,13 @@
 // force the opcode is rejected as well. The optional last field of a row, its ModRule, is checked before
 // anything is written: MemoryOnly rejects mod 3, RegisterOnly rejects any other mod.
 //
-// The shapes are row builders producing such rows:
-//   MmxSse(op, mnemonic, category, flags)      the MMX/SSE2 shape: 66 gives V, W with kDqword (66 taken),
+// Row builders write the rows of the common forms:
+//   MmxSse(op, mnemonic, category, flags)      the MMX/SSE2 form: 66 gives V, W with kDqword (66 taken),
 //                                              no prefix gives P, Q with kQword; F2 and F3 are not tested
-//   Need66(op, mnemonic, category, size, flags) the 66-required shape: 66 gives V, W with `size`
+//   Need66(op, mnemonic, category, size, flags) the 66-required form: 66 gives V, W with `size`
 //                                              (default kDqword), anything else is rejected
 //   NeedSize16(op, mnemonic, category, flags)  the same with the size-16 test (the AES instructions)
-// The four-member floating-point shape and the other mixed forms are written out member by member.
+// The four-member floating-point rows and the other mixed forms are written out member by member.
 //
 // MemberShape<Table> is the one handler that reads a table: it finds the row of its opcode byte with RowOf
 // (decoding.h) and decodes its members as above. MemberSlots<Table>() gives the map slots of every row of a
@@ -119,7 +119,7 @@ struct Opcode {
   ModRule mod = AnyMod;
 };
 
-// ---- Row builders (the shapes) ----------------------------------------------------------------------
+// ---- Row builders -------------------------------------------------------------------------------------
 constexpr Opcode MmxSse(uint8_t opcode, Mnemonic mnemonic, uint32_t category, uint8_t flags = 0) {
   return {opcode,
           {{P66, mnemonic, category, V, W, kDqword, flags}, {None, mnemonic, category, P, Q, kQword, flags}}};

@@ -7,13 +7,13 @@ namespace x86dec {
 namespace {
 
 // ---- C0, C1, D0-D3: shifts and rotates ----------------------------------------------------------------
-struct ShiftMember {
+struct ShiftRotateMember {
   Mnemonic mnemonic;
   FlagEffects byCount;  // count in an imm8 or in cl
   FlagEffects byOne;
 };
 
-constexpr ShiftMember kShiftMembers[8] = {
+constexpr ShiftRotateMember kShiftMembers[8] = {
     {"rol ", Flags("U----M-----"), Flags("M----M-----")},
     {"ror ", Flags("U----M-----"), Flags("M----M-----")},
     {"rcl ", Flags("U----M-----"), Flags("M----M-----")},
@@ -119,7 +119,7 @@ void ShiftRotateGroupShape(DecodeRecord* r) {
   if (!ReadGroupModRm(r, &modrm)) return;
   DecoderState& s = r->State;
   const uint8_t opcode = OpcodeByte(r);
-  const ShiftMember& m = kShiftMembers[s.RegField];
+  const ShiftRotateMember& m = kShiftMembers[s.RegField];
   const bool word = opcode & 1;
   if (opcode < 0xD0) {  // C0, C1: the count is an imm8
     (word ? PatternEvIb : PatternEbIb)(r);

@@ -5,7 +5,7 @@ namespace x86dec {
 
 namespace {
 
-// r/m operand first, then the reg operand, then the Cursor past ModRM, SIB and displacement.
+// The r/m operand into `e`, then the reg operand into `g`; the Cursor stays on the opcode byte.
 inline void DecodeEG(DecodeRecord* r, OperandInfo* e, OperandInfo* g) {
   DecodeModRmOperand(e, r);
   DecodeRegOperand(g, r);

@@ -9,8 +9,6 @@ namespace {
 // The register of the opcode's low bits, extended by REX.B.
 inline int OpcodeRegister(const DecodeRecord* r) { return (OpcodeByte(r) & 7) + (r->State.Rex.B ? 8 : 0); }
 
-// 64, 32 or 16 by the operand size.
-
 }  // namespace
 
 // inc / dec of the general register in the low bits, at operand size 32 or 16. Only 16- and 32-bit code

@@ -6,16 +6,14 @@ namespace x86dec {
 
 namespace {
 
-// The stack pointer as changed by push and pop of a segment register and push of an immediate, and as
-// changed by pusha, popa, pushf and popf.
+// The stack pointer in ImplicitRegs: with ARG_REGISTER for push of an immediate (as for push and pop of a
+// register), without it for pusha, popa, pushf and popf.
 constexpr uint32_t kStackPointerRegister = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4;
 constexpr uint32_t kStackPointer = REGCLASS_GENERAL + REG_BIT4;
 
 // The pushed register or value goes into Operand2 with the slot in Operand1; a pop is the mirror.
 inline OperandInfo* MovedOperand(DecodeRecord* r, bool push) { return push ? &r->Operand2 : &r->Operand1; }
 inline OperandInfo* SlotOperand(DecodeRecord* r, bool push) { return push ? &r->Operand1 : &r->Operand2; }
-
-// 64, 32 or 16 by the operand size.
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The x87 escapes D8-DF. One shape decodes all eight: a ModRM byte below C0 is a memory form, picked by
+// The x87 escapes D8-DF. One handler decodes all eight: a ModRM byte below C0 is a memory form, picked by
 // its reg field from the escape's memory table; C0-FF is a register form, picked by the whole byte from
 // the escape's register table (its low three bits name st(i)). The tables read like the opcode map: one
 // row per reg field, one row per block of ModRM bytes.
@@ -16,7 +16,7 @@ constexpr uint32_t kTopOfStack = ARG_REGISTER + REGCLASS_X87 + REG_BIT0;
 
 // ---- Memory forms -------------------------------------------------------------------------------------
 // The operand a memory form describes beside its memory operand.
-enum class Fixed : uint8_t {
+enum class OtherOperand : uint8_t {
   Top,         // the top of the stack, 80 bits
   State,       // frstor / fsave: the whole FPU state, 864 bits
   StatusWord,  // fstsw: the status word, an x87 register without a number, 16 bits
@@ -26,7 +26,7 @@ struct MemoryForm {
   Mnemonic mnemonic;  // empty: undefined
   uint8_t kind = 0;
   SizedOperand memory;  // a source in Operand2 (Load) or a store into Operand1 (Store), and its size
-  Fixed other = Fixed::Top;
+  OtherOperand other = OtherOperand::Top;
   uint8_t flags = 0;  // kReadsFirst, kWritesSecond
 };
 using MemoryForms = std::array<MemoryForm, 8>;
@@ -44,8 +44,8 @@ constexpr MemoryForms Resized(const MemoryForms& forms, MemSize size) {
 constexpr MemoryForms kD8Memory = {{
     {"fadd ", KIND_ARITH, Load(kDword)},
     {"fmul ", KIND_ARITH, Load(kDword)},
-    {"fcom ", KIND_COMPARE, Load(kDword), Fixed::Top, kReadsFirst},
-    {"fcomp ", KIND_COMPARE, Load(kDword), Fixed::Top, kReadsFirst},
+    {"fcom ", KIND_COMPARE, Load(kDword), OtherOperand::Top, kReadsFirst},
+    {"fcomp ", KIND_COMPARE, Load(kDword), OtherOperand::Top, kReadsFirst},
     {"fsub ", KIND_ARITH, Load(kDword)},
     {"fsubr ", KIND_ARITH, Load(kDword)},
     {"fdiv ", KIND_ARITH, Load(kDword)},
@@ -66,8 +66,8 @@ constexpr MemoryForms kD9Memory = {{
 constexpr MemoryForms kDAMemory = {{
     {"fiadd ", KIND_ARITH, Load(kDword)},
     {"fimul ", KIND_ARITH, Load(kDword)},
-    {"ficom ", KIND_COMPARE, Load(kDword), Fixed::Top, kReadsFirst},
-    {"ficomp ", KIND_COMPARE, Load(kDword), Fixed::Top, kReadsFirst},
+    {"ficom ", KIND_COMPARE, Load(kDword), OtherOperand::Top, kReadsFirst},
+    {"ficomp ", KIND_COMPARE, Load(kDword), OtherOperand::Top, kReadsFirst},
     {"fisub ", KIND_ARITH, Load(kDword)},
     {"fisubr ", KIND_ARITH, Load(kDword)},
     {"fidiv ", KIND_ARITH, Load(kDword)},
@@ -90,10 +90,10 @@ constexpr MemoryForms kDDMemory = {{
     {"fisttp ", KIND_TRANSFER, Store(kQword)},
     {"fst ", KIND_TRANSFER, Store(kQword)},
     {"fstp ", KIND_TRANSFER, Store(kQword)},
-    {"frstor ", KIND_FPUCTL, Load(kUnsized), Fixed::State},
+    {"frstor ", KIND_FPUCTL, Load(kUnsized), OtherOperand::State},
     {},
-    {"fsave ", KIND_FPUCTL, Store(kUnsized), Fixed::State},
-    {"fstsw ", KIND_FPUCTL, Store(kWord), Fixed::StatusWord},
+    {"fsave ", KIND_FPUCTL, Store(kUnsized), OtherOperand::State},
+    {"fstsw ", KIND_FPUCTL, Store(kWord), OtherOperand::StatusWord},
 }};
 
 constexpr MemoryForms kDFMemory = {{
@@ -119,7 +119,8 @@ constexpr std::array<MemoryForms, 8> kMemoryForms = {
 };
 
 // ---- Register forms -----------------------------------------------------------------------------------
-enum class Shape : uint8_t {
+// The stack registers a register form names.
+enum class StackOperands : uint8_t {
   None,   // no operand
   ZeroI,  // st(0), st(i)
   IZero,  // st(i), st(0)
@@ -133,14 +134,14 @@ struct RegisterRow {
   uint8_t first, last;
   Mnemonic mnemonic;
   uint8_t kind;
-  Shape shape;
+  StackOperands operands;
   uint8_t flags = 0;  // kReadsFirst, kWritesSecond
 };
 
 struct RegisterForm {
   Mnemonic mnemonic;  // empty: undefined
   uint8_t kind = 0;
-  Shape shape = Shape::None;
+  StackOperands operands = StackOperands::None;
   uint8_t flags = 0;  // kReadsFirst, kWritesSecond
 };
 using RegisterForms = std::array<RegisterForm, 64>;  // indexed by ModRM - C0
@@ -150,120 +151,120 @@ constexpr RegisterForms Expand(const RegisterRow (&rows)[N]) {
   RegisterForms forms{};
   for (const RegisterRow& row : rows) {
     for (int b = row.first; b <= row.last; ++b)
-      forms[b - 0xC0] = {row.mnemonic, row.kind, row.shape, row.flags};
+      forms[b - 0xC0] = {row.mnemonic, row.kind, row.operands, row.flags};
   }
   return forms;
 }
 
 constexpr RegisterRow kD8Registers[] = {
-    {0xC0, 0xC7, "fadd ", KIND_ARITH, Shape::ZeroI},
-    {0xC8, 0xCF, "fmul ", KIND_ARITH, Shape::ZeroI},
-    {0xD0, 0xD7, "fcom ", KIND_COMPARE, Shape::ZeroI, kReadsFirst},
-    {0xD8, 0xDF, "fcomp ", KIND_COMPARE, Shape::ZeroI, kReadsFirst},
-    {0xE0, 0xE7, "fsub ", KIND_ARITH, Shape::ZeroI},
-    {0xE8, 0xEF, "fsubr ", KIND_ARITH, Shape::ZeroI},
-    {0xF0, 0xF7, "fdiv ", KIND_ARITH, Shape::ZeroI},
-    {0xF8, 0xFF, "fdivr ", KIND_ARITH, Shape::ZeroI},
+    {0xC0, 0xC7, "fadd ", KIND_ARITH, StackOperands::ZeroI},
+    {0xC8, 0xCF, "fmul ", KIND_ARITH, StackOperands::ZeroI},
+    {0xD0, 0xD7, "fcom ", KIND_COMPARE, StackOperands::ZeroI, kReadsFirst},
+    {0xD8, 0xDF, "fcomp ", KIND_COMPARE, StackOperands::ZeroI, kReadsFirst},
+    {0xE0, 0xE7, "fsub ", KIND_ARITH, StackOperands::ZeroI},
+    {0xE8, 0xEF, "fsubr ", KIND_ARITH, StackOperands::ZeroI},
+    {0xF0, 0xF7, "fdiv ", KIND_ARITH, StackOperands::ZeroI},
+    {0xF8, 0xFF, "fdivr ", KIND_ARITH, StackOperands::ZeroI},
 };
 
 constexpr RegisterRow kD9Registers[] = {
-    {0xC0, 0xC7, "fld ", KIND_TRANSFER, Shape::ZeroI},
-    {0xC8, 0xCF, "fxch ", KIND_TRANSFER, Shape::ZeroI, kWritesSecond},
-    {0xD0, 0xD0, "fnop ", KIND_FPUCTL, Shape::None},
-    {0xD8, 0xDF, "fstp1 ", KIND_TRANSFER, Shape::I},
-    {0xE0, 0xE0, "fchs ", KIND_ARITH, Shape::Top},
-    {0xE1, 0xE1, "fabs ", KIND_ARITH, Shape::Top},
-    {0xE4, 0xE4, "ftst ", KIND_COMPARE, Shape::None},
-    {0xE5, 0xE5, "fxam ", KIND_COMPARE, Shape::None},
-    {0xE8, 0xE8, "fld1 ", KIND_LOADCONST, Shape::Const},
-    {0xE9, 0xE9, "fldl2t ", KIND_LOADCONST, Shape::Const},
-    {0xEA, 0xEA, "fldl2e ", KIND_LOADCONST, Shape::Const},
-    {0xEB, 0xEB, "fldpi ", KIND_LOADCONST, Shape::Const},
-    {0xEC, 0xEC, "fldlg2 ", KIND_LOADCONST, Shape::Const},
-    {0xED, 0xED, "fldln2 ", KIND_LOADCONST, Shape::Const},
-    {0xEE, 0xEE, "fldz ", KIND_LOADCONST, Shape::Const},
-    {0xF0, 0xF0, "f2xm1 ", KIND_LOGEXP, Shape::Top},
-    {0xF1, 0xF1, "fyl2x ", KIND_LOGEXP, Shape::Top},
-    {0xF2, 0xF2, "fptan ", KIND_TRIG, Shape::Top},
-    {0xF3, 0xF3, "fpatan ", KIND_TRIG, Shape::Top},
-    {0xF4, 0xF4, "fxtract ", KIND_ARITH, Shape::Top},
-    {0xF5, 0xF5, "fprem1 ", KIND_ARITH, Shape::Top},
-    {0xF6, 0xF6, "fdecstp ", KIND_FPUCTL, Shape::None},
-    {0xF7, 0xF7, "fincstp ", KIND_FPUCTL, Shape::None},
-    {0xF8, 0xF8, "fprem ", KIND_ARITH, Shape::Top},
-    {0xF9, 0xF9, "fyl2xp1 ", KIND_LOGEXP, Shape::Top},
-    {0xFA, 0xFA, "fsqrt ", KIND_ARITH, Shape::Top},
-    {0xFB, 0xFB, "fsincos ", KIND_TRIG, Shape::Top},
-    {0xFC, 0xFC, "frndint ", KIND_ARITH, Shape::Top},
-    {0xFD, 0xFD, "fscale ", KIND_LOGEXP, Shape::Top},
-    {0xFE, 0xFE, "fsin ", KIND_TRIG, Shape::Top},
-    {0xFF, 0xFF, "fcos ", KIND_TRIG, Shape::Top},
+    {0xC0, 0xC7, "fld ", KIND_TRANSFER, StackOperands::ZeroI},
+    {0xC8, 0xCF, "fxch ", KIND_TRANSFER, StackOperands::ZeroI, kWritesSecond},
+    {0xD0, 0xD0, "fnop ", KIND_FPUCTL, StackOperands::None},
+    {0xD8, 0xDF, "fstp1 ", KIND_TRANSFER, StackOperands::I},
+    {0xE0, 0xE0, "fchs ", KIND_ARITH, StackOperands::Top},
+    {0xE1, 0xE1, "fabs ", KIND_ARITH, StackOperands::Top},
+    {0xE4, 0xE4, "ftst ", KIND_COMPARE, StackOperands::None},
+    {0xE5, 0xE5, "fxam ", KIND_COMPARE, StackOperands::None},
+    {0xE8, 0xE8, "fld1 ", KIND_LOADCONST, StackOperands::Const},
+    {0xE9, 0xE9, "fldl2t ", KIND_LOADCONST, StackOperands::Const},
+    {0xEA, 0xEA, "fldl2e ", KIND_LOADCONST, StackOperands::Const},
+    {0xEB, 0xEB, "fldpi ", KIND_LOADCONST, StackOperands::Const},
+    {0xEC, 0xEC, "fldlg2 ", KIND_LOADCONST, StackOperands::Const},
+    {0xED, 0xED, "fldln2 ", KIND_LOADCONST, StackOperands::Const},
+    {0xEE, 0xEE, "fldz ", KIND_LOADCONST, StackOperands::Const},
+    {0xF0, 0xF0, "f2xm1 ", KIND_LOGEXP, StackOperands::Top},
+    {0xF1, 0xF1, "fyl2x ", KIND_LOGEXP, StackOperands::Top},
+    {0xF2, 0xF2, "fptan ", KIND_TRIG, StackOperands::Top},
+    {0xF3, 0xF3, "fpatan ", KIND_TRIG, StackOperands::Top},
+    {0xF4, 0xF4, "fxtract ", KIND_ARITH, StackOperands::Top},
+    {0xF5, 0xF5, "fprem1 ", KIND_ARITH, StackOperands::Top},
+    {0xF6, 0xF6, "fdecstp ", KIND_FPUCTL, StackOperands::None},
+    {0xF7, 0xF7, "fincstp ", KIND_FPUCTL, StackOperands::None},
+    {0xF8, 0xF8, "fprem ", KIND_ARITH, StackOperands::Top},
+    {0xF9, 0xF9, "fyl2xp1 ", KIND_LOGEXP, StackOperands::Top},
+    {0xFA, 0xFA, "fsqrt ", KIND_ARITH, StackOperands::Top},
+    {0xFB, 0xFB, "fsincos ", KIND_TRIG, StackOperands::Top},
+    {0xFC, 0xFC, "frndint ", KIND_ARITH, StackOperands::Top},
+    {0xFD, 0xFD, "fscale ", KIND_LOGEXP, StackOperands::Top},
+    {0xFE, 0xFE, "fsin ", KIND_TRIG, StackOperands::Top},
+    {0xFF, 0xFF, "fcos ", KIND_TRIG, StackOperands::Top},
 };
 
 constexpr RegisterRow kDARegisters[] = {
-    {0xC0, 0xC7, "fcmovb ", KIND_TRANSFER, Shape::ZeroI},
-    {0xC8, 0xCF, "fcmove ", KIND_TRANSFER, Shape::ZeroI},
-    {0xD0, 0xD7, "fcmovbe ", KIND_TRANSFER, Shape::ZeroI},
-    {0xD8, 0xDF, "fcmovu ", KIND_TRANSFER, Shape::ZeroI},
-    {0xE9, 0xE9, "fucompp ", KIND_COMPARE, Shape::Top, kReadsFirst},
+    {0xC0, 0xC7, "fcmovb ", KIND_TRANSFER, StackOperands::ZeroI},
+    {0xC8, 0xCF, "fcmove ", KIND_TRANSFER, StackOperands::ZeroI},
+    {0xD0, 0xD7, "fcmovbe ", KIND_TRANSFER, StackOperands::ZeroI},
+    {0xD8, 0xDF, "fcmovu ", KIND_TRANSFER, StackOperands::ZeroI},
+    {0xE9, 0xE9, "fucompp ", KIND_COMPARE, StackOperands::Top, kReadsFirst},
 };
 
 // The conditional moves of DB carry KIND_ARITH, those of DA KIND_TRANSFER.
 constexpr RegisterRow kDBRegisters[] = {
-    {0xC0, 0xC7, "fcmovnb ", KIND_ARITH, Shape::ZeroI},
-    {0xC8, 0xCF, "fcmovne ", KIND_ARITH, Shape::ZeroI},
-    {0xD0, 0xD7, "fcmovnbe ", KIND_ARITH, Shape::ZeroI},
-    {0xD8, 0xDF, "fcmovnu ", KIND_ARITH, Shape::ZeroI},
-    {0xE0, 0xE0, "fneni ", KIND_LEGACYFPU, Shape::None},
-    {0xE1, 0xE1, "fndisi ", KIND_LEGACYFPU, Shape::None},
-    {0xE2, 0xE2, "fnclex ", KIND_FPUCTL, Shape::None},
-    {0xE3, 0xE3, "fninit ", KIND_FPUCTL, Shape::None},
-    {0xE4, 0xE4, "fnsetpm ", KIND_LEGACYFPU, Shape::None},
-    {0xE5, 0xE5, "frstpm ", KIND_ARITH, Shape::None},
-    {0xE8, 0xEF, "fucomi ", KIND_COMPARE, Shape::ZeroI, kReadsFirst},
-    {0xF0, 0xF7, "fcomi ", KIND_COMPARE, Shape::ZeroI, kReadsFirst},
+    {0xC0, 0xC7, "fcmovnb ", KIND_ARITH, StackOperands::ZeroI},
+    {0xC8, 0xCF, "fcmovne ", KIND_ARITH, StackOperands::ZeroI},
+    {0xD0, 0xD7, "fcmovnbe ", KIND_ARITH, StackOperands::ZeroI},
+    {0xD8, 0xDF, "fcmovnu ", KIND_ARITH, StackOperands::ZeroI},
+    {0xE0, 0xE0, "fneni ", KIND_LEGACYFPU, StackOperands::None},
+    {0xE1, 0xE1, "fndisi ", KIND_LEGACYFPU, StackOperands::None},
+    {0xE2, 0xE2, "fnclex ", KIND_FPUCTL, StackOperands::None},
+    {0xE3, 0xE3, "fninit ", KIND_FPUCTL, StackOperands::None},
+    {0xE4, 0xE4, "fnsetpm ", KIND_LEGACYFPU, StackOperands::None},
+    {0xE5, 0xE5, "frstpm ", KIND_ARITH, StackOperands::None},
+    {0xE8, 0xEF, "fucomi ", KIND_COMPARE, StackOperands::ZeroI, kReadsFirst},
+    {0xF0, 0xF7, "fcomi ", KIND_COMPARE, StackOperands::ZeroI, kReadsFirst},
 };
 
 // Subtract and divide come reverse-first here, the opposite of D8.
 constexpr RegisterRow kDCRegisters[] = {
-    {0xC0, 0xC7, "fadd ", KIND_ARITH, Shape::IZero},
-    {0xC8, 0xCF, "fmul ", KIND_ARITH, Shape::IZero},
-    {0xD0, 0xD7, "fcom2 ", KIND_COMPARE, Shape::I, kReadsFirst},
-    {0xD8, 0xDF, "fcomp3 ", KIND_COMPARE, Shape::I, kReadsFirst},
-    {0xE0, 0xE7, "fsubr ", KIND_ARITH, Shape::IZero},
-    {0xE8, 0xEF, "fsub ", KIND_ARITH, Shape::IZero},
-    {0xF0, 0xF7, "fdivr ", KIND_ARITH, Shape::IZero},
-    {0xF8, 0xFF, "fdiv ", KIND_ARITH, Shape::IZero},
+    {0xC0, 0xC7, "fadd ", KIND_ARITH, StackOperands::IZero},
+    {0xC8, 0xCF, "fmul ", KIND_ARITH, StackOperands::IZero},
+    {0xD0, 0xD7, "fcom2 ", KIND_COMPARE, StackOperands::I, kReadsFirst},
+    {0xD8, 0xDF, "fcomp3 ", KIND_COMPARE, StackOperands::I, kReadsFirst},
+    {0xE0, 0xE7, "fsubr ", KIND_ARITH, StackOperands::IZero},
+    {0xE8, 0xEF, "fsub ", KIND_ARITH, StackOperands::IZero},
+    {0xF0, 0xF7, "fdivr ", KIND_ARITH, StackOperands::IZero},
+    {0xF8, 0xFF, "fdiv ", KIND_ARITH, StackOperands::IZero},
 };
 
 constexpr RegisterRow kDDRegisters[] = {
-    {0xC0, 0xC7, "ffree ", KIND_FPUCTL, Shape::I},
-    {0xC8, 0xCF, "fxch4 ", KIND_TRANSFER, Shape::I},
-    {0xD0, 0xD7, "fst ", KIND_TRANSFER, Shape::I},
-    {0xD8, 0xDF, "fstp ", KIND_TRANSFER, Shape::I},
-    {0xE0, 0xE7, "fucom ", KIND_COMPARE, Shape::IZero, kReadsFirst},
-    {0xE8, 0xEF, "fucomp ", KIND_COMPARE, Shape::I, kReadsFirst},
+    {0xC0, 0xC7, "ffree ", KIND_FPUCTL, StackOperands::I},
+    {0xC8, 0xCF, "fxch4 ", KIND_TRANSFER, StackOperands::I},
+    {0xD0, 0xD7, "fst ", KIND_TRANSFER, StackOperands::I},
+    {0xD8, 0xDF, "fstp ", KIND_TRANSFER, StackOperands::I},
+    {0xE0, 0xE7, "fucom ", KIND_COMPARE, StackOperands::IZero, kReadsFirst},
+    {0xE8, 0xEF, "fucomp ", KIND_COMPARE, StackOperands::I, kReadsFirst},
 };
 
 constexpr RegisterRow kDERegisters[] = {
-    {0xC0, 0xC7, "faddp ", KIND_ARITH, Shape::IZero},
-    {0xC8, 0xCF, "fmulp ", KIND_ARITH, Shape::IZero},
-    {0xD0, 0xD7, "fcomp5 ", KIND_COMPARE, Shape::I, kReadsFirst},
-    {0xD9, 0xD9, "fcompp ", KIND_COMPARE, Shape::None, kReadsFirst},
-    {0xE0, 0xE7, "fsubrp ", KIND_ARITH, Shape::IZero},
-    {0xE8, 0xEF, "fsubp ", KIND_ARITH, Shape::IZero},
-    {0xF0, 0xF7, "fdivrp ", KIND_ARITH, Shape::IZero},
-    {0xF8, 0xFF, "fdivp ", KIND_ARITH, Shape::IZero},
+    {0xC0, 0xC7, "faddp ", KIND_ARITH, StackOperands::IZero},
+    {0xC8, 0xCF, "fmulp ", KIND_ARITH, StackOperands::IZero},
+    {0xD0, 0xD7, "fcomp5 ", KIND_COMPARE, StackOperands::I, kReadsFirst},
+    {0xD9, 0xD9, "fcompp ", KIND_COMPARE, StackOperands::None, kReadsFirst},
+    {0xE0, 0xE7, "fsubrp ", KIND_ARITH, StackOperands::IZero},
+    {0xE8, 0xEF, "fsubp ", KIND_ARITH, StackOperands::IZero},
+    {0xF0, 0xF7, "fdivrp ", KIND_ARITH, StackOperands::IZero},
+    {0xF8, 0xFF, "fdivp ", KIND_ARITH, StackOperands::IZero},
 };
 
 constexpr RegisterRow kDFRegisters[] = {
-    {0xC0, 0xC7, "ffreep ", KIND_FPUCTL, Shape::I},
-    {0xC8, 0xCF, "fxch7 ", KIND_TRANSFER, Shape::I},
-    {0xD0, 0xD7, "fstp8 ", KIND_TRANSFER, Shape::I},
-    {0xD8, 0xDF, "fstp9 ", KIND_TRANSFER, Shape::I},
-    {0xE0, 0xE0, "fstsw ", KIND_FPUCTL, Shape::None},  // the ax form: no operand described or printed
-    {0xE8, 0xEF, "fucomip ", KIND_COMPARE, Shape::ZeroI, kReadsFirst},
-    {0xF0, 0xF7, "fcomip ", KIND_COMPARE, Shape::ZeroI, kReadsFirst},
+    {0xC0, 0xC7, "ffreep ", KIND_FPUCTL, StackOperands::I},
+    {0xC8, 0xCF, "fxch7 ", KIND_TRANSFER, StackOperands::I},
+    {0xD0, 0xD7, "fstp8 ", KIND_TRANSFER, StackOperands::I},
+    {0xD8, 0xDF, "fstp9 ", KIND_TRANSFER, StackOperands::I},
+    {0xE0, 0xE0, "fstsw ", KIND_FPUCTL, StackOperands::None},  // the ax form: no operand described or printed
+    {0xE8, 0xEF, "fucomip ", KIND_COMPARE, StackOperands::ZeroI, kReadsFirst},
+    {0xF0, 0xF7, "fcomip ", KIND_COMPARE, StackOperands::ZeroI, kReadsFirst},
 };
 
 constexpr std::array<RegisterForms, 8> kRegisterForms = {
@@ -293,13 +294,13 @@ void DecodeMemoryForm(DecodeRecord* r, const MemoryForm& f) {
   SetCategory(r, SET_X87 + f.kind);
   SetMnemonic(r, f.mnemonic);
   switch (f.other) {
-    case Fixed::Top:
+    case OtherOperand::Top:
       SetOperand(other, "", kTopOfStack, 80);
       break;
-    case Fixed::State:
+    case OtherOperand::State:
       SetOperand(other, "", kTopOfStack, 864);
       break;
-    case Fixed::StatusWord:
+    case OtherOperand::StatusWord:
       SetOperand(other, "", ARG_REGISTER + REGCLASS_X87, 16);
       break;
   }
@@ -313,24 +314,24 @@ void DecodeRegisterForm(DecodeRecord* r, const RegisterForm& f, int i, const cha
   }
   SetCategory(r, SET_X87 + f.kind);
   SetMnemonic(r, f.mnemonic);
-  switch (f.shape) {
-    case Shape::None:
+  switch (f.operands) {
+    case StackOperands::None:
       break;
-    case Shape::ZeroI:
+    case StackOperands::ZeroI:
       SetStackRegister(&r->Operand1, names, 0);
       SetStackRegister(&r->Operand2, names, i);
       break;
-    case Shape::IZero:
+    case StackOperands::IZero:
       SetStackRegister(&r->Operand1, names, i);
       SetStackRegister(&r->Operand2, names, 0);
       break;
-    case Shape::I:
+    case StackOperands::I:
       SetStackRegister(&r->Operand1, names, i);
       break;
-    case Shape::Top:
+    case StackOperands::Top:
       SetOperand(&r->Operand1, "", kTopOfStack, 80);
       break;
-    case Shape::Const:
+    case StackOperands::Const:
       SetOperand(&r->Operand1, "", kTopOfStack, 80);
       SetOperand(&r->Operand2, "", ARG_CONSTANT + ARG_ABSOLUTE, 80);
       break;
