@@ -7,7 +7,8 @@
 //   libc32  the 32-bit C library (Debian's libc6-i386), when present
 //   extra   the file named by X86DEC_BENCH_ELF, when set
 // Each benchmark reports instructions per second (items_per_second) and bytes per second; at the end
-// the ratio of x86dec to each peer is printed per corpus.
+// the ratio of DecodeLength (length/..., the same sweep without text) to the full decode and the ratio
+// of x86dec to each peer are printed per corpus.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -105,6 +106,26 @@ size_t SweepX86dec(const Corpus& c) {
     }
   }
   benchmark::DoNotOptimize(r.Text[0]);
+  return count;
+}
+
+// The same sweep through DecodeLength: the length and the layout of every instruction, no text.
+size_t SweepLength(const Corpus& c) {
+  InstructionLayout layout;
+  size_t count = 0;
+  for (const Range& range : c.ranges) {
+    size_t pos = 0;
+    while (pos < range.size) {
+      const size_t left = range.size - pos;
+      const int32_t length =
+          DecodeLength(range.code + pos, left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(left),
+                       c.mode, 0, &layout);
+      if (length == DECODE_OUT_OF_BLOCK) break;
+      pos += length > 0 ? static_cast<size_t>(length) : 1;
+      ++count;
+    }
+  }
+  benchmark::DoNotOptimize(layout);
   return count;
 }
 
@@ -238,6 +259,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, rate] : medians_) rates_.try_emplace(name, rate);
     std::printf("\nInstructions per sweep:\n");
     for (const auto& [name, count] : counts_) std::printf("  %-18s %.0f\n", name.c_str(), count);
+    std::printf("\nDecodeLength instructions per second relative to the full decode (same corpus):\n");
+    for (const Corpus& c : Corpora()) {
+      const auto own = rates_.find("x86dec/" + c.name);
+      const auto length = rates_.find("length/" + c.name);
+      if (own == rates_.end() || length == rates_.end() || own->second <= 0) continue;
+      std::printf("  %-8s %6.2fx  (%.2f M/s vs %.2f M/s)\n", c.name.c_str(), length->second / own->second,
+                  length->second / 1e6, own->second / 1e6);
+    }
     std::printf(
         "\nx86dec instructions per second relative to each peer (same corpus, same run, best of the\n"
         "repetitions; run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true):\n");
@@ -298,7 +327,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corpus %-7s %2u-bit, %9zu bytes of code: %s\n", c.name.c_str(), c.mode, c.bytes,
                  c.path.c_str());
     const std::pair<const char*, Sweep> engines[] = {
-        {"x86dec", SweepX86dec},
+        {"x86dec", SweepX86dec},     {"length", SweepLength},
 #ifdef X86DEC_BENCH_ZYDIS
         {"zydis", SweepZydis},
 #endif

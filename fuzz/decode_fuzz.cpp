@@ -1,5 +1,6 @@
-// libFuzzer target: one decode per input, every property of tests/invariants.h checked; a violation
-// aborts with the input described.
+// libFuzzer target: one decode per input, every property of tests/invariants.h checked (DecodeLength's
+// rule among them: the same result as DecodeInstruction, a layout the record confirms); a violation aborts
+// with the input described.
 //
 // Input layout (little-endian):
 //   byte 0        mode: low two bits pick Architecture 16, 32, 64 or 0 (0 decodes 32-bit code)
@@ -9,8 +10,9 @@
 //   bytes 19-     the code bytes
 //
 // With a limit, exactly `limit` code bytes are copied into an allocation of that size, so a read past
-// the limit is a heap overflow that AddressSanitizer reports. Without a limit, the bytes are followed by
-// kPadding zero bytes: any instruction ends within them, so a read beyond is also reported.
+// the limit (by DecodeInstruction or DecodeLength) is a heap overflow that AddressSanitizer reports.
+// Without a limit, the bytes are followed by kPadding zero bytes: any instruction ends within them, so a
+// read beyond is also reported.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

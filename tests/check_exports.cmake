@@ -1,4 +1,4 @@
-# Fails unless the shared library's dynamic symbol table defines exactly the three entry points.
+# Fails unless the shared library's dynamic symbol table defines exactly the entry points.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -10,6 +10,6 @@ foreach(line IN LISTS names)
   list(APPEND found "${name}")
 endforeach()
 list(SORT found)
-if(NOT found STREQUAL "DecodeInstruction;EngineRevision;EngineVersion")
+if(NOT found STREQUAL "DecodeInstruction;DecodeLength;DecodeSweep;EngineRevision;EngineVersion")
   message(FATAL_ERROR "unexpected exports: ${found}")
 endif()

@@ -101,6 +101,16 @@ inline bool CheckEveryLimit(uint32_t mode, const std::vector<uint8_t>& bytes, ui
   return true;
 }
 
+// DecodeLength of the first `limit` bytes of `bytes` (limit > 0) placed right before the inaccessible page.
+inline int32_t DecodeLengthGuarded(uint32_t mode, const std::vector<uint8_t>& bytes, uint32_t limit,
+                                   uint64_t options, InstructionLayout* layout) {
+  static GuardedPages pages;
+  if (!pages.base || limit == 0 || limit > bytes.size()) return -2;
+  uint8_t* code = pages.base + pages.page - limit;
+  std::memcpy(code, bytes.data(), limit);
+  return DecodeLength(code, limit, mode, options, layout);
+}
+
 struct LimitCase {
   uint32_t mode;
   const char* hex;

@@ -241,17 +241,159 @@ inline Call Run(const Input& in, bool noisy) {
   return c;
 }
 
+// ---- DecodeLength -----------------------------------------------------------------------------------------
+// The little-endian value of `n` bytes, and the same sign-extended.
+inline uint64_t LoadBytes(const uint8_t* p, int n) {
+  uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+inline uint64_t SignExtend(uint64_t v, int bytes) {
+  if (bytes >= 8) return v;
+  const int shift = 64 - 8 * bytes;
+  return static_cast<uint64_t>(static_cast<int64_t>(v << shift) >> shift);
+}
+
+inline bool IsZeroLayout(const InstructionLayout& l) {
+  const InstructionLayout zero{};
+  return std::memcmp(&l, &zero, sizeof l) == 0;
+}
+
+// The branch target the full decoder gives for a relative offset `offset` (as the layout names it) of an
+// instruction of `length` bytes at `base`: 16 bits wide for a 16-bit operand; the near call with a
+// 32-bit offset forms its offset from the instruction's start in 32 bits.
+inline uint64_t ExpectedBranchTarget(const DecodeRecord& r, uint64_t base, int32_t length, uint64_t offset,
+                                     int size) {
+  uint64_t relative = static_cast<uint64_t>(length) + SignExtend(offset, size);
+  if (r.Instruction.OpcodeValue == 0xE8 && size == 4) {
+    relative =
+        static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(relative))));
+  }
+  uint64_t target = base + relative;
+  if (r.Operand1.Size == 16) target &= 0xFFFF;
+  return target;
+}
+
+// What the record of a successful decode of `code` confirms of the layout DecodeLength gave for it: the
+// prefix count and the opcode's place, the parts in order without gaps (a SIB byte aside), the
+// displacement as the memory operand holds it, the immediate as ImmediateValue holds it (where the
+// decoder fills it), and each flag against the operand and the target it describes.
+inline std::string ConfirmLayout(const DecodeRecord& r, int32_t length, const InstructionLayout& l,
+                                 const uint8_t* code) {
+  if (l.Length != length) return "layout Length " + std::to_string(l.Length);
+  if (l.PrefixCount != r.Prefixes.Count) return "layout PrefixCount " + std::to_string(l.PrefixCount);
+  const uint32_t opcode = r.Instruction.OpcodeValue;
+  const int escapes = opcode >= 0x0F3800 ? 2 : opcode >= 0x100 ? 1 : 0;
+  if (l.OpcodeOffset != l.PrefixCount + escapes || code[l.OpcodeOffset] != (opcode & 0xFF)) {
+    return "layout OpcodeOffset " + std::to_string(l.OpcodeOffset);
+  }
+  if (l.Reserved != 0) return "layout Reserved is not 0";
+  if (l.Flags & ~(LAYOUT_RELATIVE_BRANCH | LAYOUT_RIP_RELATIVE)) return "unknown layout Flags";
+
+  // The parts in order: opcode, ModRM, (SIB), displacement, immediate, second immediate.
+  int at = l.OpcodeOffset + 1;
+  if (l.ModRmOffset != 0) {
+    if (l.ModRmOffset != at) return "layout ModRmOffset " + std::to_string(l.ModRmOffset);
+    at += 1;
+  }
+  const int next = l.DisplacementOffset != 0 ? l.DisplacementOffset
+                   : l.ImmediateOffset != 0  ? l.ImmediateOffset
+                                             : length;
+  if (next != at && !(l.ModRmOffset != 0 && next == at + 1)) return "a gap after the opcode and ModRM byte";
+  at = next;
+  if ((l.DisplacementOffset != 0) != (l.DisplacementSize != 0)) return "displacement offset without size";
+  if (l.DisplacementOffset != 0) at += l.DisplacementSize;
+  if ((l.ImmediateOffset != 0) != (l.ImmediateSize != 0)) return "immediate offset without size";
+  if (l.ImmediateOffset != 0) {
+    if (l.ImmediateOffset != at) return "a gap before the immediate";
+    at += l.ImmediateSize;
+  }
+  if ((l.Immediate2Offset != 0) != (l.Immediate2Size != 0)) return "second immediate offset without size";
+  if (l.Immediate2Offset != 0) {
+    if (l.Immediate2Offset != at || l.ImmediateOffset == 0) return "a misplaced second immediate";
+    at += l.Immediate2Size;
+  }
+  if (at != length) return "the parts end at " + std::to_string(at) + ", not at the length";
+
+  const uint64_t base = r.RuntimeAddress != 0 ? r.RuntimeAddress : static_cast<uint64_t>(r.CodeAddress);
+  const OperandInfo* operands[3] = {&r.Operand1, &r.Operand2, &r.Operand3};
+  bool ripOperand = false;
+  for (const OperandInfo* op : operands) ripOperand |= op->Kind == ARG_MEMORY + ARG_RELATIVE;
+  if (ripOperand != ((l.Flags & LAYOUT_RIP_RELATIVE) != 0)) return "LAYOUT_RIP_RELATIVE disagrees";
+  const bool branch = r.Operand1.Kind == ARG_CONSTANT + ARG_RELATIVE;
+  if (branch != ((l.Flags & LAYOUT_RELATIVE_BRANCH) != 0)) return "LAYOUT_RELATIVE_BRANCH disagrees";
+
+  if (l.DisplacementSize != 0) {
+    const uint64_t v = LoadBytes(code + l.DisplacementOffset, l.DisplacementSize);
+    bool found = false;
+    for (const OperandInfo* op : operands) {
+      if (!(op->Kind & ARG_MEMORY)) continue;
+      const auto d = static_cast<uint64_t>(op->Memory.Displacement);
+      found |= d == v || d == SignExtend(v, l.DisplacementSize);
+    }
+    if (!found) return "no memory operand holds the displacement";
+    if (ripOperand && r.Instruction.TargetAddress != base + length + SignExtend(v, l.DisplacementSize)) {
+      return "the RIP-relative target is not the next instruction plus the displacement";
+    }
+  } else {
+    for (const OperandInfo* op : operands) {
+      if ((op->Kind & ARG_MEMORY) && op->Memory.Displacement != 0) return "a displacement the layout misses";
+    }
+  }
+
+  const uint64_t immediate = LoadBytes(code + l.ImmediateOffset, l.ImmediateSize);
+  const uint64_t value = r.Instruction.ImmediateValue;
+  if (branch) {
+    if (r.Instruction.TargetAddress != ExpectedBranchTarget(r, base, length, immediate, l.ImmediateSize)) {
+      return "the branch target is not the next instruction plus the offset";
+    }
+  } else if (l.ImmediateSize != 0) {
+    if (value != 0 && value != immediate && value != SignExtend(immediate, l.ImmediateSize)) {
+      return "ImmediateValue is not the immediate the layout names";
+    }
+    if (l.Immediate2Size == 2 && l.ImmediateSize != 1 && r.Instruction.TargetAddress != 0 &&
+        r.Instruction.TargetAddress != LoadBytes(code + l.Immediate2Offset, 2) * 16 + immediate) {
+      return "the far pointer's target is not the selector and offset the layout names";
+    }
+  } else if (value != 0 && !(value == 1 && (opcode == 0xD0 || opcode == 0xD1))) {
+    return "an immediate the layout misses";
+  }
+  return "";
+}
+
+// The rule of DecodeLength for one input: the result of DecodeInstruction (`full`) for the same bytes,
+// limit, mode and options, with and without a layout; a zero layout on 0, -1 and above 255; otherwise a
+// layout the record confirms.
+inline std::string CheckLength(const Input& in, int32_t result, const DecodeRecord& record) {
+  InstructionLayout l;
+  std::memset(&l, 0xA5, sizeof l);  // whatever the caller's layout held before
+  const int32_t got = DecodeLength(in.code, in.limit, in.mode, in.options, &l);
+  if (got != result) {
+    return "DecodeLength gives " + std::to_string(got) + ", DecodeInstruction " + std::to_string(result);
+  }
+  if (DecodeLength(in.code, in.limit, in.mode, in.options, nullptr) != got) {
+    return "DecodeLength without a layout gives another result";
+  }
+  if (got <= 0 || got > 255)
+    return IsZeroLayout(l) ? "" : "the layout of a result of " + std::to_string(got) + " is not all zero";
+  const std::string e = ConfirmLayout(record, got, l, in.code);
+  return e.empty() ? "" : "DecodeLength: " + e;
+}
+
 // The whole check of one input:
 // - on a zero-filled and on a noise-filled record, every property of CheckRecord holds (a RIP-relative
 //   operand's target among them), and both give the same result and the same public fields;
 // - the result does not depend on FormatOptions or RuntimeAddress;
 // - with a RuntimeAddress, the same bytes at another CodeAddress decode the same;
 // - a decoded instruction decodes the same with BufferLimit set to its length, and is out of block with
-//   one byte less.
+//   one byte less;
+// - for each of these limits DecodeLength gives the same result, and a layout the record confirms.
 inline std::string CheckDecode(const Input& in) {
   const Call zero = Run(in, false);
   std::string e = CheckRecord(*zero.record, zero.result, in, zero.textBefore);
   if (!e.empty()) return "zero-filled record: " + e;
+  e = CheckLength(in, zero.result, *zero.record);
+  if (!e.empty()) return e;
 
   const Call noisy = Run(in, true);
   e = CheckRecord(*noisy.record, noisy.result, in, noisy.textBefore);
@@ -297,6 +439,8 @@ inline std::string CheckDecode(const Input& in) {
     }
     e = DiffResults(*zero.record, *x.record, true);
     if (!e.empty()) return "with BufferLimit = its length the decode differs in " + e;
+    e = CheckLength(exact, x.result, *x.record);
+    if (!e.empty()) return "with BufferLimit = its length: " + e;
     if (zero.result > 1) {
       Input shorter = in;
       shorter.limit = static_cast<uint32_t>(zero.result - 1);
@@ -305,6 +449,8 @@ inline std::string CheckDecode(const Input& in) {
         return "with BufferLimit one below its length " + std::to_string(zero.result) + " the result is " +
                std::to_string(s.result) + ", not DECODE_OUT_OF_BLOCK";
       }
+      e = CheckLength(shorter, s.result, *s.record);
+      if (!e.empty()) return "with BufferLimit one below its length: " + e;
     }
   }
   return "";

@@ -315,10 +315,12 @@ TEST(Robustness, LongChainsKeepTheStatesOfShortOnes) {
 }
 
 // A chain whose length would not fit the 32-bit result is rejected rather than returning a wrapped,
-// negative length. It takes 2 GiB of prefix bytes and some seconds per decode, so it runs only when
+// negative length. It takes 2 GiB of prefix bytes and a minute or two, so it runs only when
 // X86DEC_HUGE_TESTS is set.
 TEST(Robustness, ChainTooLongForTheResultIsRejected) {
-  if (std::getenv("X86DEC_HUGE_TESTS") == nullptr) GTEST_SKIP() << "set X86DEC_HUGE_TESTS=1 to run";
+  if (std::getenv("X86DEC_HUGE_TESTS") == nullptr)
+    GTEST_SKIP() << "fills 2 GiB of memory with prefixes and takes a minute or two; set "
+                    "X86DEC_HUGE_TESTS=1 to run it";
   constexpr size_t kLongest = INT32_MAX - 64;  // the longest chain that still decodes
   const size_t size = kLongest + 1 + 2;
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -338,6 +340,15 @@ TEST(Robustness, ChainTooLongForTheResultIsRejected) {
   r.CodeAddress = reinterpret_cast<uintptr_t>(code + 1);
   EXPECT_EQ(DecodeInstruction(&r), static_cast<int32_t>(kLongest + 2));
   EXPECT_STREQ(r.Text, "mov ax, word ptr [eax]");
+
+  // DecodeLength draws the same line; its layout cannot describe either.
+  InstructionLayout l;
+  std::memset(&l, 0xEE, sizeof l);
+  EXPECT_EQ(DecodeLength(code, 0, 32, 0, &l), DECODE_UNKNOWN_OPCODE);
+  EXPECT_TRUE(x86dec_check::IsZeroLayout(l));
+  std::memset(&l, 0xEE, sizeof l);
+  EXPECT_EQ(DecodeLength(code + 1, 0, 32, 0, &l), static_cast<int32_t>(kLongest + 2));
+  EXPECT_TRUE(x86dec_check::IsZeroLayout(l));
   munmap(p, size);
 }
 

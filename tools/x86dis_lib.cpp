@@ -1,15 +1,16 @@
-// x86dis: argument parsing, input reading, the listing and the JSON output.
+// x86dis: argument parsing, the sweep and its listing, and the command.
 #include "x86dis_lib.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include "format.h"
+#include "input.h"
+
 namespace x86dis {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 constexpr const char kUsage[] =
     "Usage: x86dis [options] HEX...          disassemble hex bytes (\"48 89 c8 c3\", blanks optional)\n"
@@ -25,445 +26,46 @@ constexpr const char kUsage[] =
     "  --tab                    pad the mnemonic to 11 characters\n"
     "  --address ADDR           runtime address of the first byte (default 0; for -f, the offset)\n"
     "  --offset N, --length N   the part of the -f input to decode\n"
+    "  --no-modern              the default decoder: no VEX, EVEX or newer instructions\n"
+    "  --no-symbols             no names from the ELF symbol tables\n"
     "  --json                   one JSON object per instruction with every field of the record\n"
     "  -h, --help               this text\n"
     "  --version                the decoder's version\n"
     "Numbers may be decimal or 0x-prefixed hexadecimal.\n";
 
-// ---- Small text helpers -------------------------------------------------------------------------------
-
-char* PutHex(char* p, uint64_t value, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *p++ = kHexDigits[(value >> shift) & 0xF];
-  return p;
-}
-
-// "0x" and the value's digits without leading zeros ("0x0" for zero).
-void AppendHexNumber(std::string* out, uint64_t value) {
-  char buf[20];
-  char* p = buf + sizeof buf;
-  do {
-    *--p = kHexDigits[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  out->append("0x");
-  out->append(p, static_cast<size_t>(buf + sizeof buf - p));
-}
-
-template <typename T>
-void AppendDecimal(std::string* out, T value) {
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  out->append(buf, static_cast<size_t>(end - buf));
-}
-
-}  // namespace
-
-// Bytes outside ASCII are written as \u00XX so that the line stays valid UTF-8 whatever the text holds.
-void AppendJsonString(std::string* out, std::string_view s) {
-  out->push_back('"');
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out->append("\\\"");
-        break;
-      case '\\':
-        out->append("\\\\");
-        break;
-      case '\n':
-        out->append("\\n");
-        break;
-      case '\r':
-        out->append("\\r");
-        break;
-      case '\t':
-        out->append("\\t");
-        break;
-      case '\b':
-        out->append("\\b");
-        break;
-      case '\f':
-        out->append("\\f");
-        break;
-      default:
-        if (c < 0x20 || c >= 0x7F) {
-          out->append("\\u00");
-          out->push_back(kHexDigits[c >> 4]);
-          out->push_back(kHexDigits[c & 0xF]);
-        } else {
-          out->push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out->push_back('"');
-}
-
-namespace {
-
-// A fixed text field up to its NUL (or its end).
-template <size_t N>
-std::string_view FieldText(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
-
-std::string Quoted(std::string_view s) {
-  std::string q = "'";
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7F) {
-      q += "\\x";
-      q += kHexDigits[c >> 4];
-      q += kHexDigits[c & 0xF];
-    } else {
-      q += ch;
-    }
-  }
-  return q + "'";
-}
-
-// ---- Constant names -----------------------------------------------------------------------------------
-
-struct Named {
-  uint32_t value;
-  const char* name;
-};
-
-constexpr Named kSetNames[] = {
-    {SET_GENERAL, "SET_GENERAL"}, {SET_X87, "SET_X87"},     {SET_MMX, "SET_MMX"},
-    {SET_SSE, "SET_SSE"},         {SET_SSE2, "SET_SSE2"},   {SET_SSE3, "SET_SSE3"},
-    {SET_SSSE3, "SET_SSSE3"},     {SET_SSE41, "SET_SSE41"}, {SET_SSE42, "SET_SSE42"},
-    {SET_SYSTEM, "SET_SYSTEM"},   {SET_VMX, "SET_VMX"},     {SET_UNDOCUMENTED, "SET_UNDOCUMENTED"},
-    {SET_AMD, "SET_AMD"},         {SET_AES, "SET_AES"},     {SET_CLMUL, "SET_CLMUL"},
-};
-
-constexpr Named kKindNames[] = {
-    {KIND_TRANSFER, "KIND_TRANSFER"},
-    {KIND_ARITH, "KIND_ARITH"},
-    {KIND_LOGIC, "KIND_LOGIC"},
-    {KIND_SHIFT, "KIND_SHIFT"},
-    {KIND_BITBYTE, "KIND_BITBYTE"},
-    {KIND_CONTROL, "KIND_CONTROL"},
-    {KIND_STRING, "KIND_STRING"},
-    {KIND_IO, "KIND_IO"},
-    {KIND_FLAGCTL, "KIND_FLAGCTL"},
-    {KIND_SEGREG, "KIND_SEGREG"},
-    {KIND_MISC, "KIND_MISC"},
-    {KIND_COMPARE, "KIND_COMPARE"},
-    {KIND_LOGEXP, "KIND_LOGEXP"},
-    {KIND_TRIG, "KIND_TRIG"},
-    {KIND_LEGACYFPU, "KIND_LEGACYFPU"},
-    {KIND_LOADCONST, "KIND_LOADCONST"},
-    {KIND_FPUCTL, "KIND_FPUCTL"},
-    {KIND_STATE, "KIND_STATE"},
-    {KIND_CONVERT, "KIND_CONVERT"},
-    {KIND_SHUFFLE, "KIND_SHUFFLE"},
-    {KIND_INT128, "KIND_INT128"},
-    {KIND_SIMDINT, "KIND_SIMDINT"},
-    {KIND_CACHE, "KIND_CACHE"},
-    {KIND_SPECIALLOAD, "KIND_SPECIALLOAD"},
-    {KIND_ADDSUB, "KIND_ADDSUB"},
-    {KIND_HORIZONTAL, "KIND_HORIZONTAL"},
-    {KIND_SYNC, "KIND_SYNC"},
-    {KIND_SIGN, "KIND_SIGN"},
-    {KIND_BLEND, "KIND_BLEND"},
-    {KIND_PTEST, "KIND_PTEST"},
-    {KIND_MINMAX, "KIND_MINMAX"},
-    {KIND_HSEARCH, "KIND_HSEARCH"},
-    {KIND_QWORDEQ, "KIND_QWORDEQ"},
-    {KIND_STREAMLOAD, "KIND_STREAMLOAD"},
-    {KIND_INSERTEXTRACT, "KIND_INSERTEXTRACT"},
-    {KIND_DOTPRODUCT, "KIND_DOTPRODUCT"},
-    {KIND_SAD, "KIND_SAD"},
-    {KIND_CRC, "KIND_CRC"},
-    {KIND_ROUNDING, "KIND_ROUNDING"},
-};
-
-constexpr Named kArgNames[] = {
-    {ARG_NONE, "ARG_NONE"},         {ARG_REGISTER, "ARG_REGISTER"}, {ARG_MEMORY, "ARG_MEMORY"},
-    {ARG_CONSTANT, "ARG_CONSTANT"}, {ARG_RELATIVE, "ARG_RELATIVE"}, {ARG_ABSOLUTE, "ARG_ABSOLUTE"},
-};
-
-constexpr Named kClassNames[] = {
-    {REGCLASS_MMX, "REGCLASS_MMX"},         {REGCLASS_GENERAL, "REGCLASS_GENERAL"},
-    {REGCLASS_X87, "REGCLASS_X87"},         {REGCLASS_SSE, "REGCLASS_SSE"},
-    {REGCLASS_CR, "REGCLASS_CR"},           {REGCLASS_DR, "REGCLASS_DR"},
-    {REGCLASS_SPECIAL, "REGCLASS_SPECIAL"}, {REGCLASS_DESCRIPTOR, "REGCLASS_DESCRIPTOR"},
-    {REGCLASS_SEGMENT, "REGCLASS_SEGMENT"},
-};
-
-constexpr Named kRegisterNames[] = {
-    {REG_BIT0, "REG_BIT0"},   {REG_BIT1, "REG_BIT1"},   {REG_BIT2, "REG_BIT2"},   {REG_BIT3, "REG_BIT3"},
-    {REG_BIT4, "REG_BIT4"},   {REG_BIT5, "REG_BIT5"},   {REG_BIT6, "REG_BIT6"},   {REG_BIT7, "REG_BIT7"},
-    {REG_BIT8, "REG_BIT8"},   {REG_BIT9, "REG_BIT9"},   {REG_BIT10, "REG_BIT10"}, {REG_BIT11, "REG_BIT11"},
-    {REG_BIT12, "REG_BIT12"}, {REG_BIT13, "REG_BIT13"}, {REG_BIT14, "REG_BIT14"}, {REG_BIT15, "REG_BIT15"},
-};
-
-constexpr Named kAccessNames[] = {{ACCESS_READ, "ACCESS_READ"}, {ACCESS_WRITE, "ACCESS_WRITE"}};
-
-constexpr Named kFlagEffectNames[] = {
-    {FX_TESTED, "FX_TESTED"}, {FX_MODIFIED, "FX_MODIFIED"},   {FX_RESET, "FX_RESET"},
-    {FX_SET, "FX_SET"},       {FX_UNDEFINED, "FX_UNDEFINED"}, {FX_RESTORED, "FX_RESTORED"},
-};
-
-constexpr Named kSegmentNames[] = {
-    {SEG_UNKNOWN, "SEG_UNKNOWN"}, {SEG_ES, "SEG_ES"}, {SEG_DS, "SEG_DS"}, {SEG_FS, "SEG_FS"},
-    {SEG_GS, "SEG_GS"},           {SEG_CS, "SEG_CS"}, {SEG_SS, "SEG_SS"},
-};
-
-constexpr Named kPrefixStateNames[] = {
-    {PFX_ABSENT, "PFX_ABSENT"},   {PFX_USED, "PFX_USED"},           {PFX_SEEN, "PFX_SEEN"},
-    {PFX_IGNORED, "PFX_IGNORED"}, {PFX_MANDATORY, "PFX_MANDATORY"},
-};
-
-struct SignedNamed {
-  int32_t value;
-  const char* name;
-};
-
-constexpr SignedNamed kBranchNames[] = {
-    {BRANCH_NONE, "BRANCH_NONE"}, {BRANCH_JO, "BRANCH_JO"},     {BRANCH_JNO, "BRANCH_JNO"},
-    {BRANCH_JC, "BRANCH_JC"},     {BRANCH_JNC, "BRANCH_JNC"},   {BRANCH_JE, "BRANCH_JE"},
-    {BRANCH_JNE, "BRANCH_JNE"},   {BRANCH_JA, "BRANCH_JA"},     {BRANCH_JNA, "BRANCH_JNA"},
-    {BRANCH_JS, "BRANCH_JS"},     {BRANCH_JNS, "BRANCH_JNS"},   {BRANCH_JP, "BRANCH_JP"},
-    {BRANCH_JNP, "BRANCH_JNP"},   {BRANCH_JL, "BRANCH_JL"},     {BRANCH_JNL, "BRANCH_JNL"},
-    {BRANCH_JG, "BRANCH_JG"},     {BRANCH_JNG, "BRANCH_JNG"},   {BRANCH_JECXZ, "BRANCH_JECXZ"},
-    {BRANCH_JMP, "BRANCH_JMP"},   {BRANCH_CALL, "BRANCH_CALL"}, {BRANCH_RET, "BRANCH_RET"},
-};
-
-void AppendHexString(std::string* out, uint64_t value) {
-  std::string hex;
-  AppendHexNumber(&hex, value);
-  AppendJsonString(out, hex);
-}
-
-// A value that is one of the listed constants: its name; any other value as a number.
-template <size_t N>
-void AppendEnum(std::string* out, uint32_t value, const Named (&names)[N]) {
-  for (const Named& n : names) {
-    if (n.value == value) {
-      AppendJsonString(out, n.name);
-      return;
-    }
-  }
-  AppendDecimal(out, value);
-}
-
-// A set of bits as an array of names; bits without a name come last as one hexadecimal string.
-template <size_t N>
-void AppendBits(std::string* out, uint32_t value, const Named (&names)[N]) {
-  out->push_back('[');
-  bool first = true;
-  uint32_t known = 0;
-  for (const Named& n : names) {
-    known |= n.value;
-    if (n.value != 0 && (value & n.value) == n.value) {
-      if (!first) out->push_back(',');
-      first = false;
-      AppendJsonString(out, n.name);
-    }
-  }
-  if (value & ~known) {
-    if (!first) out->push_back(',');
-    AppendHexString(out, value & ~known);
-  }
-  out->push_back(']');
-}
-
-constexpr uint32_t kClassBits = 0x1FF0000u;
-constexpr uint32_t kRegisterBits = 0xFFFFu;
-
-// A register-class word (ImplicitRegs, and the low bits of Kind): classes and register bits.
-void AppendRegisterSet(std::string* out, uint32_t value) {
-  out->append("\"Classes\":");
-  AppendBits(out, value & kClassBits, kClassNames);
-  out->append(",\"Registers\":");
-  AppendBits(out, value & kRegisterBits, kRegisterNames);
-}
-
-void AppendKey(std::string* out, const char* key) {
-  out->push_back('"');
-  out->append(key);
-  out->append("\":");
-}
-
-void AppendOperand(std::string* out, const OperandInfo& op) {
-  out->append("{\"Text\":");
-  AppendJsonString(out, FieldText(op.Text));
-  out->append(",\"Kind\":{\"Value\":");
-  AppendHexString(out, op.Kind);
-  out->append(",\"Types\":");
-  AppendBits(out, op.Kind & ~(kClassBits | kRegisterBits), kArgNames);
-  out->push_back(',');
-  AppendRegisterSet(out, op.Kind);
-  out->append("},\"Size\":");
-  AppendDecimal(out, op.Size);
-  out->append(",\"Position\":");
-  AppendDecimal(out, op.Position);
-  out->append(",\"Access\":");
-  AppendBits(out, op.Access, kAccessNames);
-  out->append(",\"Memory\":{\"Base\":");
-  AppendBits(out, op.Memory.Base, kRegisterNames);
-  out->append(",\"Index\":");
-  AppendBits(out, op.Memory.Index, kRegisterNames);
-  out->append(",\"Scale\":");
-  AppendDecimal(out, op.Memory.Scale);
-  out->append(",\"Displacement\":");
-  AppendDecimal(out, op.Memory.Displacement);
-  out->append("},\"Segment\":");
-  AppendEnum(out, op.Segment, kSegmentNames);
-  out->push_back('}');
-}
-
-void AppendByteString(std::string* out, const uint8_t* bytes, size_t count) {
-  out->push_back('"');
-  for (size_t i = 0; i < count; ++i) {
-    out->push_back(kHexDigits[bytes[i] >> 4]);
-    out->push_back(kHexDigits[bytes[i] & 0xF]);
-  }
-  out->push_back('"');
-}
-
-void AppendLead(std::string* out, uint64_t address, const uint8_t* bytes, size_t count, int32_t result,
-                const char* section) {
-  out->append("{\"Address\":");
-  AppendHexString(out, address);
-  if (section != nullptr) {
-    out->append(",\"Section\":");
-    AppendJsonString(out, section);
-  }
-  out->append(",\"Bytes\":");
-  AppendByteString(out, bytes, count);
-  out->append(",\"Result\":");
-  AppendDecimal(out, result);
-}
-
 // ---- Listing lines ------------------------------------------------------------------------------------
 
-constexpr size_t kByteColumn = 30;  // room for ten bytes
+constexpr size_t kColumnBytes = 10;  // bytes on a line; a longer instruction goes on below its text
+constexpr size_t kByteColumn = kColumnBytes * 3;
 
+// "ADDRESS: BYTES  TEXT", and the bytes past the tenth on lines of their own, as objdump does.
 void WriteLine(Output* out, uint64_t address, int width, const uint8_t* bytes, size_t count,
                std::string_view text) {
-  const size_t field = count * 3 > kByteColumn ? count * 3 : kByteColumn;
-  char* const start = out->Reserve(16 + 2 + field + text.size() + 1);
-  char* p = PutHex(start, address, width);
-  *p++ = ':';
-  *p++ = ' ';
-  char* const field_start = p;
-  for (size_t i = 0; i < count; ++i) {
-    *p++ = kHexDigits[bytes[i] >> 4];
-    *p++ = kHexDigits[bytes[i] & 0xF];
+  size_t done = 0;
+  do {
+    const size_t n = count - done < kColumnBytes ? count - done : kColumnBytes;
+    const size_t textSize = done == 0 ? text.size() : 0;
+    char* const start = out->Reserve(16 + 2 + kByteColumn + textSize + 1);
+    char* p = PutHex(start, address + done, width);
+    *p++ = ':';
     *p++ = ' ';
-  }
-  while (p < field_start + field) *p++ = ' ';
-  std::memcpy(p, text.data(), text.size());
-  p += text.size();
-  *p++ = '\n';
-  out->Commit(static_cast<size_t>(p - start));
-}
-
-// ---- The decode at runtime address 0 ----------------------------------------------------------------
-// RuntimeAddress 0 tells the decoder to compute targets from the host address of the bytes. The tool
-// decodes such an instruction at runtime address 1 and at 2^64 - 1 instead: a target that differs between
-// the two depends on the address, and is brought back to address 0 by taking the base off, in
-// TargetAddress and in the digits of the texts that differ (kept at the width the decoder chose). The
-// decode at 1 is kept unless its target lies where one byte changes the target's width (0 - 1, 2^32 - 1,
-// or a masked 0): then the decode at 2^64 - 1, whose target is as wide as the target at 0.
-constexpr uint64_t kLowBase = 1;
-constexpr uint64_t kHighBase = ~uint64_t{0};
-
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-// Rewrites the first number that spells `wrong` (16, 8 or 4 digits, standing alone) as `right`.
-template <size_t N>
-void RebaseDigits(char (&text)[N], const char (&other)[N], uint64_t wrong, uint64_t right) {
-  if (std::memcmp(text, other, N) == 0) return;  // this text does not depend on the address
-  const size_t length = strnlen(text, N);
-  for (const int digits : {16, 8, 4}) {
-    const uint64_t mask = digits == 16 ? ~uint64_t{0} : (uint64_t{1} << (digits * 4)) - 1;
-    char spelled[16];
-    PutHex(spelled, wrong & mask, digits);
-    const size_t width = static_cast<size_t>(digits);
-    for (size_t i = 0; i + width <= length; ++i) {
-      if (std::memcmp(text + i, spelled, width) != 0) continue;
-      if ((i > 0 && IsHexDigit(text[i - 1])) || (i + width < length && IsHexDigit(text[i + width]))) continue;
-      PutHex(text + i, right & mask, digits);
-      return;
+    char* const field = p;
+    for (size_t i = done; i < done + n; ++i) {
+      *p++ = kHexDigits[bytes[i] >> 4];
+      *p++ = kHexDigits[bytes[i] & 0xF];
+      *p++ = ' ';
     }
-  }
-}
-
-int32_t DecodeAtZero(DecodeRecord* r) {
-  DecodeRecord high = *r;
-  high.RuntimeAddress = kHighBase;
-  const int32_t highResult = DecodeInstruction(&high);
-  r->RuntimeAddress = kLowBase;
-  int32_t result = DecodeInstruction(r);
-  if (result == DECODE_OUT_OF_BLOCK) {
-    r->RuntimeAddress = 0;
-    return result;
-  }
-  const DecodeRecord low = *r;
-  uint64_t base = kLowBase;
-  const uint64_t target = low.Instruction.TargetAddress - kLowBase;
-  if (low.Instruction.TargetAddress != high.Instruction.TargetAddress &&
-      (target == ~uint64_t{0} || target == 0xFFFFFFFFu || low.Instruction.TargetAddress == 0)) {
-    *r = high;
-    result = highResult;
-    base = kHighBase;
-  }
-  const DecodeRecord& other = base == kLowBase ? high : low;
-  InstructionInfo& info = r->Instruction;
-  if (info.TargetAddress != other.Instruction.TargetAddress) {
-    const uint64_t wrong = info.TargetAddress;
-    const uint64_t right = wrong - base;
-    RebaseDigits(r->Text, other.Text, wrong, right);
-    RebaseDigits(r->Operand1.Text, other.Operand1.Text, wrong, right);
-    RebaseDigits(r->Operand2.Text, other.Operand2.Text, wrong, right);
-    RebaseDigits(r->Operand3.Text, other.Operand3.Text, wrong, right);
-    info.TargetAddress = right;
-  }
-  if (info.ImmediateValue != other.Instruction.ImmediateValue) info.ImmediateValue -= base;
-  r->RuntimeAddress = 0;
-  return result;
-}
-
-// ---- Input --------------------------------------------------------------------------------------------
-
-bool ReadStream(std::FILE* f, std::vector<uint8_t>* bytes) {
-  bytes->clear();
-  size_t used = 0;
-  for (;;) {
-    if (bytes->size() - used < (1u << 16)) bytes->resize(bytes->size() + (bytes->size() >> 1) + (1u << 20));
-    const size_t n = std::fread(bytes->data() + used, 1, bytes->size() - used, f);
-    used += n;
-    if (n == 0) break;
-  }
-  bytes->resize(used);
-  return std::ferror(f) == 0;
-}
-
-bool ReadInput(const std::string& path, std::FILE* in, std::vector<uint8_t>* bytes, std::string* error) {
-  if (path == "-") {
-    if (in == nullptr || !ReadStream(in, bytes)) {
-      *error = "cannot read standard input";
-      return false;
+    if (done == 0) {
+      while (p < field + kByteColumn) *p++ = ' ';
+      std::memcpy(p, text.data(), text.size());
+      p += text.size();
+    } else {
+      --p;  // a continuation line ends with its last byte
     }
-    return true;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
-    return false;
-  }
-  errno = 0;
-  const bool ok = ReadStream(f, bytes);
-  const int saved = errno;
-  std::fclose(f);
-  if (!ok) {
-    *error = "cannot read " + Quoted(path) + ": " + std::strerror(saved != 0 ? saved : EIO);
-    return false;
-  }
-  return true;
+    *p++ = '\n';
+    out->Commit(static_cast<size_t>(p - start));
+    done += n;
+  } while (done < count);
 }
 
 int Fail(std::string* err, const std::string& message, int status) {
@@ -479,8 +81,13 @@ bool Output::Flush() {
   if (used_ == 0) return !failed_;
   if (file_ == nullptr) {
     captured_.append(buffer_.data(), used_);
-  } else if (!failed_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
-    failed_ = true;
+  } else if (!failed_) {
+    // Flushed at once: a write error shows here, not when the program closes its streams.
+    errno = 0;
+    if (std::fwrite(buffer_.data(), 1, used_, file_) != used_ || std::fflush(file_) != 0) {
+      failed_ = true;
+      errorNumber_ = errno != 0 ? errno : EIO;
+    }
   }
   used_ = 0;
   return !failed_;
@@ -534,6 +141,7 @@ bool ParseHex(std::string_view text, std::vector<uint8_t>* bytes, std::string* e
 
 bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* error) {
   std::string hex;
+  bool hexGiven = false;  // an empty argument too: it is hex input without bytes
   bool endOfOptions = false;
   auto setSource = [&](Source s, std::string_view path) {
     if (o->source != Source::kNone) {
@@ -547,8 +155,9 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (endOfOptions || arg.size() < 2 || arg[0] != '-') {
-      if (!hex.empty()) hex += ' ';
+      if (hexGiven) hex += ' ';
       hex += arg;
+      hexGiven = true;
       continue;
     }
     if (arg == "--") {
@@ -639,6 +248,12 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
     } else if (name == "--json") {
       if (!noValue()) return false;
       o->json = true;
+    } else if (name == "--no-modern") {
+      if (!noValue()) return false;
+      o->modern = false;
+    } else if (name == "--no-symbols") {
+      if (!noValue()) return false;
+      o->symbols = false;
     } else if (name == "-f" || name == "--file") {
       if (!takeValue() || !setSource(Source::kFile, value)) return false;
     } else if (name == "--elf") {
@@ -660,7 +275,7 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
       return false;
     }
   }
-  if (!hex.empty() && !setSource(Source::kHex, "")) return false;
+  if (hexGiven && !setSource(Source::kHex, "")) return false;
   if (o->source == Source::kHex) o->hex = hex;
   if ((o->offsetGiven || o->lengthGiven) && o->source != Source::kFile) {
     *error = "--offset and --length apply to -f only";
@@ -676,164 +291,226 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
 int32_t DecodeAt(DecodeRecord* r, const uint8_t* code, size_t available, uint64_t runtimeAddress) {
   r->CodeAddress = reinterpret_cast<uintptr_t>(code);
   r->BufferLimit = available > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(available);
-  if (runtimeAddress == 0) return DecodeAtZero(r);
-  r->RuntimeAddress = runtimeAddress;
-  return DecodeInstruction(r);
+  if (runtimeAddress != 0) {
+    r->RuntimeAddress = runtimeAddress;
+    return DecodeInstruction(r);
+  }
+  // RuntimeAddress 0 would make the decoder compute targets from the host address of the bytes; a sweep
+  // of one instruction computes them from 0.
+  int32_t result = DECODE_OUT_OF_BLOCK;
+  DecodeSweep(code, available, 0, r->Architecture, r->FormatOptions, r, &result, nullptr, 1, nullptr);
+  return result;
 }
 
-void AppendJson(std::string* out, const DecodeRecord& r, int32_t result, const uint8_t* bytes, size_t count,
-                uint64_t address, const char* section) {
-  AppendLead(out, address, bytes, count, result, section);
-  out->append(",\"RuntimeAddress\":");
-  AppendHexString(out, r.RuntimeAddress);
-  out->append(",\"BufferLimit\":");
-  AppendDecimal(out, r.BufferLimit);
-  out->append(",\"Architecture\":");
-  AppendDecimal(out, r.Architecture);
-  out->append(",\"FormatOptions\":");
-  AppendHexString(out, r.FormatOptions);
-  out->append(",\"Text\":");
-  AppendJsonString(out, FieldText(r.Text));
+// ---- The sweep ----------------------------------------------------------------------------------------
 
-  const InstructionInfo& in = r.Instruction;
-  out->append(",\"Instruction\":{\"CategoryCode\":{\"Value\":");
-  AppendHexString(out, in.CategoryCode);
-  out->append(",\"Sets\":");
-  AppendBits(out, in.CategoryCode & 0xFFFF0000u, kSetNames);
-  out->append(",\"Kind\":");
-  if ((in.CategoryCode & 0xFFFF) == 0) {
-    out->append("null");
-  } else {
-    AppendEnum(out, in.CategoryCode & 0xFFFF, kKindNames);
+Sweeper::Sweeper(const Options& options, Output* out, const SymbolIndex* symbols)
+    : options_(options), out_(out), symbols_(symbols != nullptr && !symbols->empty() ? symbols : nullptr) {
+  std::memset(&record_, 0, sizeof record_);
+  record_.Architecture = options.mode;
+  record_.FormatOptions = options.formatOptions | (options.modern ? DECODE_MODERN : 0);
+}
+
+void Sweeper::Begin(uint64_t address, const char* name, uint32_t section, std::optional<uint64_t> size) {
+  name_ = name;
+  section_ = section;
+  next_ = address;
+  const uint64_t last = address + (size.value_or(1) != 0 ? size.value_or(1) - 1 : 0);
+  width_ = last < address || last > 0xFFFFFFFFu ? 16 : 8;
+  label_ = labelsEnd_ = nullptr;
+  if (symbols_ != nullptr && section != kNoSection) {
+    label_ = symbols_->From(section, address);
+    labelsEnd_ = symbols_->From(section + 1, 0);
   }
-  out->append("},\"OpcodeValue\":");
-  AppendHexString(out, in.OpcodeValue);
-  out->append(",\"MnemonicText\":");
-  AppendJsonString(out, FieldText(in.MnemonicText));
-  out->append(",\"BranchKind\":");
-  bool named = false;
-  for (const SignedNamed& b : kBranchNames) {
-    if (b.value == in.BranchKind) {
-      AppendJsonString(out, b.name);
-      named = true;
-      break;
+}
+
+void Sweeper::Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text) {
+  if (address > 0xFFFFFFFFu) width_ = 16;  // an input of unknown length that passes 4 GiB
+  WriteLine(out_, address, width_, bytes, count, text);
+}
+
+void Sweeper::Label(const Symbol& symbol) {
+  text_.clear();
+  text_.push_back('\n');
+  char address[16];
+  text_.append(address, PutHex(address, symbol.address, width_));
+  text_.append(" <");
+  text_.append(symbol.name);
+  text_.append(">:\n");
+  out_->Write(text_);
+}
+
+// The text of a decoded instruction as the listing shows it. In AT&T syntax, where the record's text
+// leaves them out, the lock and repeat prefixes that apply come first ("lock addl %ecx, (%rax)"), in the
+// order and the padding of the Intel text.
+std::string_view Sweeper::ListingText(const DecodeRecord& r) {
+  const std::string_view text = FieldText(r.Text);
+  if ((options_.formatOptions & 0xFF00) != SYNTAX_ATT ||
+      (r.Prefixes.Repne != PFX_USED && r.Prefixes.Rep != PFX_USED && r.Prefixes.Lock != PFX_USED)) {
+    return text;
+  }
+  text_.clear();
+  if (r.Prefixes.Repne == PFX_USED) text_.append("repne ");
+  if (r.Prefixes.Rep == PFX_USED) text_.append("rep ");
+  if (r.Prefixes.Lock == PFX_USED) text_.append("lock ");
+  const size_t blank = std::min(text.find(' '), text.size());
+  std::string_view rest = blank < text.size() ? text.substr(blank + 1) : std::string_view();
+  const bool tab = (options_.formatOptions & 0xFF) == TAB_ON;
+  // With TAB_ON the mnemonic and its blank are padded to 11 characters, or followed by one more blank
+  // when they are longer than 10.
+  auto tabulated = [](size_t n) { return n > 10 ? n + 1 : 11; };
+  if (tab) rest = text.size() > tabulated(blank + 1) ? text.substr(tabulated(blank + 1)) : std::string_view();
+  text_.append(text.substr(0, blank));
+  text_.push_back(' ');
+  if (tab) text_.append(tabulated(text_.size()) - text_.size(), ' ');
+  text_.append(rest);
+  return text_;
+}
+
+size_t Sweeper::Feed(const uint8_t* data, size_t size, bool last) {
+  std::string json;
+  size_t pos = 0;
+  while (pos < size && !out_->Failed()) {
+    const size_t remaining = size - pos;
+    const uint64_t here = next_;
+    const int32_t result = DecodeAt(&record_, data + pos, remaining, here);
+    if (result == DECODE_OUT_OF_BLOCK && !last) break;  // the next Feed brings the rest
+    size_t count = remaining;
+    if (result > 0 && static_cast<size_t>(result) < remaining) count = static_cast<size_t>(result);
+    if (result < 0) count = 1;
+
+    // The symbol that starts here, and the one after it: the sweep starts again there when this
+    // instruction runs into it.
+    JsonNames names;
+    while (label_ != labelsEnd_ && label_->address < here) ++label_;
+    if (label_ != labelsEnd_ && label_->address == here) names.label = label_++;
+    size_t step = count;
+    if (result > 0 && label_ != labelsEnd_ && label_->address - here < count) {
+      step = static_cast<size_t>(label_->address - here);
     }
-  }
-  if (!named) AppendDecimal(out, in.BranchKind);
+    if (symbols_ != nullptr && result > 0 &&
+        ((record_.Operand1.Kind | record_.Operand2.Kind | record_.Operand3.Kind) & ARG_RELATIVE)) {
+      names.target = symbols_->Find(record_.Instruction.TargetAddress, section_, &names.targetOffset);
+    }
 
-  out->append(",\"Flags\":{");
-  const struct {
-    const char* name;
-    uint8_t value;
-  } flags[] = {{"OF", in.Flags.OF}, {"SF", in.Flags.SF}, {"ZF", in.Flags.ZF},
-               {"AF", in.Flags.AF}, {"PF", in.Flags.PF}, {"CF", in.Flags.CF},
-               {"TF", in.Flags.TF}, {"IF", in.Flags.IF}, {"DF", in.Flags.DF},
-               {"NT", in.Flags.NT}, {"RF", in.Flags.RF}, {"Reserved", in.Flags.Reserved}};
-  for (size_t i = 0; i < std::size(flags); ++i) {
-    if (i != 0) out->push_back(',');
-    AppendKey(out, flags[i].name);
-    if (i + 1 == std::size(flags)) {
-      AppendDecimal(out, flags[i].value);
+    if (options_.json) {
+      json.clear();
+      AppendJson(&json, record_, result, data + pos, count, here, name_, names);
+      json.push_back('\n');
+      out_->Write(json);
     } else {
-      AppendBits(out, flags[i].value, kFlagEffectNames);
+      if (names.label != nullptr) Label(*names.label);
+      if (result == DECODE_OUT_OF_BLOCK) {
+        Line(here, data + pos, count, "(truncated)");
+      } else if (result == DECODE_UNKNOWN_OPCODE) {
+        Line(here, data + pos, count, "??? ");
+      } else if (names.target == nullptr) {
+        Line(here, data + pos, count, ListingText(record_));
+      } else {
+        const std::string_view text = ListingText(record_);
+        if (text.data() != text_.data()) text_.assign(text);
+        text_.append(" <");
+        text_.append(names.target->name);
+        if (names.targetOffset != 0) {
+          text_.push_back('+');
+          AppendHexNumber(&text_, names.targetOffset, "0123456789abcdef");
+        }
+        text_.push_back('>');
+        Line(here, data + pos, count, text_);
+      }
     }
+    pos += result == DECODE_OUT_OF_BLOCK ? remaining : step;
+    next_ = here + step;
   }
-  out->append("},\"TargetAddress\":");
-  AppendHexString(out, in.TargetAddress);
-  out->append(",\"ImmediateValue\":");
-  AppendHexString(out, in.ImmediateValue);
-  out->append(",\"ImplicitRegs\":{\"Value\":");
-  AppendHexString(out, in.ImplicitRegs);
-  out->push_back(',');
-  AppendRegisterSet(out, in.ImplicitRegs);
-  out->append("}}");
-
-  out->append(",\"Operand1\":");
-  AppendOperand(out, r.Operand1);
-  out->append(",\"Operand2\":");
-  AppendOperand(out, r.Operand2);
-  out->append(",\"Operand3\":");
-  AppendOperand(out, r.Operand3);
-
-  const PrefixInfo& p = r.Prefixes;
-  out->append(",\"Prefixes\":{\"Count\":");
-  AppendDecimal(out, p.Count);
-  out->append(",\"Reserved\":");
-  AppendDecimal(out, p.Reserved);
-  const struct {
-    const char* name;
-    uint8_t value;
-  } states[] = {{"Lock", p.Lock},
-                {"OperandSizePrefix", p.OperandSizePrefix},
-                {"AddressSizePrefix", p.AddressSizePrefix},
-                {"Repne", p.Repne},
-                {"Rep", p.Rep},
-                {"FS", p.FS},
-                {"SS", p.SS},
-                {"GS", p.GS},
-                {"ES", p.ES},
-                {"CS", p.CS},
-                {"DS", p.DS}};
-  for (const auto& s : states) {
-    out->push_back(',');
-    AppendKey(out, s.name);
-    AppendEnum(out, s.value, kPrefixStateNames);
-  }
-  out->append(",\"BranchTaken\":");
-  AppendDecimal(out, p.BranchTaken);
-  out->append(",\"BranchNotTaken\":");
-  AppendDecimal(out, p.BranchNotTaken);
-  out->append(",\"Rex\":{\"W\":");
-  AppendDecimal(out, p.Rex.W);
-  out->append(",\"R\":");
-  AppendDecimal(out, p.Rex.R);
-  out->append(",\"X\":");
-  AppendDecimal(out, p.Rex.X);
-  out->append(",\"B\":");
-  AppendDecimal(out, p.Rex.B);
-  out->append(",\"State\":");
-  AppendDecimal(out, p.Rex.State);
-  out->append("}}}");
+  return last ? size : pos;
 }
 
 void Disassemble(const uint8_t* data, size_t size, uint64_t address, const Options& options,
                  const char* section, Output* out) {
-  DecodeRecord r;
-  std::memset(&r, 0, sizeof r);
-  r.Architecture = options.mode;
-  r.FormatOptions = options.formatOptions;
-  const uint64_t last = address + (size != 0 ? size - 1 : 0);
-  const int width = last < address || last > 0xFFFFFFFFu ? 16 : 8;
-  std::string json;
-  size_t pos = 0;
-  while (pos < size) {
-    const size_t remaining = size - pos;
-    const uint64_t here = address + pos;
-    const int32_t result = DecodeAt(&r, data + pos, remaining, here);
-    size_t count = remaining;
-    if (result > 0 && static_cast<size_t>(result) < remaining) count = static_cast<size_t>(result);
-    if (result < 0) count = 1;
-    if (options.json) {
-      json.clear();
-      if (result == DECODE_OUT_OF_BLOCK) {
-        AppendLead(&json, here, data + pos, count, result, section);
-        json.append(",\"Truncated\":true}");
-      } else {
-        AppendJson(&json, r, result, data + pos, count, here, section);
-      }
-      json.push_back('\n');
-      out->Write(json);
-    } else if (result == DECODE_OUT_OF_BLOCK) {
-      WriteLine(out, here, width, data + pos, count, "(truncated)");
-    } else if (result == DECODE_UNKNOWN_OPCODE) {
-      WriteLine(out, here, width, data + pos, count, "??? ");
-    } else {
-      WriteLine(out, here, width, data + pos, count, FieldText(r.Text));
-    }
-    if (result == DECODE_OUT_OF_BLOCK) break;
-    pos += count;
-  }
+  Sweeper sweeper(options, out);
+  sweeper.Begin(address, section, kNoSection, size);
+  sweeper.Feed(data, size, true);
 }
+
+namespace {
+
+// A raw input, read and decoded piece by piece. The window grows only while one instruction needs more
+// bytes than it holds (a long run of prefixes), up to kLongestInstruction.
+constexpr size_t kWindow = size_t{1} << 20;
+constexpr size_t kLongestInstruction = size_t{16} << 20;
+
+int SweepRawInput(const Options& o, std::FILE* in, Output* out, std::string* err) {
+  RawInput input;
+  std::string error;
+  const uint64_t limit = o.lengthGiven ? o.length : ~uint64_t{0};
+  if (!input.Open(o.path, in, o.offset, limit, &error)) return Fail(err, error, 1);
+  Sweeper sweeper(o, out);
+  std::optional<uint64_t> size = input.Known();
+  if (!size && o.lengthGiven) size = o.length;
+  sweeper.Begin(o.addressGiven ? o.address : o.offset, nullptr, kNoSection, size);
+  std::vector<uint8_t> window(kWindow);
+  size_t used = 0;
+  bool end = false;
+  while (!out->Failed()) {
+    if (!end && used < window.size()) {
+      const size_t want = window.size() - used;
+      const size_t got = input.Read(window.data() + used, want);
+      used += got;
+      end = got < want;
+    }
+    const size_t taken = sweeper.Feed(window.data(), used, end);
+    if (end || out->Failed()) break;
+    if (taken == 0 && used == window.size()) {
+      if (window.size() >= kLongestInstruction) {
+        char address[17] = {};
+        PutHex(address, sweeper.Next(), sweeper.Next() > 0xFFFFFFFFu ? 16 : 8);
+        return Fail(err,
+                    std::string("the instruction at ") + address + " is longer than " +
+                        std::to_string(kLongestInstruction >> 20) + " MiB, more than x86dis holds at once",
+                    1);
+      }
+      window.resize(window.size() * 2);
+    }
+    std::memmove(window.data(), window.data() + taken, used - taken);
+    used -= taken;
+  }
+  if (input.Failed()) return Fail(err, input.Error(), 1);
+  return 0;
+}
+
+int SweepElf(Options o, std::FILE* in, Output* out, std::string* err) {
+  MappedFile file;
+  std::string error;
+  if (!file.Open(o.path, in, &error)) return Fail(err, error, 1);
+  ElfImage image;
+  if (!ParseElf(file.data(), file.size(), &image, &error)) return Fail(err, Quoted(o.path) + ": " + error, 1);
+  if (!o.modeGiven) {
+    if (image.mode == 0) {
+      return Fail(err,
+                  Quoted(o.path) + ": ELF machine " + std::to_string(image.machine) +
+                      " is not x86; give -m 16|32|64 to decode it anyway",
+                  1);
+    }
+    o.mode = image.mode;
+  }
+  SymbolIndex symbols;
+  if (o.symbols) symbols.Build(file.data(), file.size(), image, o.mode);
+  Sweeper sweeper(o, out, &symbols);
+  bool first = true;
+  for (const CodeRange& range : image.ranges) {
+    if (!o.json) {
+      out->Write(first ? "Disassembly of section " : "\nDisassembly of section ");
+      out->Write(range.name);
+      out->Write(":\n");
+    }
+    first = false;
+    sweeper.Begin(range.address, range.name.c_str(), range.section, range.size);
+    sweeper.Feed(file.data() + range.offset, static_cast<size_t>(range.size), true);
+  }
+  return 0;
+}
+
+}  // namespace
 
 int Run(int argc, const char* const* argv, std::FILE* in, Output* out, std::string* err) {
   Options o;
@@ -841,65 +518,35 @@ int Run(int argc, const char* const* argv, std::FILE* in, Output* out, std::stri
   if (!ParseArguments(argc, argv, &o, &error)) return Fail(err, error, 2);
   if (o.help) {
     out->Write(kUsage);
-    return 0;
-  }
-  if (o.version) {
+  } else if (o.version) {
     out->Write(std::string("x86dis (x86dec ") + EngineVersion() + ", revision " + EngineRevision() + ")\n");
-    return 0;
-  }
-
-  std::vector<uint8_t> bytes;
-  switch (o.source) {
-    case Source::kNone:
-      return Fail(err, "no input: give hex bytes, -f FILE or --elf FILE (see --help)", 2);
-    case Source::kHex:
-      if (!ParseHex(o.hex, &bytes, &error)) return Fail(err, error, 1);
-      if (bytes.empty()) return Fail(err, "no hex bytes given", 1);
-      Disassemble(bytes.data(), bytes.size(), o.address, o, nullptr, out);
-      break;
-    case Source::kFile: {
-      if (!ReadInput(o.path, in, &bytes, &error)) return Fail(err, error, 1);
-      if (o.offsetGiven && o.offset >= bytes.size() && !(o.offset == 0 && bytes.empty())) {
-        return Fail(err,
-                    "offset " + std::to_string(o.offset) + " is beyond the end of the input (" +
-                        std::to_string(bytes.size()) + " bytes)",
-                    1);
+  } else {
+    int status = 0;
+    switch (o.source) {
+      case Source::kNone:
+        return Fail(err, "no input: give hex bytes, -f FILE or --elf FILE (see --help)", 2);
+      case Source::kHex: {
+        std::vector<uint8_t> bytes;
+        if (!ParseHex(o.hex, &bytes, &error)) return Fail(err, error, 1);
+        if (bytes.empty()) return Fail(err, "no hex bytes given", 1);
+        Disassemble(bytes.data(), bytes.size(), o.address, o, nullptr, out);
+        break;
       }
-      const uint64_t available = bytes.size() - o.offset;
-      const uint64_t length = o.lengthGiven && o.length < available ? o.length : available;
-      const uint64_t address = o.addressGiven ? o.address : o.offset;
-      Disassemble(bytes.data() + o.offset, static_cast<size_t>(length), address, o, nullptr, out);
-      break;
+      case Source::kFile:
+        status = SweepRawInput(o, in, out, err);
+        break;
+      case Source::kElf:
+        status = SweepElf(o, in, out, err);
+        break;
     }
-    case Source::kElf: {
-      if (!ReadInput(o.path, in, &bytes, &error)) return Fail(err, error, 1);
-      ElfImage image;
-      if (!ParseElf(bytes.data(), bytes.size(), &image, &error))
-        return Fail(err, Quoted(o.path) + ": " + error, 1);
-      if (!o.modeGiven) {
-        if (image.mode == 0) {
-          return Fail(err,
-                      Quoted(o.path) + ": ELF machine " + std::to_string(image.machine) +
-                          " is not x86; give -m 16|32|64 to decode it anyway",
-                      1);
-        }
-        o.mode = image.mode;
-      }
-      bool first = true;
-      for (const CodeRange& range : image.ranges) {
-        if (!o.json) {
-          out->Write(first ? "Disassembly of section " : "\nDisassembly of section ");
-          out->Write(range.name);
-          out->Write(":\n");
-        }
-        first = false;
-        Disassemble(bytes.data() + range.offset, static_cast<size_t>(range.size), range.address, o,
-                    range.name.c_str(), out);
-      }
-      break;
+    if (status != 0 && !out->Failed()) {
+      out->Flush();
+      return status;
     }
   }
-  if (!out->Flush()) return Fail(err, std::string("cannot write the output: ") + std::strerror(errno), 1);
+  if (!out->Flush()) {
+    return Fail(err, std::string("cannot write the output: ") + std::strerror(out->ErrorNumber()), 1);
+  }
   return 0;
 }
 

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/x86dec.h"
 #include "elf.h"
+#include "symbols.h"
 
 namespace x86dis {
 
@@ -24,6 +26,8 @@ struct Options {
   uint32_t mode = 64;
   bool modeGiven = false;
   uint64_t formatOptions = 0;  // TAB_ON | SYNTAX_* | NUMBER_* | SEGMENTS_SHOWN
+  bool modern = true;          // DECODE_MODERN (--no-modern: the default decoder)
+  bool symbols = true;         // names from the ELF symbol tables (--no-symbols: none)
   bool json = false;
   uint64_t offset = 0;
   bool offsetGiven = false;
@@ -70,9 +74,10 @@ class Output {
     if (!s.empty()) std::memcpy(p, s.data(), s.size());
     Commit(s.size());
   }
-  // Writes the buffered bytes out; false once a write has failed.
+  // Writes the buffered bytes out and flushes the FILE; false once a write has failed.
   bool Flush();
   bool Failed() const { return failed_; }
+  int ErrorNumber() const { return errorNumber_; }  // errno of the failed write
   const std::string& Captured() const { return captured_; }
 
  private:
@@ -82,6 +87,7 @@ class Output {
   size_t used_ = 0;
   std::string captured_;
   bool failed_ = false;
+  int errorNumber_ = 0;
 };
 
 // ---- Disassembly -------------------------------------------------------------------------------------
@@ -90,9 +96,50 @@ class Output {
 // from 0 all the same.
 int32_t DecodeAt(DecodeRecord* r, const uint8_t* code, size_t available, uint64_t runtimeAddress);
 
-// Sweeps a buffer: one line (or JSON object) per instruction; an undefined opcode gives a one-byte
-// "??? " line and the sweep goes on; an instruction cut off by the end gives a "(truncated)" line with
-// the remaining bytes and ends the sweep. `section` (may be null) names the range in JSON output.
+// The names the JSON object of an instruction gives besides the record: the symbol that starts at the
+// instruction, and the one that holds its target (with the target's offset in it).
+struct JsonNames {
+  const Symbol* label = nullptr;
+  const Symbol* target = nullptr;
+  uint64_t targetOffset = 0;
+};
+
+// A linear sweep writing one line (or JSON object) per instruction: an undefined opcode gives a one-byte
+// "??? " line and the sweep goes on; an instruction cut off by the end of the input gives a "(truncated)"
+// line with the bytes left and ends the range. With a symbol index, a label line comes before each
+// instruction that starts at a symbol of the range's section, the sweep starts again at a symbol that
+// lies inside an instruction, and branch and RIP-relative targets are followed by "<name+0x12>".
+class Sweeper {
+ public:
+  Sweeper(const Options& options, Output* out, const SymbolIndex* symbols = nullptr);
+  // Starts a range at `address`: `name` names it in JSON (may be null), `section` is its section header
+  // (kNoSection: none), `size` its length when known (for the width of the addresses).
+  void Begin(uint64_t address, const char* name, uint32_t section, std::optional<uint64_t> size);
+  // Decodes the instructions that lie whole in data[0, size) and returns the bytes they took; the range
+  // goes on with the next Feed at data[returned]. With `last`, the end of the data is the end of the
+  // range: every byte is taken, the cut-off instruction included.
+  size_t Feed(const uint8_t* data, size_t size, bool last);
+  uint64_t Next() const { return next_; }  // the address of the next instruction
+
+ private:
+  void Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text);
+  void Label(const Symbol& symbol);
+  std::string_view ListingText(const DecodeRecord& r);
+
+  const Options& options_;
+  Output* out_;
+  const SymbolIndex* symbols_;
+  DecodeRecord record_;
+  const char* name_ = nullptr;
+  uint32_t section_ = kNoSection;
+  uint64_t next_ = 0;
+  int width_ = 8;
+  const Symbol* label_ = nullptr;  // the next symbol of the section, up to labelsEnd_
+  const Symbol* labelsEnd_ = nullptr;
+  std::string text_;  // the line being built
+};
+
+// Sweeps one buffer as a whole range, without symbols.
 void Disassemble(const uint8_t* data, size_t size, uint64_t address, const Options& options,
                  const char* section, Output* out);
 
@@ -100,9 +147,10 @@ void Disassemble(const uint8_t* data, size_t size, uint64_t address, const Optio
 // \u00XX.
 void AppendJsonString(std::string* out, std::string_view s);
 
-// One JSON object (no line end) for a decoded record: every public field, constants by name.
+// One JSON object (no line end) for a decoded record: every public field, constants by name, 64-bit
+// values as "0x..." strings (a signed one as "-0x..." when negative).
 void AppendJson(std::string* out, const DecodeRecord& r, int32_t result, const uint8_t* bytes, size_t count,
-                uint64_t address, const char* section);
+                uint64_t address, const char* section, const JsonNames& names = {});
 
 // Runs the command: parses the arguments, reads the input, writes the listing to `out` and any error
 // as one line to `err`. Returns the exit status (0, 1 for a failure of the input, 2 for a usage error).

@@ -398,6 +398,28 @@ X86DEC_API int32_t DecodeInstruction(DecodeRecord* record);
  * NULL; it is all zero on a result of 0 or -1, and for a length above 255. */
 X86DEC_API int32_t DecodeLength(const void* code, uint32_t limit, uint32_t architecture, uint64_t options,
                                 InstructionLayout* layout);
+/* Decodes a linear sweep of the `size` bytes at `code`, up to `capacity` instructions, into the caller's
+ * arrays. Instruction i is what DecodeInstruction gives with CodeAddress = code + offset, RuntimeAddress =
+ * address + offset, BufferLimit = the bytes left (at most 0xFFFFFFFF), Architecture = architecture and
+ * FormatOptions = options, except that runtime addresses are taken as they are: at address 0 targets
+ * count from 0, not from the host address of the bytes.
+ *   results  (required, `capacity` elements): results[i] is the length of instruction i, or
+ *            DECODE_UNKNOWN_OPCODE for an undefined opcode, which covers one byte ("??? ") and the sweep
+ *            goes on with the next byte.
+ *   records  (NULL, or `capacity` records): records[i] is the record of instruction i.
+ *   lines    (NULL, or SWEEP_LINES_SIZE(capacity) bytes): the Text of each instruction in turn, each
+ *            followed by a newline, and a terminating NUL after the last.
+ * The sweep stops after `capacity` instructions, at the end of the bytes, or before an instruction cut
+ * off by the end of the bytes (it gets no result; its record slot may have been written). Returns the
+ * number of instructions decoded; `*consumed` (unless NULL) receives the bytes they cover. A count below
+ * `capacity` means the sweep is over: then `*consumed` < size means the bytes from there on are a
+ * cut-off instruction. With NULL code or results nothing is decoded. Reads nothing outside the `size`
+ * bytes and writes nothing outside the arrays; keeps no state, so any number of threads may sweep. */
+#define SWEEP_LINE_BYTES 64u /* the longest line: 63 characters of Text and the newline */
+#define SWEEP_LINES_SIZE(capacity) ((capacity)*SWEEP_LINE_BYTES + 1u)
+X86DEC_API size_t DecodeSweep(const void* code, size_t size, uint64_t address, uint32_t architecture,
+                              uint64_t options, DecodeRecord* records, int32_t* results, char* lines,
+                              size_t capacity, size_t* consumed);
 /* The decoder's version ("4.1") and revision ("172"). */
 X86DEC_API const char* EngineVersion(void);
 X86DEC_API const char* EngineRevision(void);

@@ -126,11 +126,11 @@ void Bound(DecodeRecord* r) {
     RejectOpcode(r);
     return;
   }
-  // bound has no register form: outside 64-bit mode 62 with mod 3 is the first byte of an EVEX prefix,
-  // which this decoder does not know. It is rejected before anything is written, so that the next decode
-  // starts on the byte after 62. (A ModRM byte beyond the limit ends the decode in the pattern below.)
+  // A register operand is no bound pair: with mod 3 the byte is the EVEX prefix of AVX-512 instructions,
+  // which this decoder does not know. Rejected before anything is written.
   uint8_t modrm;
-  if (ReadModRmByte(r, &modrm) && (modrm >> 6) == 3) {
+  if (!ReadModRmByte(r, &modrm)) return;
+  if ((modrm >> 6) == 3) {
     RejectOpcode(r);
     return;
   }

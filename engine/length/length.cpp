@@ -1,0 +1,294 @@
+// DecodeLength: the length of one instruction and where its parts lie, from the tables of length_maps.h.
+// It walks the bytes once: the prefixes, the escapes, the opcode, then the ModRM byte, SIB byte,
+// displacement and immediate the tables name. It reads a byte only after checking that it lies within
+// the limit, in the order the full decoder checks them, so that a cut instruction gives 0 exactly where
+// the full decoder gives 0 and an undefined one -1 exactly where it gives -1.
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+#include "core/x86dec.h"
+#include "length/length_maps.h"
+
+namespace x86dec::length {
+
+namespace {
+
+// A prefix chain longer than this is rejected (the full decoder's bound: the length must fit the result).
+constexpr uint64_t kLongestPrefixChain = INT32_MAX - 64;
+
+enum : uint8_t { kAddress16, kAddress32, kAddress64 };
+
+// What an immediate kind amounts to under one prefix state, in one byte: the size of the first part
+// (bits 0-3), of the second (bits 4-5), whether the first is an address (A0-A3, bit 6) or a relative
+// branch offset (bit 7).
+constexpr uint8_t kSecondShift = 4, kAddressPart = 0x40, kRelativePart = 0x80;
+
+// What follows a ModRM byte, by addressing and ModRM byte: the displacement size (bits 0-2), a SIB byte,
+// and RIP-relative addressing (mod 0, r/m 5 in 64-bit mode, whatever the address size).
+constexpr uint8_t kSib = 8, kRip = 16;
+constexpr uint8_t ModRmInfo(int addressing, int modrm) {
+  const int mod = modrm >> 6, rm = modrm & 7;
+  if (mod == 3) return 0;
+  if (addressing == kAddress16) {
+    if (mod == 0) return rm == 6 ? 2 : 0;
+    return mod == 1 ? 1 : 2;
+  }
+  if (mod == 0 && rm == 5) return addressing == kAddress64 ? 4 | kRip : 4;
+  return (rm == 4 ? kSib : 0) | (mod == 1 ? 1 : mod == 2 ? 4 : 0);
+}
+
+// The layout as two words, in the order of its fields (Length in the lowest byte of `low`).
+struct Parts {
+  uint64_t low = 0;
+  uint32_t high = 0;
+  void Set(int field, uint64_t value) {
+    if (field < 8) {
+      low |= value << (8 * field);
+    } else {
+      high |= static_cast<uint32_t>(value << (8 * (field - 8)));
+    }
+  }
+};
+enum Field : int {
+  kLength,
+  kPrefixCount,
+  kOpcodeOffset,
+  kModRmOffset,
+  kDisplacementOffset,
+  kDisplacementSize,
+  kImmediateOffset,
+  kImmediateSize,
+  kImmediate2Offset,
+  kImmediate2Size,
+  kFlags,
+};
+static_assert(offsetof(InstructionLayout, Immediate2Offset) == kImmediate2Offset &&
+              offsetof(InstructionLayout, Flags) == kFlags &&
+              offsetof(InstructionLayout, ImmediateSize) == 7);
+
+// What follows a ModRM byte, by addressing and ModRM byte, as a word in the order of the layout: the
+// ModRM offset (1), displacement offset and size, counted from the opcode byte; in the place of Length the
+// bytes from the opcode byte to the end of the displacement, in the place of PrefixCount the kSib and kRip
+// bits and kDisplaced (there is a displacement, whose offset is counted from the opcode byte too).
+constexpr uint8_t kDisplaced = 32;
+constexpr uint64_t ModRmTemplate(int sib, int displacement, bool rip) {
+  uint64_t t = uint64_t{1} << (8 * kModRmOffset);
+  if (displacement != 0) {
+    t |= static_cast<uint64_t>(2 + sib) << (8 * kDisplacementOffset);
+    t |= static_cast<uint64_t>(displacement) << (8 * kDisplacementSize);
+  }
+  const unsigned bits = (sib ? kSib : 0) | (rip ? kRip : 0) | (displacement ? kDisplaced : 0);
+  return t | uint64_t{bits} << (8 * kPrefixCount) | static_cast<uint64_t>(2 + sib + displacement);
+}
+constexpr auto kModRmTemplates = [] {
+  std::array<std::array<uint64_t, 256>, 3> t{};
+  for (int a = 0; a < 3; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const uint8_t info = ModRmInfo(a, b);
+      t[a][b] = ModRmTemplate((info & kSib) != 0, info & 7, (info & kRip) != 0);
+    }
+  }
+  return t;
+}();
+// A SIB byte without a base (mod 0, base 5): a 32-bit displacement after it.
+constexpr uint64_t kNoBaseTemplate = ModRmTemplate(1, 4, false);
+
+// The parts after the opcode of an instruction without a ModRM byte, by its packed immediate byte: the
+// layout's fields counted from the byte after the opcode (the anchor), with a 1 in each byte that holds an
+// offset (the anchor is added there), and the bytes they cover.
+struct PlainTemplate {
+  uint64_t low = 0, lowAnchor = 0;
+  uint32_t high = 0, highAnchor = 0;
+  uint32_t size = 0;
+};
+
+constexpr auto kPlainTemplates = [] {
+  std::array<PlainTemplate, 256> t{};
+  for (unsigned i = 0; i < 256; ++i) {
+    const uint64_t first = i & 15, second = i >> kSecondShift & 3;
+    PlainTemplate& pt = t[i];
+    if (i & kAddressPart) {
+      pt.lowAnchor |= uint64_t{1} << (8 * kDisplacementOffset);
+      pt.low |= first << (8 * kDisplacementSize);
+    } else if (first != 0) {
+      pt.lowAnchor |= uint64_t{1} << (8 * kImmediateOffset);
+      pt.low |= first << (8 * kImmediateSize);
+    }
+    if (second != 0) {
+      pt.high |= static_cast<uint32_t>(first << (8 * (kImmediate2Offset - 8)) |
+                                       second << (8 * (kImmediate2Size - 8)));
+      pt.highAnchor |= 1u << (8 * (kImmediate2Offset - 8));
+    }
+    if (i & kRelativePart) pt.high |= LAYOUT_RELATIVE_BRANCH << (8 * (kFlags - 8));
+    pt.size = static_cast<uint32_t>(first + second);
+  }
+  return t;
+}();
+
+// What the mode, 66, 67 and REX.W decide: the bytes of each immediate kind, what follows each ModRM byte
+// at the address size, and the prefix condition Size16.
+struct alignas(32) Sizes {
+  std::array<uint8_t, 16> immediate;       // by Imm
+  const std::array<uint64_t, 256>* modrm;  // kModRmTemplates of the address size
+  uint8_t size16;                          // kSize16 when the operand size is 16, else 0
+};
+
+constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w) {
+  const int operand = mode == 16 ? (p66 ? 32 : 16) : mode == 32 ? (p66 ? 16 : 32) : (w ? 64 : p66 ? 16 : 32);
+  const int address = mode == 16 ? (p67 ? 32 : 16) : mode == 32 ? (p67 ? 16 : 32) : (p67 ? 32 : 64);
+  const uint8_t z = operand == 16 ? 2 : 4;
+  Sizes s{};
+  s.immediate[static_cast<int>(kIb)] = 1;
+  s.immediate[static_cast<int>(kIw)] = 2;
+  s.immediate[static_cast<int>(kIz)] = z;
+  s.immediate[static_cast<int>(kIv)] = operand == 64 ? 8 : z;
+  s.immediate[static_cast<int>(kMoffs)] = static_cast<uint8_t>(address / 8) | kAddressPart;
+  s.immediate[static_cast<int>(kEnter)] = 2 | 1 << kSecondShift;
+  s.immediate[static_cast<int>(kFarPtr)] = z | 2 << kSecondShift;
+  s.immediate[static_cast<int>(kRel8)] = 1 | kRelativePart;
+  s.immediate[static_cast<int>(kRelZ)] = z | kRelativePart;
+  s.immediate[static_cast<int>(kTestIb)] = 1;  // test only: the ModRM byte decides
+  s.immediate[static_cast<int>(kTestIz)] = z;
+  s.modrm = &kModRmTemplates[mode == 64 ? kAddress64 : address == 16 ? kAddress16 : kAddress32];
+  s.size16 = operand == 16 ? kSize16 : 0;
+  return s;
+}
+
+// Everything a decode in one mode, with or without DECODE_MODERN, reads: its prefix bytes (in place, so
+// that the first byte is classified one load after the context is found), its four maps and its sizes by
+// prefix state (66 | 67 << 1 | REX.W << 2).
+struct alignas(64) Context {
+  std::array<uint8_t, 256> prefixBytes;
+  const MapSet* maps;
+  std::array<Sizes, 8> sizes;
+};
+
+constexpr Context BuildContext(int mode, bool modern) {
+  const bool long64 = mode == 64;
+  Context c{kPrefixBytes[modern][long64], &kMaps[modern][long64], {}};
+  for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4);
+  return c;
+}
+
+// By DECODE_MODERN * 4 + mode (16-bit 0, 32-bit 1, 64-bit 2); the fourth of each four is 32-bit code too.
+constexpr Context kContexts[8] = {
+    BuildContext(16, false), BuildContext(32, false), BuildContext(64, false), BuildContext(32, false),
+    BuildContext(16, true),  BuildContext(32, true),  BuildContext(64, true),  BuildContext(32, true),
+};
+
+// The walk: the result, and the layout's fields in `out` (meaningful only for a result from 1 to 255).
+inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context, Parts& out) {
+  const std::array<uint8_t, 256>& prefixBytes = context.prefixBytes;
+  const MapSet& maps = *context.maps;
+
+  // Prefixes: each needs the byte after it within the limit.
+  uint64_t pos = 0;
+  unsigned state = 0;
+  unsigned b = p[0];  // the first byte is read without a check, as the full decoder reads it
+  for (unsigned bits; (bits = prefixBytes[b]) != 0;) {
+    if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
+    state |= bits;
+    if (++pos > kLongestPrefixChain) return DECODE_UNKNOWN_OPCODE;
+    b = p[pos];
+  }
+  out.Set(kPrefixCount, pos);
+  const Sizes& sizes = context.sizes[(state >> 2) & 7];
+
+  // Escapes: each needs the next byte within the limit.
+  Entry e = maps[0][b];
+  if (e.form == kEscape0F) {
+    if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
+    b = p[++pos];
+    e = maps[1][b];
+    if (e.form == kEscape38 || e.form == kEscape3A) {
+      if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
+      const int next = e.form == kEscape38 ? 2 : 3;
+      b = p[++pos];
+      e = maps[next][b];
+    }
+  }
+  const uint64_t opcode = pos;
+  out.Set(kOpcodeOffset, opcode);
+  uint64_t end = opcode + 1;
+  unsigned immediate = sizes.immediate[static_cast<int>(e.imm)];
+
+  if (e.form == kPlain) {
+    const PlainTemplate& t = kPlainTemplates[immediate];
+    out.low += t.low + end * t.lowAnchor;
+    out.high += t.high + static_cast<uint32_t>(end) * t.highAnchor;
+    end += t.size;
+    if (end > available) return DECODE_OUT_OF_BLOCK;
+    return static_cast<int32_t>(end);
+  }
+  if (e.form != kModRm) return DECODE_UNKNOWN_OPCODE;
+
+  // The ModRM byte. A rule with an early set looks at it before the prefixes; one without tests the
+  // prefixes before the byte is read.
+  if (e.rule != kAny) {
+    const Rule& rule = kRules[e.rule];
+    const unsigned inForce = (state & (kF2 | kF3 | k66)) | sizes.size16;
+    const bool prefixesMissing = rule.needs != 0 && (rule.needs & inForce) == 0;
+    if (prefixesMissing && !rule.hasEarly) return DECODE_UNKNOWN_OPCODE;
+    if (opcode + 2 > available) return DECODE_OUT_OF_BLOCK;
+    if (rule.hasEarly && (prefixesMissing || !rule.early[sizes.size16 != 0].Has(p[opcode + 1]))) {
+      return DECODE_UNKNOWN_OPCODE;
+    }
+  } else if (opcode + 2 > available) {
+    return DECODE_OUT_OF_BLOCK;
+  }
+  const unsigned modrm = p[opcode + 1];
+
+  // SIB and displacement: the template of the ModRM byte, whose offsets count from the opcode byte.
+  uint64_t t = (*sizes.modrm)[modrm];
+  if (t & uint64_t{kSib} << (8 * kPrefixCount)) {
+    if (opcode + 3 > available) return DECODE_OUT_OF_BLOCK;
+    if ((modrm >> 6) == 0 && (p[opcode + 2] & 7) == 5) t = kNoBaseTemplate;  // no base: a 32-bit displacement
+  }
+  const unsigned bits = static_cast<unsigned>(t >> (8 * kPrefixCount)) & 0xFF;
+  const uint64_t anchors = uint64_t{1} << (8 * kModRmOffset) | static_cast<uint64_t>((bits & kDisplaced) != 0)
+                                                                   << (8 * kDisplacementOffset);
+  out.low += (t & ~uint64_t{0xFFFF}) + opcode * anchors;
+  static_assert(kRip >> 3 == LAYOUT_RIP_RELATIVE);
+  out.Set(kFlags, (bits & kRip) >> 3);
+  end = opcode + (t & 0xFF);
+
+  // The immediate (F6 and F7 have one for test only), then the members rejected once the whole
+  // instruction is read.
+  if (e.imm >= kTestIb && ((modrm >> 3) & 7) >= 2) immediate = 0;
+  out.Set(kImmediateOffset, end & -static_cast<uint64_t>(immediate != 0));
+  out.Set(kImmediateSize, immediate);
+  end += immediate;
+  if (end > available) return DECODE_OUT_OF_BLOCK;
+  if (e.rule != kAny && !kRules[e.rule].late.Has(static_cast<uint8_t>(modrm))) return DECODE_UNKNOWN_OPCODE;
+  return static_cast<int32_t>(end);
+}
+
+}  // namespace
+
+}  // namespace x86dec::length
+
+using namespace x86dec::length;
+
+extern "C" int32_t DecodeLength(const void* code, uint32_t limit, uint32_t architecture, uint64_t options,
+                                InstructionLayout* layout) {
+  const int mode = architecture == 64 ? 2 : architecture == 16 ? 0 : 1;
+  const Context& context = kContexts[((options & DECODE_MODERN) != 0) << 2 | mode];
+  Parts out;
+  const int32_t result =
+      Walk(static_cast<const uint8_t*>(code), limit != 0 ? limit : UINT64_MAX, context, out);
+  if (layout != nullptr) {
+    if (result <= 0 || result > 255) out = Parts{};
+    out.Set(kLength, result > 0 && result <= 255 ? static_cast<uint64_t>(result) : 0);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(layout, &out.low, 8);
+      std::memcpy(reinterpret_cast<char*>(layout) + 8, &out.high, 4);
+    } else {
+      auto* bytes = reinterpret_cast<uint8_t*>(layout);
+      for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(out.low >> (8 * i));
+      for (int i = 0; i < 4; ++i) bytes[8 + i] = static_cast<uint8_t>(out.high >> (8 * i));
+    }
+  }
+  return result;
+}

@@ -1,0 +1,449 @@
+// The tables of DecodeLength: for each opcode of the one-byte, 0F, 0F 38 and 0F 3A maps, what follows the
+// opcode byte (nothing, an immediate, a ModRM byte with its SIB byte, displacement and immediate) and
+// which prefixes, modes and ModRM bytes the decoder accepts with it. They are this family's own: rows in
+// opcode order, one row per opcode or run of opcodes that share a shape, built into 256-entry maps at
+// compile time (a slot placed twice stops the build).
+//
+// Every rejection of the full decoder has its row here, and the moment it happens decides whether a cut
+// instruction gives 0 or -1:
+//   - an undefined opcode, a mode rule (kNot64 / kOnly64) or a missing mandatory prefix rejects as soon as
+//     the opcode byte is read;
+//   - an `early` ModRM set rejects as soon as the ModRM byte is read (group members picked by the reg
+//     field, x87 forms, memory-only and register-only forms); a rule with an early set tests its
+//     prefixes only after the ModRM byte, as the SIMD members with a mod rule do;
+//   - a `late` ModRM set rejects once the whole instruction lies within the limit (forms the decoder
+//     decodes in full before it looks at them: mov with cr/dr, 0F BA, 0F C7, the memory forms of
+//     0F 71-73).
+//
+// DECODE_MODERN: each row carries an Era. The default maps take kAlways and kClassic rows, the modern maps
+// kAlways and kModern rows; both are built from the same rows. Today every row is kAlways, so both sets
+// of maps are the same (the decoder ignores the option). An instruction that only the modern decoder
+// knows gets a kModern row; a slot it redefines moves its old row to kClassic. VEX and EVEX come the same
+// way: kModern rows give C4, C5 and 62 forms of their own (outside 64-bit mode only where the ModRM byte
+// has mod 3; with another mod they stay les, lds and bound), whose walk reads the prefix's bytes, takes
+// the map, pp, L and W from them and looks the opcode up in maps built at compile time from the vector
+// families' own constexpr rows (a ModRM byte or not, an immediate or is4 byte, the pp / L / W
+// combinations each opcode accepts, as a rule's `needs` does for F2, F3 and 66). An EVEX compressed
+// displacement is one byte, so the tuple type plays no part in the length.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
+namespace x86dec::length {
+
+// ---- What follows the opcode byte -------------------------------------------------------------------------
+enum class Form : uint8_t {
+  kUndefined,  // rejected as soon as the opcode byte is read
+  kPlain,      // no ModRM byte: the immediate (if any) follows the opcode
+  kModRm,      // a ModRM byte, SIB and displacement as it says, then the immediate
+  kPrefix,     // a legacy prefix (which one follows from the byte)
+  kRex,        // a REX prefix (64-bit mode)
+  kEscape0F,   // 0F: the next byte is an opcode of the 0F map
+  kEscape38,   // 0F 38
+  kEscape3A,   // 0F 3A
+};
+
+// The immediate after the opcode (and after the ModRM operand). z: 2 bytes at operand size 16, else 4;
+// v: 8 at operand size 64, else z.
+enum class Imm : uint8_t {
+  kNone,
+  kIb,      // 1 byte
+  kIw,      // 2 bytes (ret imm16)
+  kIz,      // z bytes
+  kIv,      // v bytes (mov r, imm: B8-BF)
+  kMoffs,   // A0-A3: an address of the address size, counted as the displacement
+  kEnter,   // C8: a word, then a byte (the second immediate)
+  kFarPtr,  // 9A, EA: a z-byte offset, then the word selector (the second immediate)
+  kRel8,    // a 1-byte branch offset
+  kRelZ,    // a z-byte branch offset
+  kTestIb,  // F6: 1 byte for test (reg 0, 1), none for the other members
+  kTestIz,  // F7: z bytes for test (reg 0, 1), none for the other members
+};
+
+// ---- Sets of ModRM bytes ----------------------------------------------------------------------------------
+// A set of ModRM byte values, built from the fields the groups test.
+struct ModRmSet {
+  std::array<uint64_t, 4> bits{};
+
+  constexpr bool Has(uint8_t modrm) const { return (bits[modrm >> 6] >> (modrm & 63)) & 1; }
+  constexpr ModRmSet operator|(const ModRmSet& o) const {
+    ModRmSet s;
+    for (int i = 0; i < 4; ++i) s.bits[i] = bits[i] | o.bits[i];
+    return s;
+  }
+};
+
+// The bytes first..last.
+constexpr ModRmSet Bytes(int first, int last) {
+  ModRmSet s;
+  for (int b = first; b <= last; ++b) s.bits[b >> 6] |= uint64_t{1} << (b & 63);
+  return s;
+}
+constexpr ModRmSet Byte(int b) { return Bytes(b, b); }
+// Memory forms (mod 0-2) or register forms (mod 3) whose reg field is one of `regs` (bit n: reg n).
+constexpr ModRmSet Memory(unsigned regs = 0xFF) {
+  ModRmSet s;
+  for (int b = 0; b < 0xC0; ++b) {
+    if ((regs >> ((b >> 3) & 7)) & 1) s.bits[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  return s;
+}
+constexpr ModRmSet Register(unsigned regs = 0xFF) {
+  ModRmSet s;
+  for (int b = 0xC0; b < 0x100; ++b) {
+    if ((regs >> ((b >> 3) & 7)) & 1) s.bits[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  return s;
+}
+constexpr ModRmSet AnyMod(unsigned regs) { return Memory(regs) | Register(regs); }
+// Reg fields as the bit mask Memory and Register take: the ones listed, or all but the ones listed.
+constexpr unsigned Of(std::initializer_list<int> list) {
+  unsigned m = 0;
+  for (int r : list) m |= 1u << r;
+  return m;
+}
+constexpr unsigned AllBut(std::initializer_list<int> list) { return 0xFFu & ~Of(list); }
+constexpr ModRmSet Regs(std::initializer_list<int> list) { return AnyMod(Of(list)); }
+constexpr ModRmSet kEveryModRm = AnyMod(0xFF);
+
+// ---- Prefixes in force ------------------------------------------------------------------------------------
+// Bits of the prefix state. F2, F3 and 66 are "in force" once seen anywhere in the chain; 67 and REX.W only
+// change sizes (a REX.W stays in force whatever follows it). Size16: the operand size is 16 (16-bit code
+// without 66, other code with 66 and without REX.W).
+inline constexpr uint8_t kF2 = 1, kF3 = 2, k66 = 4, k67 = 8, kRexW = 16;
+inline constexpr uint8_t kSize16 = 32;
+
+// ---- Rules ------------------------------------------------------------------------------------------------
+// A rule of an opcode:
+//   needs         the prefixes of which one must be in force (F2, F3, 66 or Size16), 0 = none required
+//   early[size16] the ModRM bytes accepted as soon as the ModRM byte is read (by whether the operand size
+//                 is 16); hasEarly: the rule has such a set
+//   late          the ModRM bytes accepted once the whole instruction is read
+struct Rule {
+  uint8_t needs = 0;
+  ModRmSet early[2] = {kEveryModRm, kEveryModRm};
+  ModRmSet late = kEveryModRm;
+  bool hasEarly = false;
+};
+
+constexpr Rule Needs(uint8_t prefixes) { return {prefixes}; }
+constexpr Rule Early(const ModRmSet& set) { return {0, {set, set}, kEveryModRm, true}; }
+constexpr Rule Late(const ModRmSet& set) { return {0, {kEveryModRm, kEveryModRm}, set, false}; }
+
+enum RuleId : uint8_t {
+  kAny,           // no rule
+  kMemoryOnly,    // les, lds, bound outside 64-bit mode (mod 3: VEX / EVEX); movntps, movntq
+  kRegisterOnly,  // movmskps
+  kReg0,          // 8F pop, C6 / C7 mov: reg 0 only
+  kIncDec,        // FE: inc, dec
+  kGroupFF,       // FF: every member but reg 7
+  kX87D8,         // D8-DF: the defined memory members (by reg) and register forms (by byte)
+  kX87D9,
+  kX87DA,
+  kX87DB,
+  kX87DC,
+  kX87DD,
+  kX87DE,
+  kX87DF,
+  kGroup0F00,      // 0F 00: sldt .. verw, reg 6 and 7 undefined
+  kGroup0F01,      // 0F 01: descriptor tables, smsw, lmsw, invlpg, the operand-less register forms
+  kGroup0F01In64,  // the same with swapgs
+  kPrefetch,       // 0F 18: memory forms of reg 0-3
+  kGroup0FAE,      // 0F AE: state save and MXCSR in memory, the fences in register form
+  kShift71,        // 0F 71, 0F 72: reg 2, 4, 6; register forms only, rejected once read whole
+  kShift73,        // 0F 73: reg 2, 6; with operand size 16 also 3 and 7
+  kControlMove,    // 0F 20-23: register forms only, rejected once read whole
+  kBitTestIb,      // 0F BA: reg 4-7, rejected once read whole
+  kGroup0FC7,      // 0F C7: reg 1, 6, 7, rejected once read whole
+  kNeed66,         // the 66 prefix required
+  kNeedSize16,     // operand size 16 required (the AES instructions, pclmulqdq)
+  kNeedF2,         // lddqu, crc32
+  kNeedF2Or66,     // addsubps / addsubpd
+  kNeedMandatory,  // F2, F3 or 66 (0F D6, 0F E6)
+  kRuleCount,
+};
+
+inline constexpr auto kRules = [] {
+  std::array<Rule, kRuleCount> r{};
+  r[kMemoryOnly] = Early(Memory());
+  r[kRegisterOnly] = Early(Register());
+  r[kReg0] = Early(Regs({0}));
+  r[kIncDec] = Early(Regs({0, 1}));
+  r[kGroupFF] = Early(Regs({0, 1, 2, 3, 4, 5, 6}));
+  // x87: memory members by reg field, register forms by the whole byte.
+  r[kX87D8] = Early(kEveryModRm);
+  r[kX87D9] = Early(Memory(AllBut({1})) | Bytes(0xC0, 0xD0) | Bytes(0xD8, 0xE1) | Bytes(0xE4, 0xE5) |
+                    Bytes(0xE8, 0xEE) | Bytes(0xF0, 0xFF));
+  r[kX87DA] = Early(Memory() | Bytes(0xC0, 0xDF) | Byte(0xE9));
+  r[kX87DB] = Early(Memory(AllBut({4, 6})) | Bytes(0xC0, 0xE5) | Bytes(0xE8, 0xF7));
+  r[kX87DC] = Early(kEveryModRm);
+  r[kX87DD] = Early(Memory(AllBut({5})) | Bytes(0xC0, 0xEF));
+  r[kX87DE] = Early(Memory() | Bytes(0xC0, 0xD7) | Byte(0xD9) | Bytes(0xE0, 0xFF));
+  r[kX87DF] = Early(Memory() | Bytes(0xC0, 0xE0) | Bytes(0xE8, 0xF7));
+  // 0F 01 register forms: vmcall .. vmxoff, monitor, mwait, xgetbv, xsetbv, the SVM forms, rdtscp; reg 4
+  // (smsw) and 6 (lmsw) take any register.
+  constexpr ModRmSet k0F01 = Memory(AllBut({5})) | Register(Of({4, 6})) | Bytes(0xC1, 0xC4) |
+                             Bytes(0xC8, 0xC9) | Bytes(0xD0, 0xD1) | Bytes(0xD8, 0xDF) | Byte(0xF9);
+  r[kGroup0F00] = Early(Regs({0, 1, 2, 3, 4, 5}));
+  r[kGroup0F01] = Early(k0F01);
+  r[kGroup0F01In64] = Early(k0F01 | Byte(0xF8));
+  r[kPrefetch] = Early(Memory(Of({0, 1, 2, 3})));
+  r[kGroup0FAE] = Early(Memory(AllBut({6})) | Register(Of({5, 6, 7})));
+  r[kShift71] = {0, {Regs({2, 4, 6}), Regs({2, 4, 6})}, Register(), true};
+  r[kShift73] = {0, {Regs({2, 6}), Regs({2, 3, 6, 7})}, Register(), true};
+  r[kControlMove] = Late(Register());
+  r[kBitTestIb] = Late(Regs({4, 5, 6, 7}));
+  r[kGroup0FC7] = Late(Regs({1, 6, 7}));
+  r[kNeed66] = Needs(k66);
+  r[kNeedSize16] = Needs(kSize16);
+  r[kNeedF2] = Needs(kF2);
+  r[kNeedF2Or66] = Needs(kF2 | k66);
+  r[kNeedMandatory] = Needs(kF2 | kF3 | k66);
+  return r;
+}();
+
+// ---- Rows -------------------------------------------------------------------------------------------------
+enum class Modes : uint8_t { kEvery, kNot64, kOnly64 };
+enum class Era : uint8_t { kAlways, kClassic, kModern };
+
+struct Row {
+  uint8_t first, last;  // the opcodes of the row
+  Form form;
+  Imm imm = Imm::kNone;
+  RuleId rule = kAny;
+  Modes modes = Modes::kEvery;
+  Era era = Era::kAlways;
+};
+
+using enum Form;
+using enum Imm;
+inline constexpr Modes kNot64 = Modes::kNot64;
+inline constexpr Modes kOnly64 = Modes::kOnly64;
+
+// clang-format off
+inline constexpr Row kOneByteRows[] = {
+    {0x00, 0x03, kModRm},            {0x04, 0x04, kPlain, kIb},      {0x05, 0x05, kPlain, kIz},  // add
+    {0x06, 0x07, kPlain, kNone, kAny, kNot64},                                                // push/pop es
+    {0x08, 0x0B, kModRm},            {0x0C, 0x0C, kPlain, kIb},      {0x0D, 0x0D, kPlain, kIz},  // or
+    {0x0E, 0x0E, kPlain, kNone, kAny, kNot64},                                                // push cs
+    {0x0F, 0x0F, kEscape0F},
+    {0x10, 0x13, kModRm},            {0x14, 0x14, kPlain, kIb},      {0x15, 0x15, kPlain, kIz},  // adc
+    {0x16, 0x17, kPlain, kNone, kAny, kNot64},                                                // push/pop ss
+    {0x18, 0x1B, kModRm},            {0x1C, 0x1C, kPlain, kIb},      {0x1D, 0x1D, kPlain, kIz},  // sbb
+    {0x1E, 0x1F, kPlain, kNone, kAny, kNot64},                                                // push/pop ds
+    {0x20, 0x23, kModRm},            {0x24, 0x24, kPlain, kIb},      {0x25, 0x25, kPlain, kIz},  // and
+    {0x26, 0x26, kPrefix},                                                                    // es:
+    {0x27, 0x27, kPlain, kNone, kAny, kNot64},                                                // daa
+    {0x28, 0x2B, kModRm},            {0x2C, 0x2C, kPlain, kIb},      {0x2D, 0x2D, kPlain, kIz},  // sub
+    {0x2E, 0x2E, kPrefix},                                                                    // cs:
+    {0x2F, 0x2F, kPlain, kNone, kAny, kNot64},                                                // das
+    {0x30, 0x33, kModRm},            {0x34, 0x34, kPlain, kIb},      {0x35, 0x35, kPlain, kIz},  // xor
+    {0x36, 0x36, kPrefix},                                                                    // ss:
+    {0x37, 0x37, kPlain, kNone, kAny, kNot64},                                                // aaa
+    {0x38, 0x3B, kModRm},            {0x3C, 0x3C, kPlain, kIb},      {0x3D, 0x3D, kPlain, kIz},  // cmp
+    {0x3E, 0x3E, kPrefix},                                                                    // ds:
+    {0x3F, 0x3F, kPlain, kNone, kAny, kNot64},                                                // aas
+    {0x40, 0x4F, kPlain, kNone, kAny, kNot64},                                                // inc, dec
+    {0x40, 0x4F, kRex, kNone, kAny, kOnly64},                                                 // REX
+    {0x50, 0x5F, kPlain},                                                                     // push, pop
+    {0x60, 0x61, kPlain, kNone, kAny, kNot64},                                                // pusha, popa
+    {0x62, 0x62, kModRm, kNone, kMemoryOnly, kNot64},                                         // bound
+    {0x63, 0x63, kModRm},                                                                     // arpl, movsxd
+    {0x64, 0x67, kPrefix},                                                                    // fs: gs: 66 67
+    {0x68, 0x68, kPlain, kIz},       {0x69, 0x69, kModRm, kIz},                               // push, imul
+    {0x6A, 0x6A, kPlain, kIb},       {0x6B, 0x6B, kModRm, kIb},                               // push, imul
+    {0x6C, 0x6F, kPlain},                                                                     // ins, outs
+    {0x70, 0x7F, kPlain, kRel8},                                                              // jcc
+    {0x80, 0x80, kModRm, kIb},       {0x81, 0x81, kModRm, kIz},                               // ALU group
+    {0x82, 0x82, kModRm, kIb, kAny, kNot64},
+    {0x83, 0x83, kModRm, kIb},
+    {0x84, 0x8E, kModRm},                                                                     // test .. mov sreg
+    {0x8F, 0x8F, kModRm, kNone, kReg0},                                                       // pop r/m
+    {0x90, 0x99, kPlain},                                                                     // nop, xchg, cbw, cwd
+    {0x9A, 0x9A, kPlain, kFarPtr, kAny, kNot64},                                              // call far
+    {0x9B, 0x9F, kPlain},                                                                     // wait .. lahf
+    {0xA0, 0xA3, kPlain, kMoffs},                                                             // mov moffs
+    {0xA4, 0xA7, kPlain},                                                                     // movs, cmps
+    {0xA8, 0xA8, kPlain, kIb},       {0xA9, 0xA9, kPlain, kIz},                               // test
+    {0xAA, 0xAF, kPlain},                                                                     // stos .. scas
+    {0xB0, 0xB7, kPlain, kIb},       {0xB8, 0xBF, kPlain, kIv},                               // mov r, imm
+    {0xC0, 0xC1, kModRm, kIb},                                                                // shift group
+    {0xC2, 0xC2, kPlain, kIw},       {0xC3, 0xC3, kPlain},                                    // ret
+    {0xC4, 0xC5, kModRm, kNone, kMemoryOnly, kNot64},                                         // les, lds
+    {0xC6, 0xC6, kModRm, kIb, kReg0},                                                         // mov r/m, imm
+    {0xC7, 0xC7, kModRm, kIz, kReg0},
+    {0xC8, 0xC8, kPlain, kEnter},    {0xC9, 0xC9, kPlain},                                    // enter, leave
+    {0xCA, 0xCA, kPlain, kIw},       {0xCB, 0xCC, kPlain},                                    // retf, int3
+    {0xCD, 0xCD, kPlain, kIb},                                                                // int
+    {0xCE, 0xCE, kPlain, kNone, kAny, kNot64},                                                // into
+    {0xCF, 0xCF, kPlain},                                                                     // iret
+    {0xD0, 0xD3, kModRm},                                                                     // shift group
+    {0xD4, 0xD5, kPlain, kIb, kAny, kNot64},                                                  // aam, aad
+    {0xD6, 0xD7, kPlain},                                                                     // salc, xlatb
+    {0xD8, 0xD8, kModRm, kNone, kX87D8},     {0xD9, 0xD9, kModRm, kNone, kX87D9},             // x87
+    {0xDA, 0xDA, kModRm, kNone, kX87DA},     {0xDB, 0xDB, kModRm, kNone, kX87DB},
+    {0xDC, 0xDC, kModRm, kNone, kX87DC},     {0xDD, 0xDD, kModRm, kNone, kX87DD},
+    {0xDE, 0xDE, kModRm, kNone, kX87DE},     {0xDF, 0xDF, kModRm, kNone, kX87DF},
+    {0xE0, 0xE3, kPlain, kRel8},                                                              // loop, jcxz
+    {0xE4, 0xE7, kPlain, kIb},                                                                // in, out
+    {0xE8, 0xE9, kPlain, kRelZ},                                                              // call, jmp
+    {0xEA, 0xEA, kPlain, kFarPtr, kAny, kNot64},                                              // jmp far
+    {0xEB, 0xEB, kPlain, kRel8},                                                              // jmp short
+    {0xEC, 0xEF, kPlain},                                                                     // in, out dx
+    {0xF0, 0xF0, kPrefix},                                                                    // lock
+    {0xF1, 0xF1, kPlain},                                                                     // int1
+    {0xF2, 0xF3, kPrefix},                                                                    // repne, rep
+    {0xF4, 0xF5, kPlain},                                                                     // hlt, cmc
+    {0xF6, 0xF6, kModRm, kTestIb},   {0xF7, 0xF7, kModRm, kTestIz},                           // unary group
+    {0xF8, 0xFD, kPlain},                                                                     // clc .. std
+    {0xFE, 0xFE, kModRm, kNone, kIncDec},                                                     // inc, dec
+    {0xFF, 0xFF, kModRm, kNone, kGroupFF},                                                    // inc .. push
+};
+
+inline constexpr Row k0FRows[] = {
+    {0x00, 0x00, kModRm, kNone, kGroup0F00},
+    {0x01, 0x01, kModRm, kNone, kGroup0F01, kNot64},
+    {0x01, 0x01, kModRm, kNone, kGroup0F01In64, kOnly64},
+    {0x02, 0x03, kModRm},                                             // lar, lsl
+    {0x05, 0x05, kPlain, kNone, kAny, kOnly64},                       // syscall
+    {0x06, 0x06, kPlain},                                             // clts
+    {0x07, 0x07, kPlain, kNone, kAny, kOnly64},                       // sysret
+    {0x08, 0x09, kPlain},                                             // invd, wbinvd
+    {0x0B, 0x0B, kPlain},                                             // ud2
+    {0x0D, 0x0D, kModRm},                                             // nop
+    {0x0E, 0x0E, kPlain},                                             // femms
+    {0x10, 0x17, kModRm},                                             // SSE moves, unpacks
+    {0x18, 0x18, kModRm, kNone, kPrefetch},
+    {0x19, 0x1F, kModRm},                                             // hint nops
+    {0x20, 0x23, kModRm, kNone, kControlMove},                        // mov cr / dr
+    {0x28, 0x2A, kModRm},                                             // movaps, cvtpi2ps
+    {0x2B, 0x2B, kModRm, kNone, kMemoryOnly},                         // movntps
+    {0x2C, 0x2F, kModRm},                                             // cvt, comis
+    {0x30, 0x35, kPlain},                                             // wrmsr .. sysexit
+    {0x38, 0x38, kEscape38},
+    {0x3A, 0x3A, kEscape3A},
+    {0x40, 0x4F, kModRm},                                             // cmovcc
+    {0x50, 0x50, kModRm, kNone, kRegisterOnly},                       // movmskps
+    {0x51, 0x6B, kModRm},                                             // SSE arithmetic, MMX/SSE2 integer
+    {0x6C, 0x6D, kModRm, kNone, kNeed66},                             // punpcklqdq, punpckhqdq
+    {0x6E, 0x6F, kModRm},                                             // movd, movq
+    {0x70, 0x70, kModRm, kIb},                                        // pshuf
+    {0x71, 0x72, kModRm, kIb, kShift71},                              // shift groups
+    {0x73, 0x73, kModRm, kIb, kShift73},
+    {0x74, 0x76, kModRm},                                             // pcmpeq
+    {0x77, 0x77, kPlain},                                             // emms
+    {0x78, 0x79, kModRm},                                             // vmread, vmwrite
+    {0x7C, 0x7F, kModRm},                                             // hadd, hsub, movd, movq
+    {0x80, 0x8F, kPlain, kRelZ},                                      // jcc
+    {0x90, 0x9F, kModRm},                                             // setcc
+    {0xA0, 0xA2, kPlain},                                             // push/pop fs, cpuid
+    {0xA3, 0xA3, kModRm},                                             // bt
+    {0xA4, 0xA4, kModRm, kIb},       {0xA5, 0xA5, kModRm},            // shld
+    {0xA8, 0xAA, kPlain},                                             // push/pop gs, rsm
+    {0xAB, 0xAB, kModRm},                                             // bts
+    {0xAC, 0xAC, kModRm, kIb},       {0xAD, 0xAD, kModRm},            // shrd
+    {0xAE, 0xAE, kModRm, kNone, kGroup0FAE},
+    {0xAF, 0xB8, kModRm},                                             // imul .. popcnt
+    {0xB9, 0xB9, kPlain},                                             // ud2
+    {0xBA, 0xBA, kModRm, kIb, kBitTestIb},
+    {0xBB, 0xC1, kModRm},                                             // btc .. xadd
+    {0xC2, 0xC2, kModRm, kIb},                                        // cmpps
+    {0xC3, 0xC3, kModRm},                                             // movnti
+    {0xC4, 0xC6, kModRm, kIb},                                        // pinsrw, pextrw, shufps
+    {0xC7, 0xC7, kModRm, kNone, kGroup0FC7},
+    {0xC8, 0xCF, kPlain},                                             // bswap
+    {0xD0, 0xD0, kModRm, kNone, kNeedF2Or66},                         // addsubps / addsubpd
+    {0xD1, 0xD5, kModRm},
+    {0xD6, 0xD6, kModRm, kNone, kNeedMandatory},                      // movq, movq2dq, movdq2q
+    {0xD7, 0xE5, kModRm},
+    {0xE6, 0xE6, kModRm, kNone, kNeedMandatory},                      // cvt*dq
+    {0xE7, 0xE7, kModRm, kNone, kMemoryOnly},                         // movntq, movntdq
+    {0xE8, 0xEF, kModRm},
+    {0xF0, 0xF0, kModRm, kNone, kNeedF2},                             // lddqu
+    {0xF1, 0xFE, kModRm},
+};
+
+inline constexpr Row k0F38Rows[] = {
+    {0x00, 0x0B, kModRm},                                             // SSSE3
+    {0x10, 0x10, kModRm},                                             // pblendvb
+    {0x14, 0x15, kModRm, kNone, kNeed66},                             // blendvps, blendvpd
+    {0x17, 0x17, kModRm, kNone, kNeed66},                             // ptest
+    {0x1C, 0x1E, kModRm},                                             // pabs
+    {0x20, 0x25, kModRm, kNone, kNeed66},                             // pmovsx
+    {0x28, 0x2B, kModRm, kNone, kNeed66},                             // pmuldq .. packusdw
+    {0x30, 0x35, kModRm, kNone, kNeed66},                             // pmovzx
+    {0x37, 0x41, kModRm, kNone, kNeed66},                             // pcmpgtq .. phminposuw
+    {0xDB, 0xDF, kModRm, kNone, kNeedSize16},                         // AES
+    {0xF0, 0xF1, kModRm, kNone, kNeedF2},                             // crc32
+};
+
+inline constexpr Row k0F3ARows[] = {
+    {0x08, 0x0E, kModRm, kIb, kNeed66},                               // round, blend
+    {0x0F, 0x0F, kModRm, kIb},                                        // palignr
+    {0x14, 0x17, kModRm, kIb, kNeed66},                               // pextr, extractps
+    {0x20, 0x22, kModRm, kIb, kNeed66},                               // pinsr, insertps
+    {0x40, 0x42, kModRm, kIb, kNeed66},                               // dpps, dppd, mpsadbw
+    {0x44, 0x44, kModRm, kIb, kNeedSize16},                           // pclmulqdq
+    {0x60, 0x63, kModRm, kIb, kNeed66},                               // pcmpestr, pcmpistr
+    {0xDF, 0xDF, kModRm, kIb, kNeedSize16},                           // aeskeygenassist
+};
+// clang-format on
+
+// ---- The maps ---------------------------------------------------------------------------------------------
+struct alignas(4) Entry {  // read with one load
+  Form form = kUndefined;
+  Imm imm = kNone;
+  RuleId rule = kAny;
+};
+using Map = std::array<Entry, 256>;
+
+// Not constexpr on purpose: reaching it while a map is built at compile time stops the build.
+inline void RowPlacedTwice() {}
+
+template <size_t N>
+constexpr Map BuildMap(const Row (&rows)[N], bool long64, bool modern) {
+  Map map{};
+  std::array<bool, 256> taken{};
+  for (const Row& row : rows) {
+    if (row.modes == Modes::kNot64 && long64) continue;
+    if (row.modes == Modes::kOnly64 && !long64) continue;
+    if (row.era == (modern ? Era::kClassic : Era::kModern)) continue;
+    for (int b = row.first; b <= row.last; ++b) {
+      if (taken[b]) RowPlacedTwice();
+      taken[b] = true;
+      map[b] = {row.form, row.imm, row.rule};
+    }
+  }
+  return map;
+}
+
+// [map]: the one-byte map, 0F, 0F 38, 0F 3A.
+using MapSet = std::array<Map, 4>;
+constexpr MapSet BuildMaps(bool long64, bool modern) {
+  return {BuildMap(kOneByteRows, long64, modern), BuildMap(k0FRows, long64, modern),
+          BuildMap(k0F38Rows, long64, modern), BuildMap(k0F3ARows, long64, modern)};
+}
+
+// [modern][long64].
+inline constexpr MapSet kMaps[2][2] = {{BuildMaps(false, false), BuildMaps(true, false)},
+                                       {BuildMaps(false, true), BuildMaps(true, true)}};
+
+// Prefix bytes of the one-byte map: 0 for any other byte, else kIsPrefix and the state bits the byte sets
+// (a REX byte: kRexW when its W bit is set). [long64].
+inline constexpr uint8_t kIsPrefix = 0x80;
+constexpr std::array<uint8_t, 256> BuildPrefixBytes(const Map& oneByte) {
+  std::array<uint8_t, 256> bits{};
+  for (int b = 0; b < 256; ++b) {
+    if (oneByte[b].form == kRex) bits[b] = kIsPrefix | ((b & 8) ? kRexW : 0);
+    if (oneByte[b].form != kPrefix) continue;
+    bits[b] = kIsPrefix | (b == 0xF2 ? kF2 : b == 0xF3 ? kF3 : b == 0x66 ? k66 : b == 0x67 ? k67 : 0);
+  }
+  return bits;
+}
+inline constexpr std::array<uint8_t, 256> kPrefixBytes[2][2] = {
+    {BuildPrefixBytes(kMaps[0][0][0]), BuildPrefixBytes(kMaps[0][1][0])},
+    {BuildPrefixBytes(kMaps[1][0][0]), BuildPrefixBytes(kMaps[1][1][0])}};
+
+}  // namespace x86dec::length

@@ -1,0 +1,493 @@
+"""x86dec: an x86 instruction decoder for 16-, 32- and 64-bit code.
+
+    >>> import x86dec
+    >>> for ins in x86dec.disasm(bytes.fromhex("4889c8c3"), address=0x1000):
+    ...     print(hex(ins.address), ins.text)
+    0x1000 mov rax, rcx
+    0x1003 ret
+
+`disasm` sweeps a buffer linearly and yields one `Instruction` per instruction; `decode` decodes one.
+The package is pure Python over the decoder's C interface (ctypes); the shared library ships inside it.
+"""
+
+import array
+import ctypes
+import re
+import struct
+from collections import namedtuple
+from itertools import accumulate, chain, repeat
+from operator import itemgetter
+
+from . import _abi, _names
+from ._abi import DecodeRecord
+
+__all__ = ["disasm", "decode", "Instruction", "Operand", "Memory", "Prefixes", "Rex", "Category", "version"]
+
+_MASK64 = (1 << 64) - 1
+_SYNTAXES = {
+    "intel": _abi.SYNTAX_INTEL,
+    "short": _abi.SYNTAX_INTEL_SHORT,
+    "bare": _abi.SYNTAX_INTEL_BARE,
+    "att": _abi.SYNTAX_ATT,
+}
+_NUMBERS = {"h": _abi.NUMBER_SUFFIX_H, "0x": _abi.NUMBER_PREFIX_0X}
+_MODES = (16, 32, 64)
+
+# A sweep decodes in batches: a small first one, so that taking a few instructions is quick, then larger
+# ones up to the last size, which keeps a batch's records within the processor's caches.
+_FIRST_BATCH = 16
+_LAST_BATCH = 512
+
+
+def version():
+    """The decoder's version and revision: ("4.1", "172")."""
+    return _abi.EngineVersion().decode(), _abi.EngineRevision().decode()
+
+
+# ---- Arguments -------------------------------------------------------------------------------------------
+def _code_bytes(code):
+    if type(code) is bytes:
+        return code
+    if isinstance(code, str):
+        raise TypeError("code must be a bytes-like object, not str (use bytes.fromhex for hex text)")
+    try:
+        return memoryview(code).tobytes()
+    except TypeError:
+        raise TypeError(f"code must be a bytes-like object, not {type(code).__name__}") from None
+
+
+def _check_address(address):
+    if isinstance(address, bool) or not isinstance(address, int):
+        raise TypeError(f"address must be an int, not {type(address).__name__}")
+    if not 0 <= address <= _MASK64:
+        raise ValueError(f"address must be between 0 and 2**64 - 1, not {address:#x}")
+    return address
+
+
+def _check_mode(mode):
+    if isinstance(mode, bool) or not isinstance(mode, int):
+        raise TypeError(f"mode must be an int (16, 32 or 64), not {type(mode).__name__}")
+    if mode not in _MODES:
+        raise ValueError(f"mode must be 16, 32 or 64, not {mode}")
+    return mode
+
+
+def _format_options(syntax, numbers, modern, segments, tab):
+    try:
+        options = _SYNTAXES[syntax]
+    except (KeyError, TypeError):
+        raise ValueError(f"unknown syntax {syntax!r}: use 'intel', 'short', 'bare' or 'att'") from None
+    try:
+        options |= _NUMBERS[numbers]
+    except (KeyError, TypeError):
+        raise ValueError(f"unknown number format {numbers!r}: use 'h' (12h) or '0x' (0x12)") from None
+    if modern:
+        options |= _abi.DECODE_MODERN
+    if segments:
+        options |= _abi.SEGMENTS_SHOWN
+    if tab:
+        options |= _abi.TAB_ON
+    return options
+
+
+# ---- Reading the record ------------------------------------------------------------------------------------
+_RECORD_SIZE = ctypes.sizeof(DecodeRecord)
+assert array.array("i").itemsize == 4  # the results, int32_t
+_INFO = struct.Struct("<II16si12sQQI")  # InstructionInfo
+_OPERAND = struct.Struct("<32sIIIIIIIqI")  # OperandInfo with its MemoryInfo
+_PREFIXES = struct.Struct("<II18B")  # PrefixInfo: Count, Reserved, 13 states, RexInfo
+_TEXT = struct.Struct("<64s")
+_RESERVED = struct.Struct("<I")
+assert _INFO.size == ctypes.sizeof(_abi.InstructionInfo)
+assert _OPERAND.size == ctypes.sizeof(_abi.OperandInfo)
+assert _PREFIXES.size == ctypes.sizeof(_abi.PrefixInfo)
+
+_AT_TEXT = DecodeRecord.Text.offset
+_AT_INFO = DecodeRecord.Instruction.offset
+_AT_MNEMONIC = _AT_INFO + _abi.InstructionInfo.MnemonicText.offset
+_AT_OPERANDS = (DecodeRecord.Operand1.offset, DecodeRecord.Operand2.offset, DecodeRecord.Operand3.offset)
+_AT_PREFIXES = DecodeRecord.Prefixes.offset
+_AT_RESERVED = _AT_PREFIXES + _abi.PrefixInfo.Reserved.offset
+_PREFIX_FIELDS = ("lock", "operand_size", "address_size", "repne", "rep", "fs", "ss", "gs", "es", "cs", "ds")
+
+
+def _text(raw):
+    """A NUL-terminated text field as a str."""
+    return raw.split(b"\0", 1)[0].decode("latin-1")
+
+
+Category = namedtuple("Category", "sets kind")
+Category.__doc__ = "The instruction sets (names such as 'general', 'sse2') and the kind ('arith', or None)."
+Memory = namedtuple("Memory", "base index scale displacement segment")
+Memory.__doc__ = """The addressing parts of a memory operand: base and index register names (None when
+absent; the base of a RIP-relative operand is 'rip'), scale (0 without an index), displacement and segment."""
+Operand = namedtuple("Operand", "text kind relative registers size access memory")
+Operand.__doc__ = """One operand: its text ('' for an implicit operand), kind ('register', 'memory' or
+'constant'), relative (a relative branch target or a RIP-relative address), the registers it names, its
+size in bits, its access ('r', 'w', 'rw' or ''), and for a memory operand its Memory."""
+Rex = namedtuple("Rex", "w r x b")
+Prefixes = namedtuple("Prefixes", ("count",) + _PREFIX_FIELDS + ("branch_taken", "branch_not_taken", "rex"))
+Prefixes.__doc__ = """The prefixes: count of prefix bytes, then for each legacy prefix how the instruction
+used it ('used', 'seen', 'ignored', 'mandatory'; None when absent), the branch hints, and the REX prefix
+(a Rex, or None)."""
+
+
+class _TextColumn:
+    """One NUL-terminated text field of every record of a batch, read in one pass of a regular expression:
+    for each record, a lookahead takes the field's characters up to its NUL, then the record is skipped
+    whole (a fixed repeat of "." that the matcher does at once)."""
+
+    def __init__(self, offset, width):
+        self.pattern = re.compile(b"(?s)(?=.{%d}([^\\0]{0,%d})).{%d}" % (offset, width, _RECORD_SIZE))
+
+    def texts(self, records, count):
+        text = b"\n".join(self.pattern.findall(records, 0, count * _RECORD_SIZE)).decode("latin-1") + "\n"
+        while " \n" in text:
+            text = text.replace(" \n", "\n")
+        return text.split("\n")[:count]
+
+
+_MNEMONICS = _TextColumn(_AT_MNEMONIC, 16)
+
+
+def _c_buffer(array):
+    """A bytearray as a C array over the same memory."""
+    return (ctypes.c_char * len(array)).from_buffer(array)
+
+
+class _Batch:
+    """One call of DecodeSweep: the bytes, the records (a bytearray, which struct reads quickly) and the
+    results its instructions read from."""
+
+    __slots__ = ("data", "address", "mode", "records", "results", "mnemonics")
+
+    def __init__(self, data, address, mode, records, results):
+        self.data = data
+        self.address = address
+        self.mode = mode
+        self.records = records
+        self.results = results
+        self.mnemonics = None
+
+
+try:  # the accessor of namedtuple fields, quicker than a property
+    from collections import _tuplegetter as _field
+except ImportError:  # pragma: no cover
+
+    def _field(index, doc):
+        return property(itemgetter(index), doc=doc)
+
+
+class Instruction(tuple):
+    """One decoded instruction. `text`, `address` and `length` are stored; every other attribute is read
+    from the decoder's record when asked for. (A tuple underneath, for speed: its items are internal.)"""
+
+    __slots__ = ()
+
+    text = _field(0, "The instruction's text, trailing blanks stripped.")
+    address = _field(1, "The runtime address of its first byte.")
+    length = _field(2, "Its length in bytes (1 for an undefined opcode).")
+
+    def _unpack(self, layout, offset):
+        return layout.unpack_from(self[3].records, self[4] * _RECORD_SIZE + offset)
+
+    def __repr__(self):
+        return f"<Instruction {self[1]:#x}: {self[0]}>"
+
+    def __eq__(self, other):
+        if not isinstance(other, Instruction):
+            return NotImplemented
+        return self[0:3] == other[0:3] and self.bytes == other.bytes
+
+    def __ne__(self, other):
+        equal = self.__eq__(other)
+        return equal if equal is NotImplemented else not equal
+
+    def __hash__(self):
+        return hash((self[0], self[1], self.bytes))
+
+    def __reduce__(self):
+        raise TypeError("an Instruction reads from its decoder record and cannot be pickled: use to_dict()")
+
+    @property
+    def valid(self):
+        """False for an undefined opcode ("??? ", length 1)."""
+        return self[3].results[self[4]] > 0
+
+    @property
+    def bytes(self):
+        """The instruction's bytes."""
+        batch = self[3]
+        start = (self[1] - batch.address) & _MASK64
+        return batch.data[start : start + self[2]]
+
+    @property
+    def mnemonic(self):
+        """The mnemonic ("mov"; "???" for an undefined opcode)."""
+        batch = self[3]
+        mnemonics = batch.mnemonics
+        if mnemonics is None:  # read for the whole batch at once
+            mnemonics = batch.mnemonics = _MNEMONICS.texts(batch.records, len(batch.results))
+        return mnemonics[self[4]]
+
+    @property
+    def opcode(self):
+        """The opcode: the byte, 0x0F00 + byte, 0x0F3800 + byte or 0x0F3A00 + byte (prefixes excluded)."""
+        return self._unpack(_INFO, _AT_INFO)[1]
+
+    @property
+    def category(self):
+        code = self._unpack(_INFO, _AT_INFO)[0]
+        return Category(_names.bit_names(code, _names.SETS), _names.KINDS.get(code & 0xFFFF))
+
+    @property
+    def branch(self):
+        """The branch kind: 'jmp', 'call', 'ret', a condition ('je', 'jne', ... 'jecxz'), or None."""
+        kind = self._unpack(_INFO, _AT_INFO)[3]
+        return _names.BRANCHES.get(kind, kind or None)
+
+    def _operand_kinds(self):
+        records, at = self[3].records, self[4] * _RECORD_SIZE
+        return [_OPERAND.unpack_from(records, at + offset)[1] for offset in _AT_OPERANDS]
+
+    @property
+    def target(self):
+        """The target of a relative branch or of a RIP-relative operand, a far branch's offset; else None."""
+        target = self._unpack(_INFO, _AT_INFO)[5]
+        if target or any(kind & _abi.ARG_RELATIVE for kind in self._operand_kinds()):
+            return target
+        return None
+
+    @property
+    def immediate(self):
+        """The immediate constant as the instruction extends it, or None."""
+        value = self._unpack(_INFO, _AT_INFO)[6]
+        constant = _abi.ARG_CONSTANT | _abi.ARG_ABSOLUTE
+        if value or any(kind & constant == constant for kind in self._operand_kinds()):
+            return value
+        return None
+
+    @property
+    def flags(self):
+        """The status flags the instruction affects: {'CF': ('modified',), 'DF': ('tested',), ...}."""
+        effects = self._unpack(_INFO, _AT_INFO)[4]
+        return {
+            name: _names.effect_names(effect) for name, effect in zip(_names.FLAG_NAMES, effects) if effect
+        }
+
+    @property
+    def implicit_registers(self):
+        """Registers the instruction changes without naming them (general ones at the mode's width)."""
+        value = self._unpack(_INFO, _AT_INFO)[7]
+        return _names.registers(value, default_size=self[3].mode)
+
+    def _address_size(self, prefixes):
+        mode = self[3].mode
+        if not prefixes[4]:  # no 67 prefix
+            return mode
+        return 16 if mode == 32 else 32
+
+    @property
+    def operands(self):
+        """The operands, in Intel order (implicit ones have an empty text)."""
+        records, at, mode = self[3].records, self[4] * _RECORD_SIZE, self[3].mode
+        address_size = self._address_size(_PREFIXES.unpack_from(records, at + _AT_PREFIXES))
+        result = []
+        for offset in _AT_OPERANDS:
+            fields = _OPERAND.unpack_from(records, at + offset)
+            text, kind, size, position, access, base, index, scale, displacement, segment = fields
+            if kind & _abi.ARG_NONE or not kind:
+                continue
+            relative = bool(kind & _abi.ARG_RELATIVE)
+            memory = None
+            names = ()
+            if kind & _abi.ARG_MEMORY:
+                kind_name = "memory"
+                if relative:
+                    base_name = "rip" if address_size == 64 else "eip"
+                else:
+                    base_name = _names.address_register(base, address_size)
+                memory = Memory(
+                    base_name,
+                    _names.address_register(index, address_size),
+                    scale,
+                    displacement,
+                    _names.SEGMENTS.get(segment),
+                )
+            elif kind & _abi.ARG_REGISTER:
+                kind_name = "register"
+                names = _names.registers(kind, size, position, mode)
+            else:
+                kind_name = "constant"
+            rights = ("r" if access & _abi.ACCESS_READ else "") + ("w" if access & _abi.ACCESS_WRITE else "")
+            result.append(Operand(_text(text), kind_name, relative, names, size, rights, memory))
+        return result
+
+    @property
+    def prefixes(self):
+        count, _, *states = self._unpack(_PREFIXES, _AT_PREFIXES)
+        legacy = [_names.PREFIX_STATES.get(state, state or None) for state in states[:11]]
+        w, r, x, b, rex_state = states[13:]
+        rex = Rex(w, r, x, b) if rex_state else None
+        return Prefixes(count, *legacy, bool(states[11]), bool(states[12]), rex)
+
+    # ---- The vector prefix (VEX, EVEX), decoded with modern=True ------------------------------------------
+    @property
+    def _reserved(self):
+        return self._unpack(_RESERVED, _AT_RESERVED)[0]
+
+    @property
+    def encoding(self):
+        """'legacy', 'vex' or 'evex'."""
+        value = _names.vector_encoding(self._reserved)
+        return _names.ENCODINGS.get(value, value)
+
+    def _vector(self, field):
+        reserved = self._reserved
+        return field(reserved) if _names.vector_encoding(reserved) else None
+
+    @property
+    def vector_length(self):
+        """128, 256 or 512 bits for a VEX or EVEX instruction; None for a legacy one."""
+        return self._vector(_names.vector_length)
+
+    @property
+    def vector_w(self):
+        """The W bit of a VEX or EVEX prefix; None for a legacy instruction."""
+        return self._vector(_names.vector_w)
+
+    @property
+    def vvvv(self):
+        """The register number the vvvv field names, or None."""
+        return self._vector(_names.vector_vvvv)
+
+    @property
+    def mask(self):
+        """The opmask register of an EVEX instruction ('k1'..'k7'), or None."""
+        return self._vector(_names.vector_mask)
+
+    @property
+    def zeroing(self):
+        """True for zeroing-masking ({z})."""
+        return bool(self._vector(_names.vector_zeroing))
+
+    @property
+    def broadcast(self):
+        """N of an embedded {1toN} broadcast, or None."""
+        return self._vector(_names.vector_broadcast)
+
+    @property
+    def rounding(self):
+        """Embedded rounding or suppress-all-exceptions of a register form: 'rn-sae', 'rd-sae', 'ru-sae',
+        'rz-sae' or 'sae'; None without."""
+        return self._vector(_names.vector_rounding)
+
+    @property
+    def opcode_map(self):
+        """The opcode map of a VEX or EVEX instruction (1: 0F, 2: 0F 38, 3: 0F 3A, 5, 6); None for legacy."""
+        return self._vector(_names.vector_map)
+
+    @property
+    def record(self):
+        """A copy of the decoder's DecodeRecord (ctypes), for fields this class does not name."""
+        return DecodeRecord.from_buffer_copy(self[3].records, self[4] * _RECORD_SIZE)
+
+    def to_dict(self):
+        """Every field as JSON-ready values (bytes as a hex string)."""
+        category = self.category
+        return {
+            "address": self[1],
+            "length": self[2],
+            "bytes": self.bytes.hex(),
+            "text": self[0],
+            "mnemonic": self.mnemonic,
+            "valid": self.valid,
+            "opcode": self.opcode,
+            "category": {"sets": list(category.sets), "kind": category.kind},
+            "branch": self.branch,
+            "target": self.target,
+            "immediate": self.immediate,
+            "flags": {name: list(effects) for name, effects in self.flags.items()},
+            "implicit_registers": list(self.implicit_registers),
+            "operands": [
+                dict(op._asdict(), registers=list(op.registers), memory=op.memory and op.memory._asdict())
+                for op in self.operands
+            ],
+            "prefixes": dict(self.prefixes._asdict(), rex=self.prefixes.rex and self.prefixes.rex._asdict()),
+            "encoding": self.encoding,
+            "vector_length": self.vector_length,
+            "vector_w": self.vector_w,
+            "vvvv": self.vvvv,
+            "mask": self.mask,
+            "zeroing": self.zeroing,
+            "broadcast": self.broadcast,
+            "rounding": self.rounding,
+            "opcode_map": self.opcode_map,
+        }
+
+
+# ---- The sweep --------------------------------------------------------------------------------------------
+def _batches(data, address, mode, options):
+    """Sweeps `data` with DecodeSweep, one batch a call, and yields for each batch an iterator over its
+    Instructions (disasm chains them: a Python frame resumes once a batch, not once an instruction)."""
+    pointer = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value
+    size = len(data)
+    offset = 0
+    consumed = ctypes.c_size_t()
+    capacity = _FIRST_BATCH
+    results = lines = None
+    while True:
+        if results is None or len(results) < capacity:
+            results = array.array("i", bytes(4 * capacity))  # int32_t; read back with one tolist()
+            lines = ctypes.create_string_buffer(_abi.SWEEP_LINES_SIZE(capacity))
+        records = bytearray(capacity * _RECORD_SIZE)  # kept by the batch's instructions
+        start = (address + offset) & _MASK64
+        arrays = (_c_buffer(records), results.buffer_info()[0], lines, capacity)
+        count = _abi.DecodeSweep(pointer + offset, size - offset, start, mode, options, *arrays, consumed)
+        if count:
+            batch = _Batch(data, address, mode, records, results[:count].tolist())
+            lengths = batch.results
+            if -1 in lengths:  # an undefined opcode (DECODE_UNKNOWN_OPCODE) covers one byte
+                lengths = list(map(abs, lengths))
+            text = lines.value.decode("latin-1")  # every text followed by a newline
+            while " \n" in text:  # trailing blanks: "ret ", or the padding of tab=True
+                text = text.replace(" \n", "\n")
+            addresses = accumulate(lengths, initial=start)
+            if start + consumed.value > _MASK64:
+                addresses = map(_MASK64.__and__, addresses)
+            yield map(Instruction, zip(text.split("\n"), addresses, lengths, repeat(batch), range(count)))
+        offset += consumed.value
+        if count < capacity:
+            return  # the end of the bytes, or an instruction cut off by it
+        capacity = min(capacity * 4, _LAST_BATCH)
+
+
+def disasm(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False):
+    """Decodes `code` (a bytes-like object) in a linear sweep and yields an Instruction for each
+    instruction. `address` is the runtime address of the first byte (targets are computed from it); `mode`
+    16, 32 or 64; `syntax` 'intel' ("dword ptr [eax]"), 'short' ("d [eax]"), 'bare' ("dword [ds:eax]") or
+    'att'; `numbers` 'h' (12h) or '0x' (0x12); `modern` decodes as a current processor does (VEX, EVEX
+    and the newer instructions); `segments` shows the segment of every memory operand; `tab` pads the
+    mnemonic to 11 characters. An undefined opcode yields one invalid instruction of one byte ("???") and
+    the sweep goes on; an instruction cut off by the end of `code` ends the sweep."""
+    data = _code_bytes(code)
+    options = _format_options(syntax, numbers, modern, segments, tab)
+    return chain.from_iterable(_batches(data, _check_address(address), _check_mode(mode), options))
+
+
+def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False):
+    """Decodes the instruction at the start of `code`: an Instruction, or None when `code` ends before the
+    instruction does. The arguments are those of disasm."""
+    data = _code_bytes(code)
+    address = _check_address(address)
+    mode = _check_mode(mode)
+    options = _format_options(syntax, numbers, modern, segments, tab)
+    records = bytearray(_RECORD_SIZE)
+    results = (ctypes.c_int32 * 1)()
+    arrays = (_c_buffer(records), results, None, 1)
+    if not _abi.DecodeSweep(data, len(data), address, mode, options, *arrays, None):
+        return None
+    result = results[0]
+    text = _text(_TEXT.unpack_from(records, _AT_TEXT)[0]).rstrip(" ")
+    batch = _Batch(data, address, mode, records, [result])
+    return tuple.__new__(Instruction, (text, address, abs(result), batch, 0))
