@@ -23,7 +23,7 @@ inline void AddMagnitude(TextSink& t, const DecodeRecord* r, int64_t d, int digi
 
 // Reads the mod 1 / mod 2 displacement at Cursor + `at`, signed; false when it lies beyond the limit. Its
 // magnitude is written with two digits for 8 bits, eight for 16 and 32 bits.
-bool ReadDisplacement(DecodeRecord* r, int at, int64_t* d, int* digits) {
+inline bool ReadDisplacement(DecodeRecord* r, int at, int64_t* d, int* digits) {
   const DecoderState& s = r->State;
   Immediate field;
   if (s.ModField == 1) {
