@@ -64,8 +64,8 @@ constexpr HandlerMap BuildMap(const Families&... families) {
 // (the last opcode byte), in the family's header:
 //
 //     inline constexpr ImplicitMember kImplicitMembers[] = {{0x05, "syscall ", ...}, ...};
-//     inline constexpr auto kSystem0FSlots = JoinSlots(SlotsOf<kImplicitMembers, ImplicitMemberShape>(),
-//     ...);
+//     inline constexpr auto kSystem0FSlots =
+//         JoinSlots(SlotsOf<kImplicitMembers, ImplicitMemberShape>(), kSystem0FOtherSlots);
 //
 // SlotsOf gives the map slot of every row, all with the one handler that reads the table; that handler
 // finds its row with RowOf<Rows>(OpcodeByte(r)), through an index built at compile time. An opcode in two
