@@ -34,7 +34,7 @@ enum class UnaryForm : uint8_t {
 struct UnaryMember {
   Mnemonic mnemonic;
   uint32_t category;
-  FlagEffects flags;
+  FlagEffects effects;
   UnaryForm form;
   uint32_t wordAccumulator;  // register bits of the F7 accumulator operand: rAX, or rDX:rAX
 };
@@ -57,7 +57,7 @@ constexpr uint32_t kWordAccumulatorRegs = ARG_REGISTER + REGCLASS_GENERAL + REG_
 // ---- FE, FF -------------------------------------------------------------------------------------------
 struct IncDecMember {
   Mnemonic mnemonic;
-  FlagEffects flags;
+  FlagEffects effects;
 };
 
 constexpr IncDecMember kIncDecMembers[2] = {{"inc ", Flags("MMMMM------")}, {"dec ", Flags("MMMMM------")}};
@@ -182,7 +182,7 @@ void UnaryGroupShape(DecodeRecord* r) {
       AdvancePastModRm(r);
       break;
   }
-  SetFlagEffects(r, m.flags);
+  SetFlagEffects(r, m.effects);
 }
 
 void IncDecGroupShape(DecodeRecord* r) {
@@ -196,7 +196,7 @@ void IncDecGroupShape(DecodeRecord* r) {
     SetCategory(r, SET_GENERAL + KIND_ARITH);
     SetMnemonic(r, m.mnemonic);
     (word ? PatternEv : PatternEb)(r);
-    SetFlagEffects(r, m.flags);
+    SetFlagEffects(r, m.effects);
     return;
   }
   if (!word || reg == 7) {
