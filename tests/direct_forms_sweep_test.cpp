@@ -31,20 +31,8 @@ TEST(DirectForms, SweepLimitsModesPrefixes) {
           Decoded full = Decode(mode, hex, options, 0xFFFFFFFF00000000u);
           ASSERT_NE(full.result, 0) << hex;
           ASSERT_LT(std::strlen(full->Text), sizeof full->Text) << hex;
-          const size_t total = Bytes(hex).size();
-          for (uint32_t limit = 1; limit <= total; ++limit) {
-            int32_t result = 0;
-            DecodeRecord d = DecodeGuarded(mode, hex, limit, &result, options);
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " bytes " << hex << " limit " << limit);
-            if (full.result > 0 && static_cast<uint32_t>(full.result) <= limit) {
-              EXPECT_EQ(result, full.result);
-            } else if (full.result > 0) {
-              EXPECT_EQ(result, 0);
-              EXPECT_STREQ(d.Text, kTextMarker);
-            } else {
-              EXPECT_TRUE(result == -1 || result == 0);
-            }
-          }
+          EXPECT_TRUE(CheckEveryLimit(mode, Bytes(hex), options, 0xFFFFFFFF00000000u,
+                                      std::string("mode ") + std::to_string(mode) + " bytes " + hex));
         }
       }
     }

@@ -1,7 +1,7 @@
 // The three-byte map 0F 3A: every member with its immediate byte, the extracts and inserts with general
 // registers, pclmulqdq and its pseudo-mnemonics, aeskeygenassist (a mnemonic that fills its field), the
 // undefined bytes and the limit.
-#include "harness.h"
+#include "guarded_decode.h"
 
 #include <set>
 #include <string>
@@ -199,8 +199,8 @@ namespace {
 
 // Every opcode of the floating-point family and of the two three-byte maps, with each mandatory prefix
 // and every ModRM byte: a limit below the instruction's length gives DECODE_OUT_OF_BLOCK (or the
-// rejection), a limit at or above it the same decode as without a limit. Each limited decode reads from a
-// buffer of exactly `limit` bytes.
+// rejection), a limit at or above it the same decode as without a limit. Each limited decode reads `limit`
+// bytes placed against an unreadable page.
 TEST(SimdFpAndThreeByteMaps, LimitsAgreeWithTheLength) {
   struct Map {
     std::vector<uint8_t> escape;
@@ -224,31 +224,9 @@ TEST(SimdFpAndThreeByteMaps, LimitsAgreeWithTheLength) {
             const uint8_t tail[] = {opcode, static_cast<uint8_t>(modrm), 0x24, 0x11, 0x22, 0x33, 0x44, 0x55};
             bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
 
-            DecodeRecord full{};
-            full.CodeAddress = reinterpret_cast<uintptr_t>(bytes.data());
-            full.Architecture = mode;
-            full.RuntimeAddress = 0x1000;
-            const int32_t length = DecodeInstruction(&full);
-            ASSERT_NE(length, 0);
-            for (uint32_t limit = 1; limit <= bytes.size(); ++limit) {
-              std::vector<uint8_t> exact(bytes.begin(), bytes.begin() + limit);
-              DecodeRecord r{};
-              r.CodeAddress = reinterpret_cast<uintptr_t>(exact.data());
-              r.Architecture = mode;
-              r.RuntimeAddress = 0x1000;
-              r.BufferLimit = limit;
-              const int32_t result = DecodeInstruction(&r);
-              if (length > 0 && static_cast<int32_t>(limit) >= length) {
-                ASSERT_EQ(result, length)
-                    << "mode " << mode << " opcode " << int(opcode) << " modrm " << modrm;
-                ASSERT_STREQ(r.Text, full.Text);
-              } else if (length > 0) {
-                ASSERT_EQ(result, DECODE_OUT_OF_BLOCK) << "mode " << mode << " opcode " << int(opcode)
-                                                       << " modrm " << modrm << " limit " << limit;
-              } else {
-                ASSERT_TRUE(result == DECODE_UNKNOWN_OPCODE || result == DECODE_OUT_OF_BLOCK);
-              }
-            }
+            ASSERT_TRUE(CheckEveryLimit(mode, bytes, 0, 0x1000,
+                                        "mode " + std::to_string(mode) + " opcode " + std::to_string(opcode) +
+                                            " modrm " + std::to_string(modrm)));
           }
         }
       }

@@ -1,5 +1,5 @@
 // Packed integer instructions: the MMX/SSE2 shape, the 0F 70 shuffles and the shift groups 0F 71-73.
-#include "harness.h"
+#include "guarded_decode.h"
 
 #include <string>
 
@@ -187,7 +187,7 @@ namespace {
 
 // Every SIMD opcode of the two-byte map with each mandatory prefix and every ModRM byte: a limit below
 // the instruction's length gives DECODE_OUT_OF_BLOCK (or the rejection), a limit at or above it the same
-// decode as without a limit. Each limited decode reads from a buffer of exactly `limit` bytes.
+// decode as without a limit. Each limited decode reads `limit` bytes placed against an unreadable page.
 TEST(SimdMechanism, LimitsAgreeWithTheLength) {
   const uint8_t opcodes[] = {0x10, 0x11, 0x12, 0x13, 0x16, 0x17, 0x28, 0x29, 0x2B, 0x50, 0x60,
                              0x63, 0x6C, 0x6E, 0x6F, 0x70, 0x71, 0x72, 0x73, 0x76, 0x77, 0x7E,
@@ -197,36 +197,14 @@ TEST(SimdMechanism, LimitsAgreeWithTheLength) {
     for (uint8_t prefix : prefixes) {
       for (uint8_t opcode : opcodes) {
         for (int modrm = 0; modrm < 256; ++modrm) {
-          std::vector<uint8_t> bytes;
-          if (prefix) bytes.push_back(prefix);
           const uint8_t tail[] = {0x0F, opcode, static_cast<uint8_t>(modrm), 0x24, 0x11, 0x22, 0x33,
                                   0x44, 0x55};
-          bytes.insert(bytes.end(), std::begin(tail), std::end(tail));
+          std::vector<uint8_t> bytes(std::begin(tail), std::end(tail));
+          if (prefix) bytes.insert(bytes.begin(), prefix);
 
-          DecodeRecord full{};
-          full.CodeAddress = reinterpret_cast<uintptr_t>(bytes.data());
-          full.Architecture = mode;
-          full.RuntimeAddress = 0x1000;
-          const int32_t length = DecodeInstruction(&full);
-          ASSERT_NE(length, 0);
-          for (uint32_t limit = 1; limit <= bytes.size(); ++limit) {
-            std::vector<uint8_t> exact(bytes.begin(), bytes.begin() + limit);
-            DecodeRecord r{};
-            r.CodeAddress = reinterpret_cast<uintptr_t>(exact.data());
-            r.Architecture = mode;
-            r.RuntimeAddress = 0x1000;
-            r.BufferLimit = limit;
-            const int32_t result = DecodeInstruction(&r);
-            if (length > 0 && static_cast<int32_t>(limit) >= length) {
-              ASSERT_EQ(result, length) << "mode " << mode << " opcode " << int(opcode) << " modrm " << modrm;
-              ASSERT_STREQ(r.Text, full.Text);
-            } else if (length > 0) {
-              ASSERT_EQ(result, DECODE_OUT_OF_BLOCK)
-                  << "mode " << mode << " opcode " << int(opcode) << " modrm " << modrm << " limit " << limit;
-            } else {
-              ASSERT_TRUE(result == DECODE_UNKNOWN_OPCODE || result == DECODE_OUT_OF_BLOCK);
-            }
-          }
+          ASSERT_TRUE(CheckEveryLimit(mode, bytes, 0, 0x1000,
+                                      "mode " + std::to_string(mode) + " opcode " + std::to_string(opcode) +
+                                          " modrm " + std::to_string(modrm)));
         }
       }
     }

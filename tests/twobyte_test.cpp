@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "harness.h"
+#include "guarded_decode.h"
 
 using namespace x86dec_test;
 
@@ -646,12 +646,7 @@ TEST(TwoByte, TruncationSweep) {
           const int32_t full = Decode(mode, bytes.c_str()).result;
           if (full <= 0) continue;
           ++checked;
-          const std::string exact = bytes.substr(0, static_cast<size_t>(full) * 3);
-          EXPECT_EQ(Decode(mode, exact.c_str(), 0, 0, static_cast<uint32_t>(full)).result, full) << bytes;
-          for (int limit = 1; limit < full; ++limit) {
-            EXPECT_EQ(Decode(mode, exact.c_str(), 0, 0, static_cast<uint32_t>(limit)).result, 0)
-                << bytes << " limit " << limit;
-          }
+          EXPECT_TRUE(CheckEveryLimit(mode, Bytes(bytes.c_str()), 0, 0, bytes));
         }
       }
     }

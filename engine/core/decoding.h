@@ -1,13 +1,19 @@
-// The decoder's internal interface: what every handler family, the text builders and the entry share.
-// Families include this header and nothing of each other.
+// The decoder's internal interface: what the entry, the fix-ups and every handler family share.
+// Who includes whom: a family includes this header (the SIMD families also their mechanism, simd.h) and
+// never another family; only the map files (onebyte/map.cpp, multibyte/maps.cpp) include the families'
+// headers, for their slots; the text builders read the record alone (text/builders.h, memory_sizes.h).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "core/flags.h"
+#include "core/memory_sizes.h"
 #include "core/x86dec.h"
+#include "text/builders.h"
 
 namespace x86dec {
 
@@ -53,6 +59,81 @@ constexpr HandlerMap BuildMap(const Families&... families) {
   return map;
 }
 
+// ---- Member tables --------------------------------------------------------------------------------------
+// A family keeps the data of its opcodes as a constexpr array of rows, each row with its `opcode` byte
+// (the last opcode byte), in the family's header:
+//
+//     inline constexpr ImplicitMember kImplicitMembers[] = {{0x05, "syscall ", ...}, ...};
+//     inline constexpr auto kSystem0FSlots =
+//         JoinSlots(SlotsOf<kImplicitMembers, ImplicitMemberShape>(), kSystem0FOtherSlots);
+//
+// SlotsOf gives the map slot of every row, all with the one handler that reads the table; that handler
+// finds its row with RowOf<Rows>(OpcodeByte(r)), through an index built at compile time. An opcode in two
+// rows of a table stops the build, as a slot placed twice in a map does.
+template <typename Row, size_t N>
+consteval std::array<uint8_t, 256> IndexRows(const Row (&rows)[N]) {
+  static_assert(N <= 256);
+  std::array<uint8_t, 256> index{};
+  std::array<bool, 256> taken{};
+  for (size_t i = 0; i < N; ++i) {
+    if (taken[rows[i].opcode]) SlotPlacedTwice();
+    taken[rows[i].opcode] = true;
+    index[rows[i].opcode] = static_cast<uint8_t>(i);
+  }
+  return index;
+}
+
+template <const auto& Rows>
+inline constexpr std::array<uint8_t, 256> kRowIndex = IndexRows(Rows);
+
+// The row of an opcode byte; a byte without a row gives the first row (the map never dispatches it here).
+template <const auto& Rows>
+constexpr const auto& RowOf(uint8_t opcode) {
+  return Rows[kRowIndex<Rows>[opcode]];
+}
+
+// The row of a byte that may have none (a table of ModRM bytes, say): null when no row names it.
+template <const auto& Rows>
+constexpr const auto* FindRow(uint8_t byte) {
+  const auto& row = RowOf<Rows>(byte);
+  return row.opcode == byte ? &row : nullptr;
+}
+
+template <const auto& Rows, Handler Shape>
+consteval auto SlotsOf() {
+  std::array<Slot, std::size(Rows)> slots{};
+  for (size_t i = 0; i < std::size(Rows); ++i) slots[i] = Slot{Rows[i].opcode, Shape};
+  return slots;
+}
+
+template <typename List>
+struct SlotCount;
+template <size_t N>
+struct SlotCount<std::array<Slot, N>> {
+  static constexpr size_t value = N;
+};
+template <size_t N>
+struct SlotCount<Slot[N]> {
+  static constexpr size_t value = N;
+};
+
+// The slots of several tables and hand-written slot lists as one array, for a family's BuildMap entry.
+template <typename... Lists>
+consteval auto JoinSlots(const Lists&... lists) {
+  std::array<Slot, (SlotCount<Lists>::value + ...)> out{};
+  size_t n = 0;
+  ((std::for_each(std::begin(lists), std::end(lists), [&](const Slot& s) { out[n++] = s; })), ...);
+  return out;
+}
+
+// Named properties of member rows (a `flags` byte), combined with |. A family may add its own from
+// kFamilyFlags on.
+inline constexpr uint8_t kLock = 1;          // accepts a lock prefix
+inline constexpr uint8_t kReadsFirst = 2;    // Operand1 is only read (ACCESS_READ)
+inline constexpr uint8_t kWritesSecond = 4;  // Operand2 is written too (ACCESS_WRITE)
+inline constexpr uint8_t kOnly64 = 8;        // rejected outside 64-bit mode
+inline constexpr uint8_t kFamilyFlags = 16;
+
 // ---- Reading the code bytes --------------------------------------------------------------------------
 // WithinBuffer(n): the n bytes from the Cursor on (the byte at the Cursor included) lie within the limit.
 // On failure it sets OutOfBlock and returns false; the caller returns without reading.
@@ -65,8 +146,8 @@ inline bool WithinBuffer(int32_t n, DecodeRecord* r) {
   return false;
 }
 
-// The only readers of code bytes: the value at Cursor + offset, little-endian. The caller has checked
-// the bytes with WithinBuffer first.
+// The raw readers of code bytes: the value at Cursor + offset, little-endian. The caller has checked the
+// bytes with WithinBuffer first; handlers use the checked readers below.
 inline uint8_t ReadU8(const DecodeRecord* r, int offset) {
   return *reinterpret_cast<const uint8_t*>(r->State.Cursor + static_cast<uintptr_t>(offset));
 }
@@ -91,6 +172,76 @@ inline uint8_t ReadModRm(const DecodeRecord* r) { return ReadU8(r, 1); }
 inline void Advance(DecodeRecord* r, int n) { r->State.Cursor += static_cast<uintptr_t>(n); }
 // Past the opcode byte, the ModRM byte, the SIB and displacement bytes and `extra` bytes of immediate.
 inline void AdvancePastModRm(DecodeRecord* r, int extra = 0) { Advance(r, 2 + r->State.ModRmExtra + extra); }
+// The bytes of the instruction from its first byte (prefixes included) up to the Cursor.
+inline uint64_t LengthSoFar(const DecodeRecord* r) { return r->State.Cursor - r->State.StartAddress; }
+
+// The four number formats: 2, 4, 8 or 16 upper-case hexadecimal digits of the value masked to 8, 16, 32
+// or 64 bits ("%.2X", "%.4X", "%.8X", "%.16llX").
+enum Digits : int { kHex2 = 2, kHex4 = 4, kHex8 = 8, kHex16 = 16 };
+
+// An immediate, displacement or offset read from the code: its value zero-extended and its width as the
+// number of hexadecimal digits (two per byte).
+struct Immediate {
+  uint64_t value = 0;
+  int digits = kHex2;
+  // The value sign-extended from its width.
+  int64_t Signed() const {
+    switch (digits) {
+      case kHex2:
+        return static_cast<int8_t>(value);
+      case kHex4:
+        return static_cast<int16_t>(value);
+      case kHex8:
+        return static_cast<int32_t>(value);
+      default:
+        return static_cast<int64_t>(value);
+    }
+  }
+};
+
+// The checked readers. ReadField: the `bytes` (1, 2, 4 or 8) bytes at Cursor + offset, when they lie
+// within the limit; otherwise false, OutOfBlock set and nothing read. The Cursor does not move.
+inline bool ReadField(DecodeRecord* r, int offset, int bytes, Immediate* out) {
+  if (!WithinBuffer(offset + bytes, r)) return false;
+  switch (bytes) {
+    case 1:
+      *out = {ReadU8(r, offset), kHex2};
+      break;
+    case 2:
+      *out = {ReadU16(r, offset), kHex4};
+      break;
+    case 4:
+      *out = {ReadU32(r, offset), kHex8};
+      break;
+    default:
+      *out = {ReadU64(r, offset), kHex16};
+      break;
+  }
+  return true;
+}
+
+// ReadImmediate: the immediate of `bytes` bytes at the Cursor, read as ReadField reads, and the Cursor
+// moved past it, also when it lies beyond the limit (a cut-off instruction ends where its immediate ends).
+// Handlers first move the Cursor past the opcode byte (Advance(r, 1)) or past the ModRM operand.
+inline bool ReadImmediate(DecodeRecord* r, int bytes, Immediate* out) {
+  const bool within = ReadField(r, 0, bytes, out);
+  Advance(r, bytes);
+  return within;
+}
+
+// The ModRM byte of the current opcode, when it lies within the limit (else false and OutOfBlock set).
+inline bool ReadModRmByte(DecodeRecord* r, uint8_t* modrm) {
+  if (!WithinBuffer(2, r)) return false;
+  *modrm = ReadModRm(r);
+  return true;
+}
+// The ModRM byte of a group opcode, whose reg field (REX.R plays no part) picks the member: kept in
+// RegField.
+inline bool ReadGroupModRm(DecodeRecord* r, uint8_t* modrm) {
+  if (!ReadModRmByte(r, modrm)) return false;
+  r->State.RegField = (*modrm >> 3) & 7;
+  return true;
+}
 
 // The last opcode byte (the byte after 0F, 0F 38 or 0F 3A in the longer maps).
 inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
@@ -185,10 +336,6 @@ class TextSink {
 };
 
 // ---- Numbers and targets ------------------------------------------------------------------------------
-// The four number formats: 2, 4, 8 or 16 upper-case hexadecimal digits of the value masked to 8, 16, 32
-// or 64 bits ("%.2X", "%.4X", "%.8X", "%.16llX").
-enum Digits : int { kHex2 = 2, kHex4 = 4, kHex8 = 8, kHex16 = 16 };
-
 // Writes the number with the "h" suffix, or the "0x" prefix when NumberFormat is NUMBER_PREFIX_0X, and a
 // NUL; returns the characters written (without the NUL). `dest` must have room for 19 bytes.
 int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value);
@@ -202,20 +349,10 @@ inline uint64_t ComputeTarget(uint64_t value, const DecodeRecord* r) {
 }
 
 // ---- Operands -----------------------------------------------------------------------------------------
-// Register name tables (entry n = register number n).
-extern const char* const kGeneral64Names[16];
-extern const char* const kGeneral32Names[16];
-extern const char* const kGeneral16Names[16];
-extern const char* const kGeneral8Names[8];      // al .. bh, without a REX prefix
-extern const char* const kGeneral8RexNames[16];  // al .. dil, r8L .. r15L, after a REX prefix
-extern const char* const kMmxNames[8];
-extern const char* const kSseNames[16];
+// The x87 stack register names, which the x87 handlers write (the other name tables belong to the
+// register classes of registers.cpp).
 extern const char* const kX87Names[8];      // st(0) .. st(7)
 extern const char* const kX87BareNames[8];  // st0 .. st7 (SYNTAX_INTEL_BARE)
-extern const char* const kControlNames[16];
-extern const char* const kDebugNames[16];     // dr0 .. dr15
-extern const char* const kDebugAttNames[16];  // db0 .. db15 (SYNTAX_ATT)
-extern const char* const kSegmentNames[16];   // es cs ss ds fs gs, then "seg?"
 
 inline constexpr uint32_t RegBit(int n) { return 1u << n; }
 
@@ -223,13 +360,28 @@ inline constexpr uint32_t RegBit(int n) { return 1u << n; }
 extern const std::array<PaddedName, 16> kAddress32Names;
 extern const std::array<PaddedName, 16> kAddress64Names;
 
+// The register files the operand decoders name. The general registers follow OperandSize and the REX
+// rules of the 8-bit registers; every other class is one row of the class table in registers.cpp (its
+// REGCLASS_* bit, Size, number of registers, register bit of register 0, names). A new class is a new
+// enumerator here and its row there.
+enum class RegClass : uint8_t {
+  kGeneral,
+  kMmx,      // mm0..mm7, Size 64; REX does not extend them
+  kXmm,      // xmm0..xmm15, Size 128
+  kControl,  // cr0..cr15, Size 32
+  kDebug,    // dr0..dr15 (db0..db15 in AT&T), Size 32
+  kSegment,  // es, cs, ss, ds, fs, gs, then "seg?"; Size 16
+};
+
 // Writes a general register of `size` bits (8, 16, 32, 64) and number 0..15 into the operand: text,
 // Kind (ARG_REGISTER + REGCLASS_GENERAL + bit), Size, Position. Size 8 follows the REX rules: after a
 // REX prefix "spl".."r15L", without one "al".."bh" with Position 1 for ah..bh.
 void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number);
-// An MMX register mm0..mm7 (Size 64) or an XMM register xmm0..xmm15 (Size 128): text and Kind.
-void SetMmxRegister(OperandInfo* op, int number);
-void SetSseRegister(OperandInfo* op, int number);
+// Writes register `number` of a class into the operand: text, Kind (ARG_REGISTER + the class's REGCLASS_*
+// bit + the register bit; bits from 16 on are REG_HIGH16 + REG_BIT0.., so numbers 16..31 of a 32-register
+// class are REG_HIGH16 + REG_BIT0..REG_BIT15) and Size. The number is taken modulo the class's count of
+// registers; a general register has the current OperandSize.
+void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int number);
 // An operand with a fixed text (may be empty), kind and size.
 void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size);
 // An immediate operand: FormatNumber text, ARG_CONSTANT + ARG_ABSOLUTE, `size` bits.
@@ -237,14 +389,15 @@ void SetImmediateOperand(const DecodeRecord* r, OperandInfo* op, int digits, uin
 // The implicit stack slot of push, pop, call and ret: ARG_MEMORY with base rsp, no text.
 void SetStackSlot(OperandInfo* op, uint32_t size);
 
-// Decodes the reg field of the ModRM byte at Cursor + 1 into the operand (Use* selectors, OperandSize,
-// REX.R); sets RegField. Does not move the Cursor.
-void DecodeRegOperand(OperandInfo* op, DecodeRecord* r);
-// Decodes the r/m half of the ModRM byte at Cursor + 1 (with SIB and displacement) into the operand;
-// sets ModField, RmField, ModRmExtra. Does not move the Cursor: callers add 2 + ModRmExtra.
-void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r);
+// Decodes the reg field of the ModRM byte at Cursor + 1 into the operand: register reg + 8 * REX.R of the
+// class; sets RegField. Does not move the Cursor.
+void DecodeRegOperand(OperandInfo* op, DecodeRecord* r, RegClass cls = RegClass::kGeneral);
+// Decodes the r/m half of the ModRM byte at Cursor + 1 (with SIB and displacement) into the operand; mod 3
+// names register r/m + 8 * REX.B of the class. Sets ModField, RmField, ModRmExtra. Does not move the
+// Cursor: callers add 2 + ModRmExtra.
+void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r, RegClass cls = RegClass::kGeneral);
 
-using RmDecoder = void (*)(OperandInfo*, DecodeRecord*);
+using RmDecoder = void (*)(OperandInfo*, DecodeRecord*, RegClass);
 using SibDecoder = uint32_t (*)(OperandInfo*, uint32_t position, DecodeRecord*);
 extern const std::array<std::array<RmDecoder, 8>, 4> RmDecoders;  // [mod][r/m]; row 3 names registers
 extern const std::array<SibDecoder, 4> SibDecoders;               // [SIB scale field]
@@ -265,18 +418,52 @@ void PatternEvIb(DecodeRecord* r);
 void PatternEbIb(DecodeRecord* r);
 void PatternALIb(DecodeRecord* r);
 void PatternAXIv(DecodeRecord* r);
+// The Iz immediate of the v forms (16 bits with operand size 16, else 32) as Operand2 and ImmediateValue;
+// with operand size 64 its text is the value sign-extended to 64 bits (Size stays 32).
+void SetFullImmediate(DecodeRecord* r, const Immediate& imm);
 
-// MemSizeCode for a full-size r/m operand: 4, 3 or 2 (operand size 64, 32, other) plus `base` (0 for
-// Operand1, 100 for Operand2).
-inline int FullSizeCode(const DecodeRecord* r, int base) {
-  int os = r->State.OperandSize;
-  return base + (os == 64 ? 4 : os == 32 ? 3 : 2);
+// ---- Steps shared by families -------------------------------------------------------------------------
+// A byte r/m operand with its byte decoration: OperandSize 8 for the decode, 32 afterwards (as the byte
+// patterns leave it).
+void DecodeByteRmOperand(OperandInfo* op, DecodeRecord* r);
+
+// How the digits of a relative branch target are chosen.
+enum class TargetDigits : uint8_t {
+  kShort,     // 70-7F, EB: 8 digits for 16-bit code, else 16 when the high half is set, else 8
+  kWordFour,  // E0-E3, E9, 0F 80-8F: as kShort, but 4 digits for 16-bit code
+  kCall,      // E8: 8 digits for 16-bit code, else 16 from 0x80000000 on, else 8
+};
+// The relative branch of every jump, call and loop: reads the displacement of `width` bytes (1, 2 or 4)
+// after the last opcode byte and makes Operand1 the target, the end of the instruction plus the
+// displacement (cut to 16 bits for 16-bit code), with TargetAddress. False when the displacement lies
+// beyond the limit.
+bool DecodeRelativeTarget(DecodeRecord* r, int width, TargetDigits rule);
+
+// push or pop of a segment register (its number: es 0, cs 1, ss 2, ds 3, fs 4, gs 5): the register in
+// the operand that describes it (Operand2 for a push, Operand1 for a pop), the 16-bit stack slot in the
+// other, the stack pointer in ImplicitRegs; the Cursor passes the opcode byte.
+void PushPopSegmentRegister(DecodeRecord* r, bool push, int segment);
+
+// ---- Memory sizes (see memory_sizes.h) --------------------------------------------------------------
+// The size decoration of the r/m operand, which is Operand1 or Operand2.
+inline void SetMemSize(DecodeRecord* r, SizedOperand s) { r->State.MemSizeCode = MemSizeCodeOf(s); }
+inline void SetMemSize(DecodeRecord* r, const OperandInfo* rm, MemSize size) {
+  SetMemSize(r, rm == &r->Operand2 ? InOperand2(size) : InOperand1(size));
+}
+// No decoration: a register operand in the r/m field.
+inline void ClearMemSize(DecodeRecord* r) { r->State.MemSizeCode = 0; }
+// The operand a sized r/m operand fills.
+inline OperandInfo* RmOperand(DecodeRecord* r, SizedOperand s) {
+  return s.operand == 2 ? &r->Operand2 : &r->Operand1;
+}
+// The size of a full-size (v) memory operand: qword, dword, or word for anything else.
+inline MemSize FullMemSize(const DecodeRecord* r) {
+  const int os = r->State.OperandSize;
+  return os == 64 ? kQword : os == 32 ? kDword : kWord;
 }
 
 // ---- Flag effects -------------------------------------------------------------------------------------
-constexpr int kFlagRows = 115;
-extern const FlagEffects FlagEffectTable[kFlagRows];
-inline void SetFlagEffects(DecodeRecord* r, int row) { r->Instruction.Flags = FlagEffectTable[row]; }
+// SetFlagEffects, with the effects written as letters: see flags.h.
 
 // ---- Prefix bookkeeping used by handlers ---------------------------------------------------------------
 // A handler that accepts lock turns the F0 handler's PFX_IGNORED into PFX_USED (the fix-ups may turn it
@@ -297,8 +484,9 @@ inline void ApplyBranchHints(DecodeRecord* r) {
 }
 
 // ---- After the handler ---------------------------------------------------------------------------------
+// The target and text of a RIP-relative operand (RipOperand), from the instruction's end: the Cursor.
+void ResolveRipRelative(DecodeRecord* r);
 void ApplyFixups(DecodeRecord* r);
-void BuildIntelText(DecodeRecord* r);
-void BuildAttText(DecodeRecord* r);
+// Then the text: BuildIntelText, BuildAttText (text/builders.h).
 
 }  // namespace x86dec

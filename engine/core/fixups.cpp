@@ -6,16 +6,10 @@ namespace x86dec {
 
 namespace {
 
-// Operand sizes of MemSizeCode 1..8 (Operand1) and 101..108 (Operand2).
-constexpr uint32_t kMemorySizes[9] = {0, 8, 16, 32, 64, 0, 80, 48, 128};
-
+// The size of the decorated memory operand replaces whatever the handler wrote.
 void ApplyMemorySize(DecodeRecord* r) {
-  const int code = r->State.MemSizeCode;
-  if (code >= 101 && code <= 108) {
-    r->Operand2.Size = kMemorySizes[code - 100];
-  } else if (code >= 1 && code <= 8) {
-    r->Operand1.Size = kMemorySizes[code];
-  }
+  const SizedOperand sized = SplitMemSizeCode(r->State.MemSizeCode);
+  if (sized.operand != 0 && sized.size < kMemSizeCount) RmOperand(r, sized)->Size = kMemSizeBits[sized.size];
 }
 
 struct SegmentPrefix {
@@ -82,6 +76,15 @@ void ApplyLockAndSegments(DecodeRecord* r) {
 }
 
 }  // namespace
+
+[[gnu::noinline]] void ResolveRipRelative(DecodeRecord* r) {
+  const DecoderState& s = r->State;
+  OperandInfo* op = s.RipOperand == 1 ? &r->Operand1 : s.RipOperand == 2 ? &r->Operand2 : &r->Operand3;
+  if (op->Kind != ARG_MEMORY + ARG_RELATIVE) return;  // the handler has put another operand there
+  const uint64_t target = ComputeTarget(LengthSoFar(r) + static_cast<uint64_t>(op->Memory.Displacement), r);
+  r->Instruction.TargetAddress = target;
+  FormatNumber(r, op->Text, kHex16, target);
+}
 
 void ApplyFixups(DecodeRecord* r) {
   ApplyMemorySize(r);

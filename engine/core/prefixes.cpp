@@ -1,4 +1,4 @@
-// Legacy prefixes, REX, the escape bytes 0F / 0F 38 / 0F 3A, and inc/dec 40-4F outside 64-bit mode.
+// Legacy prefixes, REX and the escape bytes 0F / 0F 38 / 0F 3A.
 //
 // A legacy or REX prefix handler records its byte, moves the Cursor onto the next byte and sets
 // PrefixPending: the entry then dispatches that byte through OpcodeMap1. A prefix chain therefore never
@@ -87,23 +87,6 @@ void PrefixAddressSize(DecodeRecord* r) {
   r->Prefixes.AddressSizePrefix = PFX_USED;
   s.AddressSize = s.ArchMode == 16 ? 32 : s.ArchMode == 64 ? 32 : 16;
   ConsumePrefix(r);
-}
-
-// 40-4F: REX in 64-bit mode, inc/dec of a register otherwise.
-void RexOrIncDec(DecodeRecord* r) {
-  const uint8_t byte = ReadU8(r, 0);
-  DecoderState& s = r->State;
-  if (s.ArchMode == 64) {
-    if (ApplyRex(r, byte)) s.PrefixPending = 1;
-    return;
-  }
-  AcceptLock(r);
-  SetCategory(r, SET_GENERAL + KIND_ARITH);
-  const bool inc = byte < 0x48;
-  SetMnemonic(r, inc ? Mnemonic("inc ") : Mnemonic("dec "));
-  SetGeneralRegister(r, &r->Operand1, s.OperandSize == 32 ? 32 : 16, byte & 7);
-  Advance(r, 1);
-  SetFlagEffects(r, inc ? 40 : 30);
 }
 
 void Escape0F(DecodeRecord* r) { Escape<0x0F00, OpcodeMap0F>(r); }

@@ -16,14 +16,15 @@ void PrefixFs(DecodeRecord* r);           // 64
 void PrefixGs(DecodeRecord* r);           // 65
 void PrefixOperandSize(DecodeRecord* r);  // 66
 void PrefixAddressSize(DecodeRecord* r);  // 67
-void RexOrIncDec(DecodeRecord* r);        // 40-4F: REX in 64-bit mode, inc/dec otherwise
 void Escape0F(DecodeRecord* r);           // 0F
 void Escape0F38(DecodeRecord* r);         // 0F 38
 void Escape0F3A(DecodeRecord* r);         // 0F 3A
 
 // The REX byte at the Cursor in 64-bit mode: its bits into the working REX, REX.W's operand size, and the
 // Cursor onto the next byte, which the entry then dispatches. Returns false, with OutOfBlock set, when
-// that next byte lies beyond the limit.
+// that next byte lies beyond the limit. The entry applies a REX byte before any handler could see it: the
+// slots 40-4F of OpcodeMap1 hold inc and dec (registers_in_opcode.h), which only 16- and 32-bit code
+// reaches.
 inline bool ApplyRex(DecodeRecord* r, uint8_t byte) {
   if (!WithinBuffer(2, r)) return false;
   DecoderState& s = r->State;
@@ -40,13 +41,9 @@ inline bool ApplyRex(DecodeRecord* r, uint8_t byte) {
 }
 
 inline constexpr Slot kPrefixSlots[] = {
-    {0xF0, PrefixLock},  {0xF2, PrefixRepne},       {0xF3, PrefixRep},         {0x2E, PrefixCs},
-    {0x3E, PrefixDs},    {0x26, PrefixEs},          {0x36, PrefixSs},          {0x64, PrefixFs},
-    {0x65, PrefixGs},    {0x66, PrefixOperandSize}, {0x67, PrefixAddressSize}, {0x0F, Escape0F},
-    {0x40, RexOrIncDec}, {0x41, RexOrIncDec},       {0x42, RexOrIncDec},       {0x43, RexOrIncDec},
-    {0x44, RexOrIncDec}, {0x45, RexOrIncDec},       {0x46, RexOrIncDec},       {0x47, RexOrIncDec},
-    {0x48, RexOrIncDec}, {0x49, RexOrIncDec},       {0x4A, RexOrIncDec},       {0x4B, RexOrIncDec},
-    {0x4C, RexOrIncDec}, {0x4D, RexOrIncDec},       {0x4E, RexOrIncDec},       {0x4F, RexOrIncDec},
+    {0xF0, PrefixLock}, {0xF2, PrefixRepne},       {0xF3, PrefixRep},         {0x2E, PrefixCs},
+    {0x3E, PrefixDs},   {0x26, PrefixEs},          {0x36, PrefixSs},          {0x64, PrefixFs},
+    {0x65, PrefixGs},   {0x66, PrefixOperandSize}, {0x67, PrefixAddressSize}, {0x0F, Escape0F},
 };
 
 inline constexpr Slot kEscapeSlots0F[] = {{0x38, Escape0F38}, {0x3A, Escape0F3A}};

@@ -267,7 +267,11 @@ typedef struct X86DEC_PACKED InstructionInfo {
   FlagEffects Flags;       /* effect on each status flag */
   uint64_t TargetAddress;  /* target of a branch or of a RIP-relative memory operand */
   uint64_t ImmediateValue; /* the immediate constant, extended as the instruction decides */
-  uint32_t ImplicitRegs;   /* REGCLASS_* + register bits of registers changed without being named */
+  /* REGCLASS_* + register bits of registers changed without being named. push and pop of a general or
+   * segment register (50-5F, 06-1F, 0F A0-A9), pop to r/m (8F) and push of an immediate (68, 6A) add
+   * ARG_REGISTER to them (the stack pointer: ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4); no other
+   * instruction does. */
+  uint32_t ImplicitRegs;
 } InstructionInfo;
 
 /* Addressing parts of a memory operand. */
@@ -317,34 +321,34 @@ typedef struct X86DEC_PACKED PrefixInfo {
 
 /* The decoder's working area (40 32-bit words). Reset by every call; callers never read or write it. */
 typedef struct X86DEC_PACKED DecoderState {
-  uintptr_t Cursor;                             /* address of the byte being decoded */
-  uint64_t RuntimeBase;                         /* copy of RuntimeAddress */
-  uintptr_t StartAddress;                       /* copy of CodeAddress */
-  int32_t SavedOperandSize;                     /* OperandSize before a 66 prefix changed it */
-  int32_t OperandSize;                          /* 8 (byte patterns), 16, 32 or 64 */
-  int32_t MemSizeCode;                          /* 0; 1..8 decorate Operand1; 101..108 decorate Operand2 */
-  int32_t AddressSize;                          /* 16, 32 or 64 */
-  int32_t ModField, RmField;                    /* fields of the last ModRM byte */
-  int32_t SibIndex, SibScale, SibBase;          /* fields of the SIB byte */
-  int32_t UseMmx, UseSse, UseCr, UseDr, UseSeg; /* register-class selectors */
-  int32_t RegField;                             /* ModRM reg field + 8 * REX.R */
-  int32_t ModRmExtra;                           /* bytes after the ModRM byte (SIB and displacement) */
-  int32_t NumberFormat;                         /* FormatOptions & 0xFF0000 */
-  int32_t SyntaxCode;                           /* FormatOptions & 0xFF00 */
-  uint64_t EndAddress;                          /* one past the last readable byte, 0 = no limit */
-  int32_t ArchMode;                             /* copy of Architecture */
-  int32_t ImmediateSize;                        /* bits of the immediate after the ModRM operand */
-  int32_t PrefixBytes;                          /* legacy and REX prefix bytes consumed */
-  int32_t RepActive, RepneActive;               /* 1 while an F3 / F2 prefix is in force */
-  int32_t SegmentDisplay;                       /* FormatOptions & 0xFF000000 */
-  int32_t FsOverride;                           /* 1 once a 64 prefix was consumed */
-  int32_t ThirdOperand;                         /* nonzero when Operand3 is printed */
-  int32_t TabOption;                            /* FormatOptions & 0xFF */
-  int32_t OpcodeError;                          /* set by an undefined opcode */
-  RexInfo Rex;                                  /* working REX bits */
-  uint8_t OutOfBlock;                           /* set when a read would pass the limit */
-  uint8_t PrefixPending; /* set by a prefix handler: the entry dispatches the next byte */
-  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 28 * 4 - 5 - 2];
+  uint64_t RuntimeBase;                /* copy of RuntimeAddress */
+  uint64_t EndAddress;                 /* one past the last readable byte, 0 = no limit */
+  uintptr_t Cursor;                    /* address of the byte being decoded */
+  uintptr_t StartAddress;              /* copy of CodeAddress */
+  int32_t SavedOperandSize;            /* OperandSize before a 66 prefix changed it */
+  int32_t OperandSize;                 /* 8 (byte patterns), 16, 32 or 64 */
+  int32_t MemSizeCode;                 /* 0; 1..8 decorate Operand1; 101..108 decorate Operand2 */
+  int32_t AddressSize;                 /* 16, 32 or 64 */
+  int32_t ModField, RmField;           /* fields of the last ModRM byte */
+  int32_t SibIndex, SibScale, SibBase; /* fields of the SIB byte */
+  int32_t RegField;                    /* ModRM reg field + 8 * REX.R */
+  int32_t ModRmExtra;                  /* bytes after the ModRM byte (SIB and displacement) */
+  int32_t NumberFormat;                /* FormatOptions & 0xFF0000 */
+  int32_t SyntaxCode;                  /* FormatOptions & 0xFF00 */
+  int32_t ArchMode;                    /* copy of Architecture */
+  int32_t ImmediateSize;               /* bits of the immediate, where the handler records it */
+  int32_t PrefixBytes;                 /* legacy and REX prefix bytes consumed */
+  int32_t RepActive, RepneActive;      /* 1 while an F3 / F2 prefix is in force */
+  int32_t SegmentDisplay;              /* FormatOptions & 0xFF000000 */
+  int32_t FsOverride;                  /* 1 once a 64 prefix was consumed */
+  int32_t ThirdOperand;                /* nonzero when Operand3 is printed */
+  int32_t TabOption;                   /* FormatOptions & 0xFF */
+  int32_t OpcodeError;                 /* set by an undefined opcode */
+  RexInfo Rex;                         /* working REX bits */
+  uint8_t OutOfBlock;                  /* set when a read would pass the limit */
+  uint8_t PrefixPending;               /* set by a prefix handler: the entry dispatches the next byte */
+  uint8_t RipOperand;                  /* 1..3: the RIP-relative operand, resolved once the length is known */
+  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 23 * 4 - 5 - 3];
 } DecoderState;
 
 /* The caller-owned record: five inputs, the results, and the decoder's working area. */

@@ -6,105 +6,95 @@ namespace x86dec {
 
 namespace {
 
-// Fixed operands of the groups: described by kind and size, never by text.
-struct Fixed {
+// FixedOperand operands of the groups: described by kind and size, never by text.
+struct FixedOperand {
   uint32_t kind;  // 0: no fixed operand
   uint32_t size;
 };
 
-constexpr Fixed kNoFixed = {0, 0};
-constexpr Fixed kGdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT0, 48};
-constexpr Fixed kLdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 16};
-constexpr Fixed kLdtrStored = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 32};  // sldt
-constexpr Fixed kIdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT2, 48};
-constexpr Fixed kTr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT3, 16};
-constexpr Fixed kMsw = {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 16};
-constexpr Fixed kFlagsRegister = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT0, 16};
-constexpr Fixed kMxcsr = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT1, 32};
-constexpr Fixed kSavedState = {ARG_REGISTER + REGCLASS_X87 + REGCLASS_MMX + REGCLASS_SSE, 512};
+constexpr FixedOperand kNoFixed = {0, 0};
+constexpr FixedOperand kGdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT0, 48};
+constexpr FixedOperand kLdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 16};
+constexpr FixedOperand kLdtrStored = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 32};  // sldt
+constexpr FixedOperand kIdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT2, 48};
+constexpr FixedOperand kTr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT3, 16};
+constexpr FixedOperand kMsw = {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 16};
+constexpr FixedOperand kFlagsRegister = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT0, 16};
+constexpr FixedOperand kMxcsr = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT1, 32};
+constexpr FixedOperand kSavedState = {ARG_REGISTER + REGCLASS_X87 + REGCLASS_MMX + REGCLASS_SSE, 512};
 constexpr uint32_t kEdxEax = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0 + REG_BIT2;
 
-// A member with one r/m operand and at most one fixed operand in the other position. `sizeCode` is the
-// MemSizeCode of the r/m operand as Operand1 (1..8); as Operand2 it gets 100 more.
+// A member with one r/m operand (Operand1 for a store, Operand2 for a load, with its memory size) and at
+// most one fixed operand in the other position.
 struct RmMember {
   Mnemonic mnemonic;  // empty: undefined member
   uint32_t category;
-  bool rmFirst;  // the r/m operand is Operand1 (a store), else Operand2 (a load)
-  int sizeCode;
-  Fixed fixed;
+  SizedOperand rm;
+  FixedOperand fixed;
 };
 
-constexpr RmMember kUndefined = {{}, 0, false, 0, kNoFixed};
+constexpr RmMember kUndefined = {{}, 0, {}, kNoFixed};
 
 // 0F 00 by reg.
 constexpr RmMember k0F00Members[8] = {
-    {"sldt ", SET_SYSTEM, true, 2, kLdtrStored},
-    {"str ", SET_SYSTEM, true, 2, kTr},
-    {"lldt ", SET_SYSTEM, false, 2, kLdtr},
-    {"ltr ", SET_SYSTEM, false, 2, kTr},
-    {"verr ", SET_SYSTEM, true, 2, kFlagsRegister},
-    {"verw ", SET_SYSTEM, true, 2, kFlagsRegister},
+    {"sldt ", SET_SYSTEM, InOperand1(kWord), kLdtrStored},
+    {"str ", SET_SYSTEM, InOperand1(kWord), kTr},
+    {"lldt ", SET_SYSTEM, InOperand2(kWord), kLdtr},
+    {"ltr ", SET_SYSTEM, InOperand2(kWord), kTr},
+    {"verr ", SET_SYSTEM, InOperand1(kWord), kFlagsRegister},
+    {"verw ", SET_SYSTEM, InOperand1(kWord), kFlagsRegister},
     kUndefined,
     kUndefined,
 };
 
 // 0F 01 by reg, memory forms; smsw and lmsw also take a register.
 constexpr RmMember k0F01Members[8] = {
-    {"sgdt ", SET_SYSTEM, true, 7, kGdtr},  {"sidt ", SET_SYSTEM, true, 7, kIdtr},
-    {"lgdt ", SET_SYSTEM, false, 7, kGdtr}, {"lidt ", SET_SYSTEM, false, 7, kIdtr},
-    {"smsw ", SET_SYSTEM, false, 2, kMsw},  kUndefined,
-    {"lmsw ", SET_SYSTEM, true, 2, kMsw},   {"invlpg ", SET_SYSTEM, false, 1, kNoFixed},
+    {"sgdt ", SET_SYSTEM, InOperand1(kFword), kGdtr}, {"sidt ", SET_SYSTEM, InOperand1(kFword), kIdtr},
+    {"lgdt ", SET_SYSTEM, InOperand2(kFword), kGdtr}, {"lidt ", SET_SYSTEM, InOperand2(kFword), kIdtr},
+    {"smsw ", SET_SYSTEM, InOperand2(kWord), kMsw},   kUndefined,
+    {"lmsw ", SET_SYSTEM, InOperand1(kWord), kMsw},   {"invlpg ", SET_SYSTEM, InOperand2(kByte), kNoFixed},
 };
 
 // 0F 01 register forms (mod 3) other than smsw and lmsw, by the whole ModRM byte.
-struct RegisterForm {
-  uint8_t modrm;
+struct ModRmForm {
+  uint8_t opcode;  // the ModRM byte, which completes the opcode
   Mnemonic mnemonic;
   uint32_t category;
-  bool only64;  // rejected outside 64-bit mode
+  uint8_t flags = 0;  // kOnly64
 };
 
-constexpr RegisterForm k0F01RegisterForms[] = {
-    {0xC1, "vmcall ", SET_VMX, false},
-    {0xC2, "vmlaunch ", SET_VMX, false},
-    {0xC3, "vmresume ", SET_VMX, false},
-    {0xC4, "vmxoff ", SET_VMX, false},
-    {0xC8, "monitor ", SET_SSE3 + KIND_SYNC, false},
-    {0xC9, "mwait ", SET_SSE3 + KIND_SYNC, false},
-    {0xD0, "xgetbv ", SET_VMX, false},
-    {0xD1, "xsetbv ", SET_VMX, false},
-    {0xD8, "vmrun ", SET_VMX, false},
-    {0xD9, "vmmcall ", SET_VMX, false},
-    {0xDA, "vmload ", SET_VMX, false},
-    {0xDB, "vmsave ", SET_VMX, false},
-    {0xDC, "stgi ", SET_VMX, false},
-    {0xDD, "clgi ", SET_VMX, false},
-    {0xDE, "skinit ", SET_VMX, false},
-    {0xDF, "invlpga ", SET_VMX, false},
-    {0xF8, "swapgs ", SET_SYSTEM, true},
+constexpr ModRmForm k0F01RegisterForms[] = {
+    {0xC1, "vmcall ", SET_VMX},
+    {0xC2, "vmlaunch ", SET_VMX},
+    {0xC3, "vmresume ", SET_VMX},
+    {0xC4, "vmxoff ", SET_VMX},
+    {0xC8, "monitor ", SET_SSE3 + KIND_SYNC},
+    {0xC9, "mwait ", SET_SSE3 + KIND_SYNC},
+    {0xD0, "xgetbv ", SET_VMX},
+    {0xD1, "xsetbv ", SET_VMX},
+    {0xD8, "vmrun ", SET_VMX},
+    {0xD9, "vmmcall ", SET_VMX},
+    {0xDA, "vmload ", SET_VMX},
+    {0xDB, "vmsave ", SET_VMX},
+    {0xDC, "stgi ", SET_VMX},
+    {0xDD, "clgi ", SET_VMX},
+    {0xDE, "skinit ", SET_VMX},
+    {0xDF, "invlpga ", SET_VMX},
+    {0xF8, "swapgs ", SET_SYSTEM, kOnly64},
     // rdtscp exists in every mode, 64-bit mode included.
-    {0xF9, "rdtscp ", SET_SYSTEM, false},
+    {0xF9, "rdtscp ", SET_SYSTEM},
 };
-
-// Row + 1 of k0F01RegisterForms by ModRM byte - C0 (0: undefined); built at compile time.
-constexpr auto k0F01RegisterIndex = [] {
-  std::array<uint8_t, 64> index{};
-  for (size_t i = 0; i < std::size(k0F01RegisterForms); ++i) {
-    index[k0F01RegisterForms[i].modrm - 0xC0] = static_cast<uint8_t>(i + 1);
-  }
-  return index;
-}();
 
 // 0F AE by reg, memory forms. clflush (reg 7) decodes its operand as a byte.
 constexpr RmMember k0FAEMembers[8] = {
-    {"fxsave ", SET_X87 + KIND_STATE, true, 5, kSavedState},
-    {"fxrstor ", SET_X87 + KIND_STATE, false, 5, kSavedState},
-    {"ldmxcsr ", SET_SSE + KIND_STATE, false, 3, kMxcsr},
-    {"stmxcsr ", SET_SSE + KIND_STATE, true, 3, kMxcsr},
-    {"xsave ", SET_X87 + KIND_STATE, true, 5, kSavedState},
-    {"xrstor ", SET_X87 + KIND_STATE, false, 5, kSavedState},
+    {"fxsave ", SET_X87 + KIND_STATE, InOperand1(kUnsized), kSavedState},
+    {"fxrstor ", SET_X87 + KIND_STATE, InOperand2(kUnsized), kSavedState},
+    {"ldmxcsr ", SET_SSE + KIND_STATE, InOperand2(kDword), kMxcsr},
+    {"stmxcsr ", SET_SSE + KIND_STATE, InOperand1(kDword), kMxcsr},
+    {"xsave ", SET_X87 + KIND_STATE, InOperand1(kUnsized), kSavedState},
+    {"xrstor ", SET_X87 + KIND_STATE, InOperand2(kUnsized), kSavedState},
     kUndefined,
-    {"clflush ", SET_SSE2 + KIND_CACHE, false, 1, kNoFixed},
+    {"clflush ", SET_SSE2 + KIND_CACHE, InOperand2(kByte), kNoFixed},
 };
 
 // 0F AE register forms of reg 5, 6, 7.
@@ -115,25 +105,18 @@ constexpr Mnemonic kPrefetches[4] = {"prefetchNTA ", "prefetchT0 ", "prefetchT1 
 // 0F BA /4../7.
 constexpr Mnemonic kBitTests[4] = {"bt ", "bts ", "btr ", "btc "};
 
-// Checks that the ModRM byte lies within the limit, reads it and records its reg field (without REX.R).
-inline bool TakeModRm(DecodeRecord* r, uint8_t* modrm) {
-  if (!WithinBuffer(2, r)) return false;
-  *modrm = ReadModRm(r);
-  r->State.RegField = (*modrm >> 3) & 7;
-  return true;
-}
-
 // The r/m operand of a member, with its size decoration.
 void DecodeRm(DecodeRecord* r, const RmMember& m) {
-  r->State.MemSizeCode = m.rmFirst ? m.sizeCode : m.sizeCode + 100;
-  DecodeModRmOperand(m.rmFirst ? &r->Operand1 : &r->Operand2, r);
+  SetMemSize(r, m.rm);
+  DecodeModRmOperand(RmOperand(r, m.rm), r);
 }
 
 // Category, mnemonic and the fixed operand, in the position the r/m operand leaves free.
 void Describe(DecodeRecord* r, const RmMember& m) {
   SetCategory(r, m.category);
   SetMnemonic(r, m.mnemonic);
-  if (m.fixed.kind != 0) SetOperand(m.rmFirst ? &r->Operand2 : &r->Operand1, "", m.fixed.kind, m.fixed.size);
+  if (m.fixed.kind != 0)
+    SetOperand(m.rm.operand == 1 ? &r->Operand2 : &r->Operand1, "", m.fixed.kind, m.fixed.size);
 }
 
 }  // namespace
@@ -143,7 +126,7 @@ void Describe(DecodeRecord* r, const RmMember& m) {
 void Group0F00(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   SetCategory(r, SET_SYSTEM);
   const int saved = s.OperandSize;
   s.OperandSize = 16;
@@ -157,7 +140,7 @@ void Group0F00(DecodeRecord* r) {
   }
   if (reg <= 1 && s.ModField == 3 && saved == 64) {
     s.OperandSize = 64;
-    s.MemSizeCode = 0;
+    ClearMemSize(r);
     DecodeModRmOperand(&r->Operand1, r);
   } else {
     DecodeRm(r, m);
@@ -170,7 +153,7 @@ void Group0F00(DecodeRecord* r) {
 void Group0F01(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   SetCategory(r, SET_SYSTEM);
   s.ModField = modrm >> 6;
   s.RmField = modrm & 7;
@@ -186,14 +169,13 @@ void Group0F01(DecodeRecord* r) {
     AdvancePastModRm(r);
     return;
   }
-  const uint8_t row = k0F01RegisterIndex[modrm - 0xC0];
-  if (row == 0 || (k0F01RegisterForms[row - 1].only64 && s.ArchMode != 64)) {
+  const ModRmForm* form = FindRow<k0F01RegisterForms>(modrm);
+  if (form == nullptr || ((form->flags & kOnly64) && s.ArchMode != 64)) {
     RejectOpcode(r);
     return;
   }
-  const RegisterForm& form = k0F01RegisterForms[row - 1];
-  SetCategory(r, form.category);
-  SetMnemonic(r, form.mnemonic);
+  SetCategory(r, form->category);
+  SetMnemonic(r, form->mnemonic);
   Advance(r, 2);
 }
 
@@ -201,7 +183,7 @@ void Group0F01(DecodeRecord* r) {
 void Group0F18(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
   if (reg >= 4) {
     RejectOpcode(r);
@@ -210,7 +192,7 @@ void Group0F18(DecodeRecord* r) {
     if (s.ModField == 3) {
       RejectOpcode(r);
     } else {
-      s.MemSizeCode = 101;
+      SetMemSize(r, &r->Operand2, kByte);
       SetCategory(r, SET_SSE + KIND_CACHE);
       SetMnemonic(r, kPrefetches[reg]);
     }
@@ -221,9 +203,8 @@ void Group0F18(DecodeRecord* r) {
 // reg 0..4 decode their operand before looking at the mod field; reg 5..7 are the fences in register
 // form. Prefixes, mode and REX.W choose nothing. The Cursor passes the ModRM operand in every case.
 void Group0FAE(DecodeRecord* r) {
-  DecoderState& s = r->State;
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
   const bool registerForm = (modrm >> 6) == 3;
   if (reg >= 5 && registerForm) {
@@ -238,10 +219,8 @@ void Group0FAE(DecodeRecord* r) {
     AdvancePastModRm(r);
     return;
   }
-  if (m.sizeCode == 1) {
-    s.OperandSize = 8;
-    DecodeRm(r, m);
-    s.OperandSize = 32;
+  if (m.rm.size == kByte) {
+    DecodeByteRmOperand(RmOperand(r, m.rm), r);
   } else {
     DecodeRm(r, m);
   }
@@ -256,7 +235,7 @@ void Group0FAE(DecodeRecord* r) {
 // bt, bts, btr, btc Ev, Ib. bt only reads its operand, so only the three that write accept a lock.
 void Group0FBA(DecodeRecord* r) {
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
   PatternEvIb(r);
   if (reg < 4) {
@@ -267,18 +246,19 @@ void Group0FBA(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_BITBYTE);
   SetMnemonic(r, kBitTests[reg - 4]);
   r->Operand1.Access = ACCESS_READ;
-  SetFlagEffects(r, 11);
+  SetFlagEffects(r, Flags("UUUUUM-----"));
 }
 
 // The r/m operand (Operand2, qword) is decoded before the member is chosen; register forms are decoded.
+// The Cursor passes the operand in every case.
 // cmpxchg8b and cmpxchg16b are atomic with a lock prefix: their memory operand, which they write, is
 // Operand2, and the rdx:rax pair they compare with is Operand1.
 void Group0FC7(DecodeRecord* r) {
   DecoderState& s = r->State;
   uint8_t modrm;
-  if (!TakeModRm(r, &modrm)) return;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
-  s.MemSizeCode = 104;
+  SetMemSize(r, &r->Operand2, kQword);
   DecodeModRmOperand(&r->Operand2, r);
   switch (reg) {
     case 1: {
@@ -287,11 +267,11 @@ void Group0FC7(DecodeRecord* r) {
       SetCategory(r, SET_GENERAL + KIND_TRANSFER);
       SetMnemonic(r, wide ? Mnemonic("cmpxchg16b ") : Mnemonic("cmpxchg8b "));
       // A register operand keeps its plain name; only memory gets the dqword decoration.
-      if (wide && s.ModField != 3) s.MemSizeCode = 108;
+      if (wide && s.ModField != 3) SetMemSize(r, &r->Operand2, kDqword);
       SetOperand(&r->Operand1, "", kEdxEax, wide ? 128 : 64);
       r->Operand1.Access = ACCESS_READ;
       r->Operand2.Access = ACCESS_WRITE;
-      SetFlagEffects(r, 23);
+      SetFlagEffects(r, Flags("--M--------"));
       break;
     }
     case 6:
@@ -306,7 +286,7 @@ void Group0FC7(DecodeRecord* r) {
       break;
     default:
       RejectOpcode(r);
-      return;
+      break;
   }
   AdvancePastModRm(r);
 }

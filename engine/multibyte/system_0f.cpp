@@ -5,82 +5,15 @@ namespace x86dec {
 
 namespace {
 
-constexpr int kNoFlags = -1;
-
-// Implicit register operands: described by kind and size, without text.
-constexpr uint32_t kGeneral = ARG_REGISTER + REGCLASS_GENERAL;
-constexpr uint32_t kRcxR11 = kGeneral + REG_BIT1 + REG_BIT11;
-constexpr uint32_t kEdxEax = kGeneral + REG_BIT0 + REG_BIT2;
-constexpr uint32_t kEdxEaxEcx = kGeneral + REG_BIT0 + REG_BIT1 + REG_BIT2;
-
-struct Implicit {
-  uint32_t kind;  // 0: the operand stays absent
-  uint32_t size;
-};
-
-constexpr Implicit kNone = {0, 0};
-
-// Members without a ModRM byte: two opcode bytes, operands implied.
-struct ImplicitMember {
-  uint8_t opcode;
-  Mnemonic mnemonic;
-  uint32_t category;
-  Implicit first;
-  Implicit second;
-  int flagRow;
-  bool only64;  // rejected outside 64-bit mode
-};
-
-constexpr ImplicitMember kImplicitMembers[] = {
-    {0x05, "syscall ", SET_SYSTEM + KIND_CONTROL, {kRcxR11, 64}, kNone, kNoFlags, true},
-    {0x06, "clts ", SET_SYSTEM, {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 1}, kNone, 17, false},
-    {0x07, "sysret ", SET_SYSTEM, kNone, {kRcxR11, 64}, kNoFlags, true},
-    {0x08, "invd ", SET_SYSTEM, kNone, kNone, kNoFlags, false},
-    {0x09, "wbinvd ", SET_SYSTEM, kNone, kNone, kNoFlags, false},
-    {0x0B, "ud2 ", SET_GENERAL + KIND_MISC, kNone, kNone, kNoFlags, false},
-    {0x0E, "femms ", SET_AMD, kNone, kNone, kNoFlags, false},
-    {0x30, "wrmsr ", SET_SYSTEM, kNone, {kEdxEaxEcx, 32}, kNoFlags, false},
-    {0x31, "rdtsc ", SET_SYSTEM, {kEdxEax, 32}, kNone, kNoFlags, false},
-    {0x32, "rdmsr ", SET_SYSTEM, {kEdxEax, 32}, {kGeneral + REG_BIT1, 32}, kNoFlags, false},
-    {0x33, "rdpmc ", SET_SYSTEM, {kEdxEax, 32}, {kGeneral + REG_BIT1, 32}, kNoFlags, false},
-    {0x34, "sysenter ", SET_SYSTEM, kNone, kNone, kNoFlags, false},
-    {0x35, "sysexit ", SET_SYSTEM, kNone, kNone, kNoFlags, false},
-    {0xA2,
-     "cpuid ",
-     SET_GENERAL + KIND_MISC,
-     {kGeneral + REG_BIT0 + REG_BIT1 + REG_BIT2 + REG_BIT3, 32},
-     kNone,
-     kNoFlags,
-     false},
-    {0xAA, "rsm ", SET_SYSTEM, kNone, kNone, 89, false},
-    {0xB9, "ud2 ", SET_GENERAL + KIND_MISC, kNone, kNone, kNoFlags, false},
-};
-
-constexpr auto kImplicitMemberIndex = [] {
-  std::array<uint8_t, 256> index{};
-  for (size_t i = 0; i < std::size(kImplicitMembers); ++i) {
-    index[kImplicitMembers[i].opcode] = static_cast<uint8_t>(i);
-  }
-  return index;
-}();
-
-constexpr bool SlotsMatchMembers() {
-  if (std::size(kImplicitMemberOpcodes) != std::size(kImplicitMembers)) return false;
-  for (size_t i = 0; i < std::size(kImplicitMembers); ++i) {
-    if (kImplicitMemberOpcodes[i] != kImplicitMembers[i].opcode) return false;
-  }
-  return true;
-}
-static_assert(SlotsMatchMembers(), "kImplicitMemberOpcodes and kImplicitMembers disagree");
-
-inline void SetImplicit(OperandInfo* op, const Implicit& implicit) {
-  if (implicit.kind != 0) SetOperand(op, "", implicit.kind, implicit.size);
+inline void SetImplied(OperandInfo* op, const ImpliedOperand& implied) {
+  if (implied.kind != 0) SetOperand(op, "", implied.kind, implied.size);
 }
 
 }  // namespace
 
 // 0F 20 mov r, cr; 0F 21 mov r, dr; 0F 22 mov cr, r; 0F 23 mov dr, r. The general register comes from the
-// r/m field at the current operand size; a memory form is rejected after it was decoded.
+// r/m field at the current operand size; a memory form is rejected after it was decoded (the Cursor passes
+// it, so that a RIP-relative operand counts from its end).
 void ControlMoveShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   const uint8_t opcode = OpcodeByte(r);
@@ -91,20 +24,13 @@ void ControlMoveShape(DecodeRecord* r) {
   SetCategory(r, SET_SYSTEM);
   DecodeModRmOperand(general, r);
   if (s.ModField != 3) {
+    AdvancePastModRm(r);
     RejectOpcode(r);
     return;
   }
   SetMnemonic(r, "mov ");
-  if (debug) {
-    s.UseDr = 1;
-    DecodeRegOperand(special, r);
-    s.UseDr = 0;
-  } else {
-    s.UseCr = 1;
-    DecodeRegOperand(special, r);
-    s.UseCr = 0;
-  }
-  SetFlagEffects(r, 67);
+  DecodeRegOperand(special, r, debug ? RegClass::kDebug : RegClass::kControl);
+  SetFlagEffects(r, Flags("UUUUUU-----"));
   Advance(r, 2 + s.ModRmExtra);
 }
 
@@ -125,17 +51,17 @@ void VmFieldShape(DecodeRecord* r) {
 }
 
 void ImplicitMemberShape(DecodeRecord* r) {
-  const ImplicitMember& m = kImplicitMembers[kImplicitMemberIndex[OpcodeByte(r)]];
-  if (m.only64 && r->State.ArchMode != 64) {
+  const ImplicitMember& m = RowOf<kImplicitMembers>(OpcodeByte(r));
+  if ((m.flags & kOnly64) && r->State.ArchMode != 64) {
     RejectOpcode(r);
     return;
   }
   SetCategory(r, m.category);
   SetMnemonic(r, m.mnemonic);
-  SetImplicit(&r->Operand1, m.first);
-  SetImplicit(&r->Operand2, m.second);
+  SetImplied(&r->Operand1, m.first);
+  SetImplied(&r->Operand2, m.second);
   Advance(r, 1);
-  if (m.flagRow != kNoFlags) SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.effects);
 }
 
 }  // namespace x86dec

@@ -8,19 +8,62 @@ namespace x86dec {
 
 void ControlMoveShape(DecodeRecord* r);     // 0F 20-23: mov with cr / dr
 void VmFieldShape(DecodeRecord* r);         // 0F 78 vmread, 0F 79 vmwrite
-void ImplicitMemberShape(DecodeRecord* r);  // the member table of system_0f.cpp
+void ImplicitMemberShape(DecodeRecord* r);  // the rows of kImplicitMembers
 
-// Opcodes handled by ImplicitMemberShape; system_0f.cpp checks them against its member table.
-inline constexpr uint8_t kImplicitMemberOpcodes[] = {0x05, 0x06, 0x07, 0x08, 0x09, 0x0B, 0x0E, 0x30,
-                                                     0x31, 0x32, 0x33, 0x34, 0x35, 0xA2, 0xAA, 0xB9};
+// An implied operand, described by kind and size, without text.
+struct ImpliedOperand {
+  uint32_t kind = 0;  // 0: the operand stays absent
+  uint32_t size = 0;
+};
 
-inline constexpr auto kSystem0FSlots = [] {
-  std::array<Slot, 4 + 2 + std::size(kImplicitMemberOpcodes)> slots{};
-  size_t n = 0;
-  for (uint8_t op : {0x20, 0x21, 0x22, 0x23}) slots[n++] = {op, ControlMoveShape};
-  for (uint8_t op : {0x78, 0x79}) slots[n++] = {op, VmFieldShape};
-  for (uint8_t op : kImplicitMemberOpcodes) slots[n++] = {op, ImplicitMemberShape};
-  return slots;
-}();
+// Members without a ModRM byte: two opcode bytes, operands implied.
+struct ImplicitMember {
+  uint8_t opcode;
+  Mnemonic mnemonic;
+  uint32_t category;
+  ImpliedOperand first;
+  ImpliedOperand second;
+  FlagEffects effects = kNoFlags;
+  uint8_t flags = 0;  // kOnly64
+};
+
+inline constexpr uint32_t kImpliedGeneral = ARG_REGISTER + REGCLASS_GENERAL;
+inline constexpr ImpliedOperand kRcxR11 = {kImpliedGeneral + REG_BIT1 + REG_BIT11, 64};
+inline constexpr ImpliedOperand kEdxEax = {kImpliedGeneral + REG_BIT0 + REG_BIT2, 32};
+inline constexpr ImpliedOperand kEdxEaxEcx = {kImpliedGeneral + REG_BIT0 + REG_BIT1 + REG_BIT2, 32};
+inline constexpr ImpliedOperand kEcx = {kImpliedGeneral + REG_BIT1, 32};
+inline constexpr ImpliedOperand kEaxEcxEdxEbx = {kImpliedGeneral + REG_BIT0 + REG_BIT1 + REG_BIT2 + REG_BIT3,
+                                                 32};
+inline constexpr ImpliedOperand kTaskSwitched = {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 1};  // cr0.TS
+
+// clang-format off
+inline constexpr ImplicitMember kImplicitMembers[] = {
+    {0x05, "syscall ",  SET_SYSTEM + KIND_CONTROL, kRcxR11,       {},      kNoFlags, kOnly64},
+    {0x06, "clts ",     SET_SYSTEM,                kTaskSwitched, {}},
+    {0x07, "sysret ",   SET_SYSTEM,                {},            kRcxR11, kNoFlags, kOnly64},
+    {0x08, "invd ",     SET_SYSTEM,                {},            {}},
+    {0x09, "wbinvd ",   SET_SYSTEM,                {},            {}},
+    {0x0B, "ud2 ",      SET_GENERAL + KIND_MISC,   {},            {}},
+    {0x0E, "femms ",    SET_AMD,                   {},            {}},
+    {0x30, "wrmsr ",    SET_SYSTEM,                {},            kEdxEaxEcx},
+    {0x31, "rdtsc ",    SET_SYSTEM,                kEdxEax,       {}},
+    {0x32, "rdmsr ",    SET_SYSTEM,                kEdxEax,       kEcx},
+    {0x33, "rdpmc ",    SET_SYSTEM,                kEdxEax,       kEcx},
+    {0x34, "sysenter ", SET_SYSTEM,                {},            {}},
+    {0x35, "sysexit ",  SET_SYSTEM,                {},            {}},
+    {0xA2, "cpuid ",    SET_GENERAL + KIND_MISC,   kEaxEcxEdxEbx, {}},
+    {0xAA, "rsm ",      SET_SYSTEM,                {},            {},      Flags("MMMMMMMMMMM")},
+    {0xB9, "ud2 ",      SET_GENERAL + KIND_MISC,   {},            {}},
+};
+// clang-format on
+
+// The slots without a row.
+inline constexpr Slot kSystem0FOtherSlots[] = {
+    {0x20, ControlMoveShape}, {0x21, ControlMoveShape}, {0x22, ControlMoveShape},
+    {0x23, ControlMoveShape}, {0x78, VmFieldShape},     {0x79, VmFieldShape},
+};
+
+inline constexpr auto kSystem0FSlots =
+    JoinSlots(SlotsOf<kImplicitMembers, ImplicitMemberShape>(), kSystem0FOtherSlots);
 
 }  // namespace x86dec

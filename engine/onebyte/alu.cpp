@@ -1,28 +1,44 @@
-// The ALU family, test and xchg with a ModRM byte. One shape each, driven by the member table and the
-// form in the low bits of the opcode.
+// The ALU family, test and xchg with a ModRM byte. The ALU rows name the operation (a member of
+// kAluMembers) and the form; the immediate group takes the operation from the ModRM reg field.
 #include "onebyte/alu.h"
-
-#include "onebyte/alu_members.h"
 
 namespace x86dec {
 
 namespace {
 
-// Indexed by the form, opcode & 7: Eb,Gb  Ev,Gv  Gb,Eb  Gv,Ev  AL,Ib  rAX,Iz.
+// Indexed by AluForm: Eb,Gb  Ev,Gv  Gb,Eb  Gv,Ev  AL,Ib  rAX,Iz.
 constexpr Handler kAluForms[6] = {PatternEbGb, PatternEvGv, PatternGbEb,
                                   PatternGvEv, PatternALIb, PatternAXIv};
+
+// 80-83, indexed by opcode & 3: Eb,Ib  Ev,Iz  Eb,Ib (82, the 80 alias outside 64-bit mode)  Ev,Ib.
+constexpr Handler kImmediateForms[4] = {PatternEbIb, PatternEvIv, PatternEbIb, PatternEvIb};
+
+// The member's lock, category, mnemonic, then the operands, then its flag effects and access.
+void DecodeAluMember(DecodeRecord* r, const AluMember& m, Handler form) {
+  if (m.flags & kLock) AcceptLock(r);
+  SetCategory(r, m.category);
+  SetMnemonic(r, m.mnemonic);
+  form(r);
+  SetFlagEffects(r, m.effects);
+  if (m.flags & kReadsFirst) r->Operand1.Access = ACCESS_READ;
+}
 
 }  // namespace
 
 void AluShape(DecodeRecord* r) {
+  const AluRow& row = RowOf<kAluRows>(OpcodeByte(r));
+  DecodeAluMember(r, kAluMembers[row.operation], kAluForms[static_cast<int>(row.form)]);
+}
+
+void ImmediateGroupShape(DecodeRecord* r) {
   const uint8_t opcode = OpcodeByte(r);
-  const AluMember& m = kAluMembers[opcode >> 3];
-  if (m.lock) AcceptLock(r);
-  SetCategory(r, m.category);
-  SetMnemonic(r, m.mnemonic);
-  kAluForms[opcode & 7](r);
-  SetFlagEffects(r, m.flagRow);
-  if (!m.lock) r->Operand1.Access = ACCESS_READ;  // cmp only reads its first operand
+  if (opcode == 0x82 && r->State.ArchMode == 64) {
+    RejectOpcode(r);
+    return;
+  }
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
+  DecodeAluMember(r, kAluMembers[r->State.RegField], kImmediateForms[opcode & 3]);
 }
 
 void TestShape(DecodeRecord* r) {
@@ -32,7 +48,7 @@ void TestShape(DecodeRecord* r) {
   SetMnemonic(r, "test ");
   r->Operand1.Access = ACCESS_READ;
   kTestForms[(opcode & 1) + (opcode >= 0xA8 ? 2 : 0)](r);
-  SetFlagEffects(r, 104);
+  SetFlagEffects(r, Flags("RMMUMR-----"));
 }
 
 void XchgShape(DecodeRecord* r) {
@@ -44,7 +60,7 @@ void XchgShape(DecodeRecord* r) {
   } else {
     PatternEbGb(r);
   }
-  SetFlagEffects(r, 111);
+  SetFlagEffects(r, kNoFlags);
   r->Operand2.Access = ACCESS_WRITE;
 }
 

@@ -2,43 +2,26 @@
 // part) and decodes the member it names; the member data sits in tables that read like the groups.
 #include "onebyte/groups.h"
 
-#include "onebyte/alu_members.h"
-
 namespace x86dec {
 
 namespace {
 
-// The ModRM byte must lie within the limit before its reg field picks a member.
-inline bool TakeRegField(DecodeRecord* r) {
-  if (!WithinBuffer(2, r)) return false;
-  r->State.RegField = (ReadModRm(r) >> 3) & 7;
-  return true;
-}
-
-// A byte r/m operand decoded without a pattern: operand size 8 for the call and 32 afterwards, as the
-// byte patterns leave it.
-void DecodeByteRm(DecodeRecord* r, OperandInfo* op, int sizeCode) {
-  DecoderState& s = r->State;
-  s.MemSizeCode = sizeCode;
-  s.OperandSize = 8;
-  DecodeModRmOperand(op, r);
-  s.OperandSize = 32;
-}
-
-// ---- 80-83: the ALU operations with an immediate ------------------------------------------------------
-// Indexed by opcode & 3: Eb,Ib  Ev,Iz  Eb,Ib (82, the 80 alias outside 64-bit mode)  Ev,Ib.
-constexpr Handler kImmediateForms[4] = {PatternEbIb, PatternEvIv, PatternEbIb, PatternEvIb};
-
 // ---- C0, C1, D0-D3: shifts and rotates ----------------------------------------------------------------
-struct ShiftMember {
+struct ShiftRotateMember {
   Mnemonic mnemonic;
-  int rowByCount;  // count in an imm8 or in cl
-  int rowByOne;
+  FlagEffects byCount;  // count in an imm8 or in cl
+  FlagEffects byOne;
 };
 
-constexpr ShiftMember kShiftMembers[8] = {
-    {"rol ", 88, 87}, {"ror ", 88, 87}, {"rcl ", 81, 80}, {"rcr ", 81, 80},
-    {"shl ", 92, 91}, {"shr ", 92, 91}, {"sal ", 92, 91}, {"sar ", 92, 91},
+constexpr ShiftRotateMember kShiftMembers[8] = {
+    {"rol ", Flags("U----M-----"), Flags("M----M-----")},
+    {"ror ", Flags("U----M-----"), Flags("M----M-----")},
+    {"rcl ", Flags("U----M-----"), Flags("M----M-----")},
+    {"rcr ", Flags("U----M-----"), Flags("M----M-----")},
+    {"shl ", Flags("-MM-MM-----"), Flags("MMM-MM-----")},
+    {"shr ", Flags("-MM-MM-----"), Flags("MMM-MM-----")},
+    {"sal ", Flags("-MM-MM-----"), Flags("MMM-MM-----")},
+    {"sar ", Flags("-MM-MM-----"), Flags("MMM-MM-----")},
 };
 
 // ---- F6, F7: test, not, neg, multiply, divide ---------------------------------------------------------
@@ -51,20 +34,20 @@ enum class UnaryForm : uint8_t {
 struct UnaryMember {
   Mnemonic mnemonic;
   uint32_t category;
-  int flagRow;
+  FlagEffects effects;
   UnaryForm form;
   uint32_t wordAccumulator;  // register bits of the F7 accumulator operand: rAX, or rDX:rAX
 };
 
 constexpr UnaryMember kUnaryMembers[8] = {
-    {"test ", SET_GENERAL + KIND_BITBYTE, 104, UnaryForm::Test, 0},
-    {"test ", SET_GENERAL + KIND_BITBYTE, 104, UnaryForm::Test, 0},
-    {"not ", SET_GENERAL + KIND_LOGIC, 73, UnaryForm::Modify, 0},
-    {"neg ", SET_GENERAL + KIND_ARITH, 71, UnaryForm::Modify, 0},
-    {"mul ", SET_GENERAL + KIND_ARITH, 70, UnaryForm::Accumulator, REG_BIT0},
-    {"imul ", SET_GENERAL + KIND_ARITH, 38, UnaryForm::Accumulator, REG_BIT0},
-    {"div ", SET_GENERAL + KIND_ARITH, 31, UnaryForm::Accumulator, REG_BIT0 + REG_BIT2},
-    {"idiv ", SET_GENERAL + KIND_ARITH, 37, UnaryForm::Accumulator, REG_BIT0 + REG_BIT2},
+    {"test ", SET_GENERAL + KIND_BITBYTE, Flags("RMMUMR-----"), UnaryForm::Test, 0},
+    {"test ", SET_GENERAL + KIND_BITBYTE, Flags("RMMUMR-----"), UnaryForm::Test, 0},
+    {"not ", SET_GENERAL + KIND_LOGIC, kNoFlags, UnaryForm::Modify, 0},
+    {"neg ", SET_GENERAL + KIND_ARITH, Flags("MMMMMM-----"), UnaryForm::Modify, 0},
+    {"mul ", SET_GENERAL + KIND_ARITH, Flags("MUUUUM-----"), UnaryForm::Accumulator, REG_BIT0},
+    {"imul ", SET_GENERAL + KIND_ARITH, Flags("MUUUUM-----"), UnaryForm::Accumulator, REG_BIT0},
+    {"div ", SET_GENERAL + KIND_ARITH, Flags("UUUUUU-----"), UnaryForm::Accumulator, REG_BIT0 + REG_BIT2},
+    {"idiv ", SET_GENERAL + KIND_ARITH, Flags("UUUUUU-----"), UnaryForm::Accumulator, REG_BIT0 + REG_BIT2},
 };
 
 // The byte forms use ax (al times r/m8, ax divided by r/m8); the word forms rDX:rAX.
@@ -74,25 +57,27 @@ constexpr uint32_t kWordAccumulatorRegs = ARG_REGISTER + REGCLASS_GENERAL + REG_
 // ---- FE, FF -------------------------------------------------------------------------------------------
 struct IncDecMember {
   Mnemonic mnemonic;
-  int flagRow;
+  FlagEffects effects;
 };
 
-constexpr IncDecMember kIncDecMembers[2] = {{"inc ", 40}, {"dec ", 30}};
+constexpr IncDecMember kIncDecMembers[2] = {{"inc ", Flags("MMMMM------")}, {"dec ", Flags("MMMMM------")}};
+
+constexpr uint8_t kFar = kFamilyFlags;  // a far pointer in memory (an fword)
 
 struct IndirectTransfer {
   Mnemonic mnemonic;
   Mnemonic attMnemonic;
   int32_t branch;
-  bool far;
   uint32_t implicitRegs;  // calls push the return address
+  uint8_t flags = 0;      // kFar
 };
 
 // FF /2 to /5.
 constexpr IndirectTransfer kIndirectTransfers[4] = {
-    {"call ", "call ", BRANCH_CALL, false, REGCLASS_GENERAL + REG_BIT4},
-    {"call far ", "lcall ", BRANCH_CALL, true, REGCLASS_GENERAL + REG_BIT4},
-    {"jmp ", "jmp ", BRANCH_JMP, false, 0},
-    {"jmp far ", "ljmp ", BRANCH_JMP, true, 0},
+    {"call ", "call ", BRANCH_CALL, REGCLASS_GENERAL + REG_BIT4},
+    {"call far ", "lcall ", BRANCH_CALL, REGCLASS_GENERAL + REG_BIT4, kFar},
+    {"jmp ", "jmp ", BRANCH_JMP, 0},
+    {"jmp far ", "ljmp ", BRANCH_JMP, 0, kFar},
 };
 
 // Near targets: 64 bits in 64-bit mode whatever the operand-size prefix says. Far pointers are fwords
@@ -101,12 +86,13 @@ void DecodeIndirectTransfer(DecodeRecord* r, const IndirectTransfer& t) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   r->Instruction.BranchKind = t.branch;
-  SetMnemonic(r, t.far && IsAtt(r) ? t.attMnemonic : t.mnemonic);
-  if (t.far) {
-    s.MemSizeCode = 7;
+  const bool far = (t.flags & kFar) != 0;
+  SetMnemonic(r, far && IsAtt(r) ? t.attMnemonic : t.mnemonic);
+  if (far) {
+    SetMemSize(r, &r->Operand1, kFword);
   } else {
     if (s.ArchMode == 64) s.OperandSize = 64;
-    s.MemSizeCode = FullSizeCode(r, 0);
+    SetMemSize(r, &r->Operand1, FullMemSize(r));
   }
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r);
@@ -119,7 +105,7 @@ void DecodePushRm(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "push ");
   if (s.ArchMode == 64) s.OperandSize = 64;
-  s.MemSizeCode = FullSizeCode(r, 100);
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   DecodeModRmOperand(&r->Operand2, r);
   AdvancePastModRm(r);
   SetStackSlot(&r->Operand1, static_cast<uint32_t>(s.OperandSize));
@@ -128,40 +114,25 @@ void DecodePushRm(DecodeRecord* r) {
 
 }  // namespace
 
-void ImmediateGroupShape(DecodeRecord* r) {
-  const uint8_t opcode = OpcodeByte(r);
-  if (opcode == 0x82 && r->State.ArchMode == 64) {
-    RejectOpcode(r);
-    return;
-  }
-  if (!TakeRegField(r)) return;
-  const AluMember& m = kAluMembers[r->State.RegField];
-  kImmediateForms[opcode & 3](r);
-  if (m.lock) AcceptLock(r);
-  SetCategory(r, m.category);
-  SetMnemonic(r, m.mnemonic);
-  SetFlagEffects(r, m.flagRow);
-  if (!m.lock) r->Operand1.Access = ACCESS_READ;
-}
-
 void ShiftRotateGroupShape(DecodeRecord* r) {
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   DecoderState& s = r->State;
   const uint8_t opcode = OpcodeByte(r);
-  const ShiftMember& m = kShiftMembers[s.RegField];
+  const ShiftRotateMember& m = kShiftMembers[s.RegField];
   const bool word = opcode & 1;
   if (opcode < 0xD0) {  // C0, C1: the count is an imm8
     (word ? PatternEvIb : PatternEbIb)(r);
     SetCategory(r, SET_GENERAL + KIND_SHIFT);
     SetMnemonic(r, m.mnemonic);
-    SetFlagEffects(r, m.rowByCount);
+    SetFlagEffects(r, m.byCount);
     return;
   }
   if (word) {
-    s.MemSizeCode = FullSizeCode(r, 0);
+    SetMemSize(r, &r->Operand1, FullMemSize(r));
     DecodeModRmOperand(&r->Operand1, r);
   } else {
-    DecodeByteRm(r, &r->Operand1, 1);
+    DecodeByteRmOperand(&r->Operand1, r);
   }
   const bool byOne = opcode < 0xD2;
   if (byOne) {
@@ -172,12 +143,13 @@ void ShiftRotateGroupShape(DecodeRecord* r) {
   }
   SetCategory(r, SET_GENERAL + KIND_SHIFT);
   SetMnemonic(r, m.mnemonic);
-  SetFlagEffects(r, byOne ? m.rowByOne : m.rowByCount);
+  SetFlagEffects(r, byOne ? m.byOne : m.byCount);
   AdvancePastModRm(r);
 }
 
 void UnaryGroupShape(DecodeRecord* r) {
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   DecoderState& s = r->State;
   const bool word = OpcodeByte(r) & 1;
   const UnaryMember& m = kUnaryMembers[s.RegField];
@@ -198,23 +170,24 @@ void UnaryGroupShape(DecodeRecord* r) {
       SetCategory(r, m.category);
       SetMnemonic(r, m.mnemonic);
       if (word) {
-        s.MemSizeCode = FullSizeCode(r, 100);
+        SetMemSize(r, &r->Operand2, FullMemSize(r));
         DecodeModRmOperand(&r->Operand2, r);
         SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + m.wordAccumulator, FullOperandSize(r));
         r->Instruction.ImplicitRegs = kWordAccumulatorRegs;
       } else {
-        DecodeByteRm(r, &r->Operand2, 101);
+        DecodeByteRmOperand(&r->Operand2, r);
         SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0 + REG_BIT2, 8);
         r->Instruction.ImplicitRegs = kByteAccumulatorRegs;
       }
       AdvancePastModRm(r);
       break;
   }
-  SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.effects);
 }
 
 void IncDecGroupShape(DecodeRecord* r) {
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   const bool word = OpcodeByte(r) == 0xFF;
   const int reg = r->State.RegField;
   if (reg < 2) {
@@ -223,7 +196,7 @@ void IncDecGroupShape(DecodeRecord* r) {
     SetCategory(r, SET_GENERAL + KIND_ARITH);
     SetMnemonic(r, m.mnemonic);
     (word ? PatternEv : PatternEb)(r);
-    SetFlagEffects(r, m.flagRow);
+    SetFlagEffects(r, m.effects);
     return;
   }
   if (!word || reg == 7) {
@@ -240,7 +213,8 @@ void IncDecGroupShape(DecodeRecord* r) {
 void PopGroupShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   if (s.RegField != 0) {
     RejectOpcode(r);
     return;
@@ -248,7 +222,7 @@ void PopGroupShape(DecodeRecord* r) {
   SetMnemonic(r, "pop ");
   if (s.ArchMode == 64) s.OperandSize = 64;  // whatever the operand-size prefix said
   const uint32_t size = FullOperandSize(r);
-  s.MemSizeCode = FullSizeCode(r, 0);
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r);
   SetStackSlot(&r->Operand2, size);
@@ -256,7 +230,8 @@ void PopGroupShape(DecodeRecord* r) {
 }
 
 void MovImmediateGroupShape(DecodeRecord* r) {
-  if (!TakeRegField(r)) return;
+  uint8_t modrm;
+  if (!ReadGroupModRm(r, &modrm)) return;
   if (r->State.RegField != 0) {
     RejectOpcode(r);
     return;

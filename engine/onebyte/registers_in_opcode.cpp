@@ -9,9 +9,19 @@ namespace {
 // The register of the opcode's low bits, extended by REX.B.
 inline int OpcodeRegister(const DecodeRecord* r) { return (OpcodeByte(r) & 7) + (r->State.Rex.B ? 8 : 0); }
 
-// 64, 32 or 16 by the operand size.
-
 }  // namespace
+
+// inc / dec of the general register in the low bits, at operand size 32 or 16. Only 16- and 32-bit code
+// reaches them: in 64-bit mode the entry takes 40-4F as REX prefixes before dispatching.
+void IncDecRegister(DecodeRecord* r) {
+  const uint8_t opcode = OpcodeByte(r);
+  AcceptLock(r);
+  SetCategory(r, SET_GENERAL + KIND_ARITH);
+  SetMnemonic(r, opcode < 0x48 ? Mnemonic("inc ") : Mnemonic("dec "));
+  SetGeneralRegister(r, &r->Operand1, r->State.OperandSize == 32 ? 32 : 16, opcode & 7);
+  Advance(r, 1);
+  SetFlagEffects(r, Flags("MMMMM------"));
+}
 
 // push / pop of a general register. In 64-bit mode the stack moves 64 bits whatever the operand size,
 // and REX.B reaches r8..r15; elsewhere the operand size picks 32 or 16 bits.
@@ -82,13 +92,14 @@ void MovByteImmediate(DecodeRecord* r) {
     if (r->State.Rex.State) SetGeneralRegister(r, &r->Operand1, 8, OpcodeRegister(r));
     return;
   }
-  if (!WithinBuffer(2, r)) return;
-  const uint8_t b = ReadU8(r, 1);
+  const int number = OpcodeRegister(r);
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm)) return;
   r->State.ImmediateSize = 8;
-  SetImmediateOperand(r, &r->Operand2, kHex2, b, 8);
-  r->Instruction.ImmediateValue = b;
-  SetGeneralRegister(r, &r->Operand1, 8, OpcodeRegister(r));
-  Advance(r, 2);
+  SetImmediateOperand(r, &r->Operand2, kHex2, imm.value, 8);
+  r->Instruction.ImmediateValue = imm.value;
+  SetGeneralRegister(r, &r->Operand1, 8, number);
 }
 
 // B8-BF: mov of an immediate of the operand size; only REX.W gives an eight-byte immediate.
@@ -96,29 +107,13 @@ void MovFullImmediate(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "mov ");
   const int size = FullOperandSize(r);
-  uint64_t value;
-  int digits;
-  int length;
-  if (size == 64) {
-    if (!WithinBuffer(9, r)) return;
-    value = ReadU64(r, 1);
-    digits = kHex16;
-    length = 9;
-  } else if (size == 32) {
-    if (!WithinBuffer(5, r)) return;
-    value = ReadU32(r, 1);
-    digits = kHex8;
-    length = 5;
-  } else {
-    if (!WithinBuffer(3, r)) return;
-    value = ReadU16(r, 1);
-    digits = kHex4;
-    length = 3;
-  }
-  r->Instruction.ImmediateValue = value;
-  SetGeneralRegister(r, &r->Operand1, size, OpcodeRegister(r));
-  SetImmediateOperand(r, &r->Operand2, digits, value, static_cast<uint32_t>(size));
-  Advance(r, length);
+  const int number = OpcodeRegister(r);
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, size / 8, &imm)) return;
+  r->Instruction.ImmediateValue = imm.value;
+  SetGeneralRegister(r, &r->Operand1, size, number);
+  SetImmediateOperand(r, &r->Operand2, imm.digits, imm.value, static_cast<uint32_t>(size));
 }
 
 }  // namespace x86dec

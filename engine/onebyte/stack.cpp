@@ -6,16 +6,14 @@ namespace x86dec {
 
 namespace {
 
-// The stack pointer as changed by push and pop of a segment register and push of an immediate, and as
-// changed by pusha, popa, pushf and popf.
+// The stack pointer in ImplicitRegs: with ARG_REGISTER for push of an immediate (as for push and pop of a
+// register), without it for pusha, popa, pushf and popf.
 constexpr uint32_t kStackPointerRegister = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4;
 constexpr uint32_t kStackPointer = REGCLASS_GENERAL + REG_BIT4;
 
 // The pushed register or value goes into Operand2 with the slot in Operand1; a pop is the mirror.
 inline OperandInfo* MovedOperand(DecodeRecord* r, bool push) { return push ? &r->Operand2 : &r->Operand1; }
 inline OperandInfo* SlotOperand(DecodeRecord* r, bool push) { return push ? &r->Operand1 : &r->Operand2; }
-
-// 64, 32 or 16 by the operand size.
 
 }  // namespace
 
@@ -29,12 +27,7 @@ void SegmentPushPop(DecodeRecord* r) {
     RejectOpcode(r);
     return;
   }
-  const int segment = opcode >> 3;  // 06/07 es, 0E cs, 16/17 ss, 1E/1F ds
-  SetOperand(MovedOperand(r, push), kSegmentNames[segment], ARG_REGISTER + REGCLASS_SEGMENT + RegBit(segment),
-             16);
-  SetStackSlot(SlotOperand(r, push), 16);
-  r->Instruction.ImplicitRegs = kStackPointerRegister;
-  Advance(r, 1);
+  PushPopSegmentRegister(r, push, opcode >> 3);  // 06/07 es, 0E cs, 16/17 ss, 1E/1F ds
 }
 
 // pusha / popa: all eight general registers at once; undefined in 64-bit mode.
@@ -67,21 +60,12 @@ void PushImmediate(DecodeRecord* r) {
   } else {
     size = s.OperandSize == 32 ? 32 : 16;
   }
-  if (size == 16) {
-    if (!WithinBuffer(3, r)) return;
-    const uint16_t v = ReadU16(r, 1);
-    r->State.ImmediateSize = 16;
-    r->Instruction.ImmediateValue = v;
-    FormatNumber(r, r->Operand2.Text, kHex4, v);
-    Advance(r, 3);
-  } else {
-    if (!WithinBuffer(5, r)) return;
-    const uint32_t v = ReadU32(r, 1);
-    r->State.ImmediateSize = 32;
-    r->Instruction.ImmediateValue = v;
-    FormatNumber(r, r->Operand2.Text, kHex8, v);
-    Advance(r, 5);
-  }
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, size == 16 ? 2 : 4, &imm)) return;
+  r->State.ImmediateSize = size == 16 ? 16 : 32;
+  r->Instruction.ImmediateValue = imm.value;
+  FormatNumber(r, r->Operand2.Text, imm.digits, imm.value);
   SetStackSlot(&r->Operand1, static_cast<uint32_t>(size));
   r->Operand2.Kind = ARG_CONSTANT + ARG_ABSOLUTE;
   r->Operand2.Size = static_cast<uint32_t>(size);
@@ -92,13 +76,12 @@ void PushImmediate(DecodeRecord* r) {
 void PushByteImmediate(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "push ");
-  if (!WithinBuffer(2, r)) return;
-  const uint8_t b = ReadU8(r, 1);
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm)) return;
   r->State.ImmediateSize = 8;
-  r->Instruction.ImmediateValue = b;
-  SetImmediateOperand(r, &r->Operand2, kHex8,
-                      static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b))), 8);
-  Advance(r, 2);
+  r->Instruction.ImmediateValue = imm.value;
+  SetImmediateOperand(r, &r->Operand2, kHex8, static_cast<uint32_t>(imm.Signed()), 8);
   SetStackSlot(&r->Operand1, 32);
   r->Instruction.ImplicitRegs = kStackPointerRegister;
 }
@@ -122,17 +105,19 @@ void PushPopFlags(DecodeRecord* r) {
   SetStackSlot(SlotOperand(r, push), size);
   r->Instruction.ImplicitRegs = kStackPointer;
   Advance(r, 1);
-  if (!push) SetFlagEffects(r, 78);
+  if (!push) SetFlagEffects(r, Flags("PPPPPPPPPP-"));
 }
 
 // C8: enter with a word frame size and a byte nesting level.
 void Enter(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   SetMnemonic(r, "enter ");
-  if (!WithinBuffer(4, r)) return;
-  SetImmediateOperand(r, &r->Operand1, kHex4, ReadU16(r, 1), 16);
-  SetImmediateOperand(r, &r->Operand2, kHex2, ReadU8(r, 3), 8);
-  Advance(r, 4);
+  Advance(r, 1);
+  Immediate frame;
+  Immediate level;
+  if (!ReadImmediate(r, 2, &frame) || !ReadImmediate(r, 1, &level)) return;
+  SetImmediateOperand(r, &r->Operand1, kHex4, frame.value, 16);
+  SetImmediateOperand(r, &r->Operand2, kHex2, level.value, 8);
 }
 
 // C9: leave sets the stack pointer from the frame pointer and pops the frame pointer.

@@ -45,9 +45,9 @@ struct StringMember {
   Mnemonic names[4];  // byte form: names[0]; others: by size 16, 32, 64 in names[1..3]
   Role first;
   Role second;
-  bool firstRead;         // the first operand is only read (the compares)
   uint32_t implicitBits;  // index registers advanced (REGCLASS_GENERAL bits)
-  int flagRow;
+  FlagEffects effects;
+  uint8_t flags;  // kReadsFirst: the first operand is only read (the compares)
 };
 
 // Indexed by (opcode - 0xA4) >> 1 for movs and cmps, (opcode - 0xAA) >> 1 + 2 for stos, lods, scas.
@@ -55,11 +55,11 @@ constexpr uint32_t kSi = REG_BIT6;
 constexpr uint32_t kDi = REG_BIT7;
 // clang-format off
 constexpr StringMember kStringMembers[5] = {
-    {{"movsb ", "movsw ", "movsd ", "movsq "}, Role::kDestination, Role::kSource,      false, kSi + kDi, 68},
-    {{"cmpsb ", "cmpsw ", "cmpsd ", "cmpsq "}, Role::kDestination, Role::kSource,      true,  kSi + kDi, 21},
-    {{"stosb ", "stosw ", "stosd ", "stosq "}, Role::kDestination, Role::kAccumulator, false, kDi,       101},
-    {{"lodsb ", "lodsw ", "lodsd ", "lodsq "}, Role::kAccumulator, Role::kSource,      false, kSi,       59},
-    {{"scasb ", "scasw ", "scasd ", "scasq "}, Role::kAccumulator, Role::kDestination, true,  kDi,       94},
+    {{"movsb ", "movsw ", "movsd ", "movsq "}, Role::kDestination, Role::kSource,      kSi + kDi, Flags("--------T--"), 0},
+    {{"cmpsb ", "cmpsw ", "cmpsd ", "cmpsq "}, Role::kDestination, Role::kSource,      kSi + kDi, Flags("MMMMMM--T--"), kReadsFirst},
+    {{"stosb ", "stosw ", "stosd ", "stosq "}, Role::kDestination, Role::kAccumulator, kDi,       Flags("--------T--"), 0},
+    {{"lodsb ", "lodsw ", "lodsd ", "lodsq "}, Role::kAccumulator, Role::kSource,      kSi,       Flags("--------T--"), 0},
+    {{"scasb ", "scasw ", "scasd ", "scasq "}, Role::kAccumulator, Role::kDestination, kDi,       Flags("MMMMMM--T--"), kReadsFirst},
 };
 // clang-format on
 
@@ -82,10 +82,10 @@ void StringShape(DecodeRecord* r) {
   SetMnemonic(r, m.names[name]);
   SetRole(&r->Operand1, m.first, static_cast<uint32_t>(size));
   SetRole(&r->Operand2, m.second, static_cast<uint32_t>(size));
-  if (m.firstRead) r->Operand1.Access = ACCESS_READ;
+  if (m.flags & kReadsFirst) r->Operand1.Access = ACCESS_READ;
   r->Instruction.ImplicitRegs = REGCLASS_GENERAL + m.implicitBits;
   Advance(r, 1);
-  SetFlagEffects(r, m.flagRow);
+  SetFlagEffects(r, m.effects);
 }
 
 // 6C insb, 6D insw/insd, 6E outsb, 6F outsw/outsd. There is no 64-bit form.
@@ -109,7 +109,7 @@ void PortStringShape(DecodeRecord* r) {
     r->Instruction.ImplicitRegs = REGCLASS_GENERAL + REG_BIT7;
   }
   Advance(r, 1);
-  SetFlagEffects(r, out ? 76 : 41);
+  SetFlagEffects(r, out ? Flags("--------T--") : Flags("--------T--"));
 }
 
 // in (E4, E5, EC, ED) and out (E6, E7, EE, EF): bit 1 of the opcode is the direction, bit 3 the port in
@@ -127,16 +127,15 @@ void PortShape(DecodeRecord* r) {
     PatternALIb(r);
     return;
   }
-  int length = 1;
+  Advance(r, 1);
   if (dx) {
     SetOperand(port, "dx", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT2, 16);
   } else {
-    if (!WithinBuffer(2, r)) return;
-    const uint8_t b = ReadU8(r, 1);
+    Immediate number;
+    if (!ReadImmediate(r, 1, &number)) return;
     r->State.ImmediateSize = 8;
-    r->Instruction.ImmediateValue = b;
-    SetImmediateOperand(r, port, kHex2, b, 8);
-    length = 2;
+    r->Instruction.ImmediateValue = number.value;
+    SetImmediateOperand(r, port, kHex2, number.value, 8);
   }
   if (out) port->Access = ACCESS_READ;
   // With operand size 64 in reads eax while out writes ax.
@@ -148,7 +147,6 @@ void PortShape(DecodeRecord* r) {
     SetOperand(accumulator, dword ? "eax" : "ax", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0,
                dword ? 32 : 16);
   }
-  Advance(r, length);
 }
 
 }  // namespace x86dec

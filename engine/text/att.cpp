@@ -6,27 +6,26 @@ namespace x86dec {
 
 namespace {
 
-// Size suffixes indexed by MemSizeCode 1..8; each replaces the blank that ends the mnemonic.
-constexpr text::Piece kSuffixes[9] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " "};
+// Size suffixes indexed by MemSize; each replaces the blank that ends the mnemonic.
+constexpr auto kSuffixes = text::SizeColumn(&MemSizeRow::att);
 
+// The suffix of the decorated memory operand's size (any code set, even one that decorates no operand);
+// without one, the suffix of the first operand's size.
 const text::Piece& SizeSuffix(const DecodeRecord* r) {
-  int code = r->State.MemSizeCode;
-  if (code != 0) {
-    if (code > 99) code -= 100;
-    return kSuffixes[code >= 1 && code <= 8 ? code : 0];
-  }
-  if (r->Operand1.Kind == ARG_NONE) return kSuffixes[0];
+  const int32_t code = r->State.MemSizeCode;
+  if (code != 0) return kSuffixes[MemSizeIndex(SplitMemSizeCode(code).size)];
+  if (r->Operand1.Kind == ARG_NONE) return kSuffixes[kNoMemSize];
   switch (r->Operand1.Size) {
     case 8:
-      return kSuffixes[1];
+      return kSuffixes[kByte];
     case 16:
-      return kSuffixes[2];
+      return kSuffixes[kWord];
     case 32:
-      return kSuffixes[3];
+      return kSuffixes[kDword];
     case 64:
-      return kSuffixes[4];
+      return kSuffixes[kQword];
     default:
-      return kSuffixes[0];
+      return kSuffixes[kNoMemSize];
   }
 }
 

@@ -6,16 +6,15 @@ namespace x86dec {
 
 namespace {
 
-// Size keywords indexed by MemSizeCode 1..8 (index 0 unused).
-constexpr text::Piece kIntelKeywords[9] = {"",  "byte ptr ",  "word ptr ",  "dword ptr ", "qword ptr ",
-                                           " ", "tbyte ptr ", "fword ptr ", "dqword ptr "};
-constexpr text::Piece kBareKeywords[9] = {"", "byte ", "word ", "dword ", "qword ", " ", "tword ", " ", " "};
-constexpr text::Piece kShortKeywords[9] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " "};
+// The size keywords of the three syntaxes, indexed by MemSize.
+constexpr auto kIntelKeywords = text::SizeColumn(&MemSizeRow::intel);
+constexpr auto kBareKeywords = text::SizeColumn(&MemSizeRow::bare);
+constexpr auto kShortKeywords = text::SizeColumn(&MemSizeRow::shortForm);
 
-// A memory operand with its size keyword, segment and brackets; `code` is 1..98.
-void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, int code) {
+// A memory operand with its size keyword, segment and brackets.
+void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, MemSize size) {
   const int syntax = r->State.SyntaxCode;
-  const int index = code <= 8 ? code : 0;
+  const size_t index = MemSizeIndex(size);
   const text::Piece& segment = text::SegmentPart(r, op);
   if (syntax == static_cast<int>(SYNTAX_INTEL_BARE)) {
     t.Add(kBareKeywords[index]);
@@ -41,15 +40,16 @@ void BuildIntelText(DecodeRecord* r) {
   text::AddMnemonicAndBlank(t, r);
   text::AddTabulation(t, r);
 
-  const int code = r->State.MemSizeCode;
-  if (code >= 1 && code <= 98) {
-    AddMemoryOperand(t, r, r->Operand1, code);
+  // The code is split where each operand is written (one value stays live across the first operand).
+  const int32_t code = r->State.MemSizeCode;
+  if (const SizedOperand first = SplitMemSizeCode(code); first.operand == 1) {
+    AddMemoryOperand(t, r, r->Operand1, first.size);
   } else {
     t.AddField(r->Operand1.Text);
   }
   if (r->Operand1.Text[0] && r->Operand2.Text[0]) t.Add(", ");
-  if (code >= 101 && code <= 198) {
-    AddMemoryOperand(t, r, r->Operand2, code - 100);
+  if (const SizedOperand second = SplitMemSizeCode(code); second.operand == 2) {
+    AddMemoryOperand(t, r, r->Operand2, second.size);
   } else {
     t.AddField(r->Operand2.Text);
   }

@@ -1,5 +1,5 @@
-// crc32 of the three-byte map 0F 38 (the other members are rows of map38.h).
-#include "multibyte/map38.h"
+// crc32 of the three-byte map 0F 38 (the other members are rows of ssse3_sse4.h).
+#include "multibyte/ssse3_sse4.h"
 
 namespace x86dec {
 
@@ -18,12 +18,10 @@ void Crc32Shape(DecodeRecord* r) {
 
   const int32_t size = s.OperandSize;
   if (OpcodeByte(r) == 0xF0) {
-    s.MemSizeCode = 101;  // a byte in memory, or a byte register whatever the operand size
-    s.OperandSize = 8;
-    DecodeModRmOperand(&r->Operand2, r);
+    DecodeByteRmOperand(&r->Operand2, r);  // a byte in memory, or a byte register whatever the operand size
     s.OperandSize = size;
   } else {
-    s.MemSizeCode = FullSizeCode(r, 100);
+    SetMemSize(r, &r->Operand2, FullMemSize(r));
     DecodeModRmOperand(&r->Operand2, r);
   }
 

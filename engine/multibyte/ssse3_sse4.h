@@ -3,7 +3,7 @@
 // new minimum, maximum, multiply and compare operations, the streaming load), the SSE4.2 qword compare,
 // crc32 and the AES rounds.
 //
-// Three shapes, one row each:
+// Three row builders (simd.h), one row each:
 //   MmxSse      MMX registers without a prefix (64-bit memory), XMM registers with 66 (128-bit memory)
 //   Need66      XMM registers, the 66 prefix required; every memory operand is 128 bits, the sign and
 //               zero extensions included
@@ -21,7 +21,7 @@ void Crc32Shape(DecodeRecord* r);  // F2 0F 38 F0 (byte source), F2 0F 38 F1 (fu
 namespace simd {
 
 // clang-format off
-inline constexpr Opcode kMap38Rows[] = {
+inline constexpr Opcode kSsse3Sse4Rows[] = {
     MmxSse    (0x00, "pshufb ",     SET_SSSE3 + KIND_SHUFFLE),
     MmxSse    (0x01, "phaddw ",     SET_SSSE3 + KIND_ARITH),
     MmxSse    (0x02, "phaddd ",     SET_SSSE3 + KIND_ARITH),
@@ -78,7 +78,8 @@ inline constexpr Opcode kMap38Rows[] = {
 
 }  // namespace simd
 
-inline constexpr auto kMap38Slots = simd::JoinSlots(
-    simd::SlotsOf<simd::kMap38Rows>(), std::array<Slot, 2>{{{0xF0, Crc32Shape}, {0xF1, Crc32Shape}}});
+inline constexpr Slot kCrc32Slots[] = {{0xF0, Crc32Shape}, {0xF1, Crc32Shape}};
+
+inline constexpr auto kSsse3Sse4Slots = JoinSlots(simd::MemberSlots<simd::kSsse3Sse4Rows>(), kCrc32Slots);
 
 }  // namespace x86dec
