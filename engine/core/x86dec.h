@@ -67,6 +67,7 @@ extern "C" {
 #define SET_VMX 0x4000000u
 #define SET_UNDOCUMENTED 0x8000000u
 #define SET_AMD 0x10000000u
+#define SET_AVX 0x20000000u /* VEX-encoded instructions (DECODE_MODERN), the BMI ones included */
 #define SET_AES 0x40000000u
 #define SET_CLMUL 0x80000000u
 
@@ -110,6 +111,13 @@ extern "C" {
 #define KIND_SAD 41u
 #define KIND_CRC 42u
 #define KIND_ROUNDING 43u
+/* Kinds of the vector and newer instructions (DECODE_MODERN). */
+#define KIND_FMA 44u    /* fused multiply-add */
+#define KIND_GATHER 45u /* gathers (and, with EVEX, scatters) */
+#define KIND_CRYPTO 46u /* AES, carry-less multiply, GF(2^8), SHA, SM3, SM4 */
+#define KIND_TILE 47u   /* AMX tile configuration, loads, stores and products */
+#define KIND_MASK 48u   /* opmask (k-register) instructions */
+#define KIND_ATOMIC 49u /* CMPccXADD */
 
 /* ---- Operand kinds: high bits of OperandInfo.Kind ---------------------------------------------- */
 #define ARG_NONE 0x10000000u     /* no operand */

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Black-box oracles for the VEX space: GNU objdump, Zydis and LLVM's disassembler.
+
+  oracle.py decode MODE HEX...          one line per byte string: the three oracles side by side
+  oracle.py vex-space OUT.tsv [--modes 64,32]
+                                        every VEX context (C4 form; maps 0F, 0F 38, 0F 3A; pp; L; W; all 256
+                                        opcodes; every reg field with a register and a memory r/m; a SIB form
+                                        for VSIB; vvvv naming xmm5 and vvvv = 1111), decoded by all three
+  oracle.py forms IN.tsv                the defined forms of a vex-space file, one line per
+                                        (mode, map, pp, L, W, opcode, reg, r/m kind, vvvv), and where the
+                                        oracles disagree
+
+The candidate bytes always name the same registers so that an operand's letter can be read off its text:
+ModRM.reg = 2 (xmm2/edx), vvvv = 5 (xmm5/ebp), ModRM.rm = 1 (xmm1/ecx, memory [rcx]), a SIB byte with index 6
+and base 1 ([rcx+rsi] or [rcx+xmm6] for VSIB), and an immediate byte 0x30 (is4 register xmm3). objdump reads the
+candidates as one file, each at the start of a 32-byte slot padded with nops: whatever a candidate decodes to,
+the nops bring the linear sweep back to the next slot.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SLOT = 32
+
+
+def objdump_batch(mode, candidates):
+    """(length, text) of the first instruction of each candidate; length 0 for "(bad)"."""
+    machine = "i386:x86-64" if mode == 64 else "i386"
+    if mode == 16:
+        machine = "i8086"
+    blob = bytearray()
+    for c in candidates:
+        blob += c + b"\x90" * (SLOT - len(c))
+    with tempfile.NamedTemporaryFile(suffix=".bin") as f:
+        f.write(blob)
+        f.flush()
+        out = subprocess.run(["objdump", "-D", "-b", "binary", "-m", machine, "-M", "intel", "-w", f.name],
+                             capture_output=True, text=True, check=True).stdout
+    starts = {}
+    for line in out.splitlines():
+        parts = line.split("\t")
+        if len(parts) < 2 or not parts[0].strip().endswith(":"):
+            continue
+        try:
+            addr = int(parts[0].strip()[:-1], 16)
+        except ValueError:
+            continue
+        if addr % SLOT:
+            continue
+        nbytes = len(parts[1].split())
+        text = " ".join(parts[2].split()) if len(parts) > 2 else ""
+        starts[addr // SLOT] = (0 if text.startswith("(bad)") else nbytes, text)
+    return [starts.get(i, (0, "")) for i in range(len(candidates))]
+
+
+def peers_binary():
+    exe = os.path.join(tempfile.gettempdir(), "x86dec-oracle-peers")
+    src = os.path.join(HERE, "peers.c")
+    if not os.path.exists(exe) or os.path.getmtime(exe) < os.path.getmtime(src):
+        subprocess.run(["cc", "-O2", src, "-o", exe, "-lZydis", "-I/usr/include/llvm-c-14",
+                        "-L/usr/lib/llvm-14/lib", "-lLLVM-14", "-Wl,-rpath,/usr/lib/llvm-14/lib"], check=True)
+    return exe
+
+
+def peers_batch(mode, candidates):
+    """[(zydis_length, zydis_text, llvm_length, llvm_text)] per candidate."""
+    inp = "".join("%d %s\n" % (mode, c.hex()) for c in candidates)
+    out = subprocess.run([peers_binary()], input=inp, capture_output=True, text=True, check=True).stdout
+    rows = []
+    for line in out.splitlines():
+        z, zt, l, lt = line.split("\t")
+        rows.append((int(z), zt, int(l), lt))
+    return rows
+
+
+def vex_candidates(mode):
+    """(key, bytes) of every VEX context; key = map pp L W opcode reg rm vvvv."""
+    for mmmmm in (1, 2, 3):
+        for pp in range(4):
+            for L in (0, 1):
+                for W in (0, 1):
+                    for opcode in range(256):
+                        for vvvv in (5, 0):
+                            byte2 = W << 7 | (~vvvv & 15) << 3 | L << 2 | pp
+                            regs = range(8)
+                            for reg in regs:
+                                for rm in ("reg", "mem", "sib"):
+                                    if rm == "sib" and reg != 2:
+                                        continue
+                                    modrm = {"reg": 0xC0, "mem": 0x00, "sib": 0x04}[rm] | reg << 3 | (
+                                        4 if rm == "sib" else 1)
+                                    tail = bytes([modrm, 0x31, 0x30]) if rm == "sib" else bytes([modrm, 0x30])
+                                    key = (mode, mmmmm, pp, L, W, opcode, reg, rm, vvvv)
+                                    yield key, bytes([0xC4, 0xE0 | mmmmm, byte2, opcode]) + tail
+
+
+def cmd_vex_space(out_path, modes):
+    with open(out_path, "w") as out:
+        out.write("mode\tmap\tpp\tL\tW\topcode\treg\trm\tvvvv\tbytes\tobjdump_len\tobjdump\tzydis_len\tzydis"
+                  "\tllvm_len\tllvm\n")
+        for mode in modes:
+            batch = []
+
+            def flush():
+                cands = [b for _, b in batch]
+                objd = objdump_batch(mode, cands)
+                peers = peers_batch(mode, cands)
+                for (key, b), (ol, ot), (zl, zt, ll, lt) in zip(batch, objd, peers):
+                    out.write("\t".join(str(k) for k in key) + "\t%s\t%d\t%s\t%d\t%s\t%d\t%s\n" %
+                              (b.hex(), ol, ot, zl, zt, ll, lt))
+                batch.clear()
+
+            for key, b in vex_candidates(mode):
+                batch.append((key, b))
+                if len(batch) >= 50000:
+                    flush()
+            flush()
+
+
+def cmd_decode(mode, hexes):
+    cands = [bytes.fromhex(h) for h in hexes]
+    for c, (ol, ot), (zl, zt, ll, lt) in zip(cands, objdump_batch(mode, cands), peers_batch(mode, cands)):
+        print("%s\n  objdump %2d %s\n  zydis   %2d %s\n  llvm    %2d %s" % (c.hex(), ol, ot, zl, zt, ll, lt))
+
+
+def mnemonic(text):
+    return text.split(" ")[0] if text else ""
+
+
+def cmd_forms(path):
+    """Defined forms (by objdump) and the disagreements of the peers."""
+    with open(path) as f:
+        header = f.readline().rstrip("\n").split("\t")
+        for line in f:
+            row = dict(zip(header, line.rstrip("\n").split("\t")))
+            ol, zl, ll = int(row["objdump_len"]), int(row["zydis_len"]), int(row["llvm_len"])
+            if ol == 0 and zl == 0 and ll == 0:
+                continue
+            om, zm, lm = mnemonic(row["objdump"]), mnemonic(row["zydis"]), mnemonic(row["llvm"])
+            agree = (ol == zl == ll) and (om == zm == lm)
+            print("\t".join([row[k] for k in header[:9]] + [row["bytes"], "=" if agree else "!",
+                                                             "%d %s" % (ol, row["objdump"]),
+                                                             "%d %s" % (zl, row["zydis"]),
+                                                             "%d %s" % (ll, row["llvm"])]))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 3 and sys.argv[1] == "decode":
+        cmd_decode(int(sys.argv[2]), sys.argv[3:])
+    elif len(sys.argv) >= 3 and sys.argv[1] == "vex-space":
+        modes = [64, 32]
+        if len(sys.argv) > 4 and sys.argv[3] == "--modes":
+            modes = [int(m) for m in sys.argv[4].split(",")]
+        cmd_vex_space(sys.argv[2], modes)
+    elif len(sys.argv) == 3 and sys.argv[1] == "forms":
+        cmd_forms(sys.argv[2])
+    else:
+        sys.exit(__doc__)
