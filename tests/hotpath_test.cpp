@@ -110,12 +110,14 @@ std::string SegmentPart(const DecodeRecord& r, const OperandInfo& op) {
 }
 
 std::string ReferenceIntel(const DecodeRecord& r) {
-  static const char* const kIntel[9] = {"",  "byte ptr ",  "word ptr ",  "dword ptr ", "qword ptr ",
-                                        " ", "tbyte ptr ", "fword ptr ", "dqword ptr "};
-  static const char* const kBare[9] = {"", "byte ", "word ", "dword ", "qword ", " ", "tword ", " ", " "};
-  static const char* const kShort[9] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " "};
+  static const char* const kIntel[12] = {
+      "",           "byte ptr ",  "word ptr ",   "dword ptr ",   "qword ptr ",   " ",
+      "tbyte ptr ", "fword ptr ", "dqword ptr ", "ymmword ptr ", "zmmword ptr ", ""};
+  static const char* const kBare[12] = {"",       "byte ", "word ", "dword ",   "qword ",   " ",
+                                        "tword ", " ",     " ",     "ymmword ", "zmmword ", ""};
+  static const char* const kShort[12] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " ", "y ", "z ", ""};
   auto memory = [&](const OperandInfo& op, int code) {
-    const int i = code <= 8 ? code : 0;
+    const int i = code <= 11 ? code : 0;
     std::string m;
     if (r.State.SyntaxCode == static_cast<int>(SYNTAX_INTEL_BARE)) {
       m.append(kBare[i]).append("[").append(SegmentPart(r, op));
@@ -138,12 +140,15 @@ std::string ReferenceIntel(const DecodeRecord& r) {
   s += code >= 1 && code <= 98 ? memory(r.Operand1, code) : Field(r.Operand1.Text);
   if (r.Operand1.Text[0] && r.Operand2.Text[0]) s += ", ";
   s += code >= 101 && code <= 198 ? memory(r.Operand2, code - 100) : Field(r.Operand2.Text);
-  if (r.State.ThirdOperand) s.append(", ").append(r.Operand3.Text);
+  if (r.State.ThirdOperand) {
+    s += ", ";
+    s += code >= 201 && code <= 298 ? memory(r.Operand3, code - 200) : Field(r.Operand3.Text);
+  }
   return s;
 }
 
 std::string ReferenceAtt(const DecodeRecord& r) {
-  static const char* const kSuffixes[9] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " "};
+  static const char* const kSuffixes[12] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " ", " ", " ", " "};
   auto decorated = [&](const OperandInfo& op) {
     std::string d;
     if (op.Kind & ARG_CONSTANT) {
@@ -164,8 +169,9 @@ std::string ReferenceAtt(const DecodeRecord& r) {
   if (r.Instruction.MnemonicText[0]) {
     int code = r.State.MemSizeCode;
     if (code != 0) {
+      if (code > 199) code -= 100;
       if (code > 99) code -= 100;
-      s += kSuffixes[code >= 1 && code <= 8 ? code : 0];
+      s += kSuffixes[code >= 1 && code <= 11 ? code : 0];
     } else if (r.Operand1.Kind == ARG_NONE) {
       s += " ";
     } else {
@@ -175,12 +181,14 @@ std::string ReferenceAtt(const DecodeRecord& r) {
   }
   if (r.State.TabOption == 1) s += std::string(s.size() > 10 ? 1 : 11 - s.size(), ' ');
   if (r.State.ThirdOperand) {
-    if (r.Operand3.Kind & ARG_REGISTER) {
+    if (r.Operand3.Kind & ARG_MEMORY) {
+      s += decorated(r.Operand3);
+    } else if (r.Operand3.Kind & ARG_REGISTER) {
       s += "%";
     } else if (r.Operand3.Kind & ARG_CONSTANT) {
       s += "$";
     }
-    s += Field(r.Operand3.Text);
+    if (!(r.Operand3.Kind & ARG_MEMORY)) s += Field(r.Operand3.Text);
     if (r.Operand2.Text[0]) s += ", ";
   }
   if (r.Operand2.Text[0]) s += decorated(r.Operand2);
@@ -200,7 +208,8 @@ TEST(HotPath, BuildersMatchAPlainReference) {
   };
   const uint32_t kinds[] = {ARG_NONE, ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, ARG_MEMORY,
                             ARG_CONSTANT + ARG_ABSOLUTE};
-  const int codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 50, 98, 99, 101, 104, 108, 109, 150, 198, 199};
+  const int codes[] = {0,  1,  2,   3,   4,   5,   6,   7,   8,   9,   11,  12,  50,
+                       98, 99, 101, 104, 108, 109, 150, 198, 199, 203, 209, 211, 250};
   const uint32_t syntaxes[] = {SYNTAX_INTEL, SYNTAX_INTEL_SHORT, SYNTAX_INTEL_BARE, 0x300, SYNTAX_ATT};
   for (int round = 0; round < 20000; ++round) {
     DecodeRecord r{};
@@ -209,7 +218,7 @@ TEST(HotPath, BuildersMatchAPlainReference) {
     r.State.TabOption = pick(3) == 0 ? 1 : 0;
     r.State.SegmentDisplay = pick(3) == 0 ? static_cast<int32_t>(SEGMENTS_SHOWN) : 0;
     r.State.FsOverride = pick(4) == 0;
-    r.State.MemSizeCode = codes[pick(20)];
+    r.State.MemSizeCode = codes[pick(static_cast<int>(std::size(codes)))];
     r.State.ThirdOperand = pick(3) == 0 ? 1 + pick(2) : 0;
     r.Prefixes.Repne = pick(4) == 0 ? PFX_USED : PFX_SEEN;
     r.Prefixes.Rep = pick(4) == 0 ? PFX_USED : PFX_ABSENT;

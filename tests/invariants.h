@@ -165,7 +165,12 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     if (!e.empty()) return e;
   }
   const PrefixInfo& p = r.Prefixes;
-  if (p.Reserved != 0) return "Prefixes.Reserved is not 0";
+  if (p.Reserved != 0) {
+    // The vector-prefix fields: only under DECODE_MODERN, and only with a known encoding.
+    if (!(in.options & DECODE_MODERN)) return "Prefixes.Reserved is not 0";
+    const uint32_t encoding = VECTOR_ENCODING(p.Reserved);
+    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX) return "Prefixes.Reserved names no encoding";
+  }
   if (r.Instruction.Flags.Reserved != 0) return "the reserved byte of Flags is not 0";
   for (uint8_t v : {p.Lock, p.OperandSizePrefix, p.AddressSizePrefix, p.Repne, p.Rep, p.FS, p.SS, p.GS, p.ES,
                     p.CS, p.DS}) {
@@ -196,7 +201,7 @@ inline Call Run(const Input& in, bool noisy) {
 // The whole check of one input:
 // - on a zero-filled and on a noise-filled record, every property of CheckRecord holds, and both give the
 //   same result and the same public fields;
-// - the result does not depend on FormatOptions or RuntimeAddress;
+// - the result does not depend on RuntimeAddress or on FormatOptions other than DECODE_MODERN;
 // - with a RuntimeAddress, the same bytes at another CodeAddress decode the same;
 // - a decoded instruction decodes the same with BufferLimit set to its length, and is out of block with
 //   one byte less.
@@ -216,7 +221,7 @@ inline std::string CheckDecode(const Input& in) {
   if (!e.empty()) return "a noise-filled record and a zero-filled one differ in " + e;
 
   Input plain = in;
-  plain.options = 0;
+  plain.options = in.options & DECODE_MODERN;  // the result depends on the mode, not on the text options
   plain.runtime = 0;
   const Call p = Run(plain, false);
   if (p.result != zero.result) {

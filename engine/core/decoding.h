@@ -25,6 +25,9 @@ extern const HandlerMap OpcodeMap0F3A;
 // The handler of undefined opcodes: "??? " as mnemonic and OpcodeError set; nothing else moves.
 void RejectOpcode(DecodeRecord* r);
 
+// A VEX-encoded instruction (DECODE_MODERN), the Cursor on its C4 or C5 byte: defined by the vex family.
+void DecodeVex(DecodeRecord* r);
+
 // One slot of a map: families publish constexpr arrays of these, and each map is built from them. A slot
 // left empty in an oversized array holds RejectOpcode, never a null handler.
 struct Slot {
@@ -230,6 +233,15 @@ void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int nu
 // An MMX register mm0..mm7 (Size 64) or an XMM register xmm0..xmm15 (Size 128): text and Kind.
 void SetMmxRegister(OperandInfo* op, int number);
 void SetSseRegister(OperandInfo* op, int number);
+// Vector registers 0..31 of 128, 256 or 512 bits (xmm, ymm, zmm): REGCLASS_SSE with the register bit of
+// number & 15, and REG_HIGH16 for 16..31; Size the width. Opmask registers k0..k7 (REGCLASS_SPECIAL +
+// REG_BIT8..REG_BIT15, Size 64) and tile registers tmm0..tmm7 (REGCLASS_SPECIAL + REG_HIGH16 + REG_BIT0..7,
+// Size 8192: a tile holds at most 1 KiB).
+const PaddedName& VectorName(int number, uint32_t width);
+uint32_t VectorBits(int number);
+void SetVectorRegister(OperandInfo* op, int number, uint32_t width);
+void SetMaskRegister(OperandInfo* op, int number);
+void SetTileRegister(OperandInfo* op, int number);
 // An operand with a fixed text (may be empty), kind and size.
 void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size);
 // An immediate operand: FormatNumber text, ARG_CONSTANT + ARG_ABSOLUTE, `size` bits.

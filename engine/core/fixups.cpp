@@ -6,15 +6,18 @@ namespace x86dec {
 
 namespace {
 
-// Operand sizes of MemSizeCode 1..8 (Operand1) and 101..108 (Operand2).
-constexpr uint32_t kMemorySizes[9] = {0, 8, 16, 32, 64, 0, 80, 48, 128};
+// Operand sizes of MemSizeCode 1..11 (Operand1), 101..111 (Operand2) and 201..211 (Operand3; the vector
+// forms only). 9 and 10 are the 256- and 512-bit vectors, 11 a vector form's memory without a size.
+constexpr uint32_t kMemorySizes[12] = {0, 8, 16, 32, 64, 0, 80, 48, 128, 256, 512, 0};
 
 void ApplyMemorySize(DecodeRecord* r) {
   const int code = r->State.MemSizeCode;
-  if (code >= 101 && code <= 108) {
+  if (code >= 101 && code <= 111) {
     r->Operand2.Size = kMemorySizes[code - 100];
-  } else if (code >= 1 && code <= 8) {
+  } else if (code >= 1 && code <= 11) {
     r->Operand1.Size = kMemorySizes[code];
+  } else if (code >= 201 && code <= 211) {
+    r->Operand3.Size = kMemorySizes[code - 200];
   }
 }
 
@@ -79,6 +82,8 @@ void ApplyLockAndSegments(DecodeRecord* r) {
   }
   if (r->Operand1.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand1, r->Operand2.Kind != ARG_MEMORY);
   if (r->Operand2.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand2, true);
+  // Only the vector forms put memory in the third operand.
+  if (r->Operand3.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand3, true);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ bool ReadDisplacement(DecodeRecord* r, int at, int64_t* d, int* digits) {
     if (!WithinBuffer(at + 1, r)) return false;
     *d = static_cast<int8_t>(ReadU8(r, at));
     *digits = kHex2;
+    if (s.Disp8Shift != 0) {  // a compressed displacement: the byte counts units of 1 << Disp8Shift bytes
+      *d *= int64_t{1} << s.Disp8Shift;
+      if (*d > 0xFF || *d < -0xFF) *digits = kHex8;
+    }
   } else if (s.AddressSize == 16) {
     if (!WithinBuffer(at + 2, r)) return false;
     *d = static_cast<int16_t>(ReadU16(r, at));
@@ -159,12 +163,19 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
     op->Memory.Displacement = static_cast<int32_t>(v);
   }
   const int index = s.SibIndex + (s.Rex.X ? 8 : 0);
-  const bool hasIndex = index != 4;
+  const bool hasIndex = index != 4 || s.VsibIndex != 0;
   if (hasIndex) {
     t.Add(att ? (hasBase ? ",%" : "(,%") : "+");
-    t.Add(names[index]);
+    if (s.VsibIndex != 0) {
+      // A vector index (VSIB): any register, 4 included; Memory.Index carries its class with its bits.
+      const int vector = index + ((s.VsibIndex & 4) ? 16 : 0);
+      t.Add(VectorName(vector, 64u << (s.VsibIndex & 3)));
+      op->Memory.Index = REGCLASS_SSE + VectorBits(vector);
+    } else {
+      t.Add(names[index]);
+      op->Memory.Index = RegBit(index);
+    }
     t.Add(att ? kAttScales[Scale] : kIntelScales[Scale]);
-    op->Memory.Index = RegBit(index);
     op->Memory.Scale = 1u << Scale;
   }
   if (Scale == 0) op->Memory.Scale = 1;

@@ -352,7 +352,11 @@ typedef struct X86DEC_PACKED DecoderState {
   RexInfo Rex;                                  /* working REX bits */
   uint8_t OutOfBlock;                           /* set when a read would pass the limit */
   uint8_t PrefixPending; /* set by a prefix handler: the entry dispatches the next byte */
-  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 28 * 4 - 5 - 2];
+  uint8_t FourthOperand; /* a fourth operand ends Text: 1 the immediate byte, 2/3/4 the xmm/ymm/zmm register
+                            in bits 7-4 of the immediate (ImmediateValue) */
+  uint8_t VsibIndex;     /* the SIB index is a vector register: 1 xmm, 2 ymm, 3 zmm; +4: registers 16-31 */
+  uint8_t Disp8Shift;    /* an 8-bit displacement is scaled by 1 << Disp8Shift (EVEX disp8*N) */
+  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 28 * 4 - 5 - 2 - 3];
 } DecoderState;
 
 /* The caller-owned record: five inputs, the results, and the decoder's working area. */

@@ -6,14 +6,16 @@ namespace x86dec {
 
 namespace {
 
-// Size suffixes indexed by MemSizeCode 1..8; each replaces the blank that ends the mnemonic.
-constexpr text::Piece kSuffixes[9] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " "};
+// Size suffixes indexed by MemSizeCode 1..11; each replaces the blank that ends the mnemonic. The vector
+// sizes (9, 10, 11) have none.
+constexpr text::Piece kSuffixes[12] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " ", " ", " ", " "};
 
 const text::Piece& SizeSuffix(const DecodeRecord* r) {
   int code = r->State.MemSizeCode;
   if (code != 0) {
+    if (code > 199) code -= 100;
     if (code > 99) code -= 100;
-    return kSuffixes[code >= 1 && code <= 8 ? code : 0];
+    return kSuffixes[code >= 1 && code <= 11 ? code : 0];
   }
   if (r->Operand1.Kind == ARG_NONE) return kSuffixes[0];
   switch (r->Operand1.Size) {
@@ -43,6 +45,7 @@ void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op) {
     }
   }
   t.AddField(op.Text);
+  if ((op.Kind & ARG_MEMORY) && VECTOR_BROADCAST(r->Prefixes.Reserved)) text::AddBroadcast(t, r);
 }
 
 }  // namespace
@@ -56,18 +59,32 @@ void BuildAttText(DecodeRecord* r) {
   const OperandInfo& op1 = r->Operand1;
   const OperandInfo& op2 = r->Operand2;
   const OperandInfo& op3 = r->Operand3;
+  const uint32_t vector = r->Prefixes.Reserved;
+  if (vector != 0 && VECTOR_ROUNDING(vector) != ROUNDING_NONE) {
+    text::AddRounding(t, vector);
+    t.Add(", ");
+  }
+  if (r->State.FourthOperand) {
+    text::AddFourthOperand(t, r, true);
+    t.Add(", ");
+  }
   if (r->State.ThirdOperand) {
-    if (op3.Kind & ARG_REGISTER) {
-      t.Add('%');
-    } else if (op3.Kind & ARG_CONSTANT) {
-      t.Add('$');
+    if (op3.Kind & ARG_MEMORY) {
+      AddOperand(t, r, op3);
+    } else {
+      if (op3.Kind & ARG_REGISTER) {
+        t.Add('%');
+      } else if (op3.Kind & ARG_CONSTANT) {
+        t.Add('$');
+      }
+      t.AddField(op3.Text);
     }
-    t.AddField(op3.Text);
     if (op2.Text[0]) t.Add(", ");
   }
   if (op2.Text[0]) AddOperand(t, r, op2);
   if (op1.Text[0] && op2.Text[0]) t.Add(", ");
   if (op1.Text[0]) AddOperand(t, r, op1);
+  if (vector != 0 && VECTOR_ENCODING(vector) == ENCODING_EVEX) text::AddMasking(t, vector, true);
   text::FinishText(r, t);
 }
 

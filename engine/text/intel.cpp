@@ -6,16 +6,19 @@ namespace x86dec {
 
 namespace {
 
-// Size keywords indexed by MemSizeCode 1..8 (index 0 unused).
-constexpr text::Piece kIntelKeywords[9] = {"",  "byte ptr ",  "word ptr ",  "dword ptr ", "qword ptr ",
-                                           " ", "tbyte ptr ", "fword ptr ", "dqword ptr "};
-constexpr text::Piece kBareKeywords[9] = {"", "byte ", "word ", "dword ", "qword ", " ", "tword ", " ", " "};
-constexpr text::Piece kShortKeywords[9] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " "};
+// Size keywords indexed by MemSizeCode 1..11 (index 0 unused). 9, 10 and 11 are the vector forms' 256- and
+// 512-bit memory and their memory without a size.
+constexpr text::Piece kIntelKeywords[12] = {
+    "",           "byte ptr ",  "word ptr ",   "dword ptr ",   "qword ptr ",   " ",
+    "tbyte ptr ", "fword ptr ", "dqword ptr ", "ymmword ptr ", "zmmword ptr ", ""};
+constexpr text::Piece kBareKeywords[12] = {"",       "byte ", "word ", "dword ",   "qword ",   " ",
+                                           "tword ", " ",     " ",     "ymmword ", "zmmword ", ""};
+constexpr text::Piece kShortKeywords[12] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " ", "y ", "z ", ""};
 
 // A memory operand with its size keyword, segment and brackets; `code` is 1..98.
 void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, int code) {
   const int syntax = r->State.SyntaxCode;
-  const int index = code <= 8 ? code : 0;
+  const int index = code <= 11 ? code : 0;
   const text::Piece& segment = text::SegmentPart(r, op);
   if (syntax == static_cast<int>(SYNTAX_INTEL_BARE)) {
     t.Add(kBareKeywords[index]);
@@ -28,6 +31,7 @@ void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& o
   }
   t.AddField(op.Text);
   t.Add(']');
+  if (VECTOR_BROADCAST(r->Prefixes.Reserved)) text::AddBroadcast(t, r);
 }
 
 }  // namespace
@@ -47,6 +51,8 @@ void BuildIntelText(DecodeRecord* r) {
   } else {
     t.AddField(r->Operand1.Text);
   }
+  const uint32_t vector = r->Prefixes.Reserved;
+  if (vector != 0 && VECTOR_ENCODING(vector) == ENCODING_EVEX) text::AddMasking(t, vector, false);
   if (r->Operand1.Text[0] && r->Operand2.Text[0]) t.Add(", ");
   if (code >= 101 && code <= 198) {
     AddMemoryOperand(t, r, r->Operand2, code - 100);
@@ -55,7 +61,19 @@ void BuildIntelText(DecodeRecord* r) {
   }
   if (r->State.ThirdOperand) {
     t.Add(", ");
-    t.AddField(r->Operand3.Text);
+    if (code >= 201 && code <= 298) {
+      AddMemoryOperand(t, r, r->Operand3, code - 200);
+    } else {
+      t.AddField(r->Operand3.Text);
+    }
+  }
+  if (r->State.FourthOperand) {
+    t.Add(", ");
+    text::AddFourthOperand(t, r, false);
+  }
+  if (vector != 0 && VECTOR_ROUNDING(vector) != ROUNDING_NONE) {
+    t.Add(", ");
+    text::AddRounding(t, vector);
   }
   text::FinishText(r, t);
 }
