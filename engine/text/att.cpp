@@ -64,7 +64,8 @@ void BuildAttText(DecodeRecord* r) {
     text::AddRounding(t, vector);
     t.Add(", ");
   }
-  if (r->State.FourthOperand) {
+  const int fourth = r->State.FourthOperand;
+  if (fourth != 0 && fourth < 5) {
     text::AddFourthOperand(t, r, true);
     t.Add(", ");
   }
@@ -78,6 +79,10 @@ void BuildAttText(DecodeRecord* r) {
         t.Add('$');
       }
       t.AddField(op3.Text);
+    }
+    if (fourth >= 5) {
+      t.Add(", ");
+      text::AddFourthOperand(t, r, true);
     }
     if (op2.Text[0]) t.Add(", ");
   }

@@ -180,8 +180,9 @@ inline void AddMnemonicAndBlank(Line& t, const DecodeRecord* r) {
 }
 
 // ---- Vector forms -------------------------------------------------------------------------------------
-// The operand that the vector forms write after the third: the immediate byte, or the register in its
-// bits 7-4 (bit 7 ignored outside 64-bit code).
+// The fourth operand of the vector forms: the immediate byte, or the register in its bits 7-4 (bit 7
+// ignored outside 64-bit code); FourthOperand 1 the byte, 2/3/4 an xmm/ymm/zmm register after the third
+// operand, 5/6/7 one before it (FMA4 with W1, whose memory operand comes last).
 inline void AddFourthOperand(Line& t, const DecodeRecord* r, bool att) {
   const uint64_t imm = r->Instruction.ImmediateValue & 0xFF;
   const int kind = r->State.FourthOperand;
@@ -194,7 +195,7 @@ inline void AddFourthOperand(Line& t, const DecodeRecord* r, bool att) {
   }
   const int number = static_cast<int>(imm >> 4) & (r->State.ArchMode == 64 ? 15 : 7);
   if (att) t.Add('%');
-  t.AddField(VectorName(number, 64u << (kind - 1)).text);
+  t.AddField(VectorName(number, 64u << (kind <= 4 ? kind - 1 : kind - 4)).text);
 }
 
 // EVEX decorations, from the vector fields of PrefixInfo.Reserved: the opmask and zeroing of the

@@ -59,15 +59,20 @@ void BuildIntelText(DecodeRecord* r) {
   } else {
     t.AddField(r->Operand2.Text);
   }
+  const int fourth = r->State.FourthOperand;
   if (r->State.ThirdOperand) {
     t.Add(", ");
+    if (fourth >= 5) {
+      text::AddFourthOperand(t, r, false);
+      t.Add(", ");
+    }
     if (code >= 201 && code <= 298) {
       AddMemoryOperand(t, r, r->Operand3, code - 200);
     } else {
       t.AddField(r->Operand3.Text);
     }
   }
-  if (r->State.FourthOperand) {
+  if (fourth != 0 && fourth < 5) {
     t.Add(", ");
     text::AddFourthOperand(t, r, false);
   }

@@ -281,7 +281,10 @@ void DecodeVex(DecodeRecord* r) {
   for (int i = 0; i < 4; ++i) {
     const Operand& o = f->ops[static_cast<size_t>(i)];
     if (!o.Present() || o.from == From::kImm8 || o.from == From::kIs4) continue;
-    OperandInfo* op = slots[i < 3 ? i : 2];
+    // An r/m operand after the is4 register (FMA4 with W1) takes the third slot; the register is written
+    // before it in the text.
+    const int slot = i < 3 ? i : 2;
+    OperandInfo* op = slots[slot];
     const uint32_t bits = Bits(o.reg, vl, wide);
     switch (o.from) {
       case From::kReg:
@@ -299,7 +302,7 @@ void DecodeVex(DecodeRecord* r) {
           Reject(r);
           return;
         }
-        s.MemSizeCode = MemoryCode(Bits(o.mem, vl, wide), i);
+        s.MemSizeCode = MemoryCode(Bits(o.mem, vl, wide), slot);
         s.VsibIndex = o.from == From::kVsib ? VsibCode(bits) : 0;
         s.Rex.X = v.x;
         s.Rex.B = v.b;
@@ -326,8 +329,12 @@ void DecodeVex(DecodeRecord* r) {
     for (int i = 0; i < 4; ++i) {
       const Operand& o = f->ops[static_cast<size_t>(i)];
       if (o.from != From::kImm8 && o.from != From::kIs4) continue;
+      const uint32_t is4Bits = Bits(o.reg, vl, wide);
+      const uint8_t is4Width = is4Bits == 512 ? 2 : is4Bits == 256 ? 1 : 0;
       if (i == 3) {
-        s.FourthOperand = o.from == From::kImm8 ? 1 : static_cast<uint8_t>(v.l + 2);
+        s.FourthOperand = o.from == From::kImm8 ? 1 : static_cast<uint8_t>(2 + is4Width);
+      } else if (o.from == From::kIs4 && f->ops[3].Present()) {
+        s.FourthOperand = static_cast<uint8_t>(5 + is4Width);  // written before the third operand
       } else if (o.from == From::kImm8) {
         SetImmediateOperand(r, slots[i], kHex2, imm, 8);
       } else {
@@ -344,9 +351,10 @@ void DecodeVex(DecodeRecord* r) {
     }
   }
   s.ThirdOperand = f->ops[2].Present() ? 1 : 0;
+  if (s.FourthOperand >= 5) slots[2]->Access = ACCESS_READ;
   for (int i = 0; i < 3; ++i) {
     const Operand& o = f->ops[static_cast<size_t>(i)];
-    if (!o.Present()) continue;
+    if (!o.Present() || o.from == From::kIs4) continue;
     uint32_t access = o.access;
     if (access == ACCESS_READ && i == 0 && !(f->rules & kOp1Read)) access = ACCESS_WRITE;
     slots[i]->Access = access;
