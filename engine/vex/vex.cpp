@@ -248,14 +248,17 @@ void DecodeVex(DecodeRecord* r) {
     return;
   }
 
+  // VSIB and tile memory are addressed through a SIB byte (and never with 16-bit addresses).
+  for (const Operand& o : f->ops) {
+    if ((o.from == From::kVsib || o.from == From::kSibMem) && (rm != 4 || s.AddressSize == 16)) {
+      Reject(r);
+      return;
+    }
+  }
   if (f->rules & kDistinctRegs) {
     // Gathers: destination, index and mask; tile products: the three tiles.
     int other = rm + 8 * v.b;
     if (f->ops[1].from == From::kVsib) {
-      if (mod == 3 || rm != 4) {
-        Reject(r);
-        return;
-      }
       if (!WithinBuffer(3, r)) return;
       other = ((ReadU8(r, 2) >> 3) & 7) + 8 * v.x;
     }
@@ -297,10 +300,6 @@ void DecodeVex(DecodeRecord* r) {
         if (mod == 3) {
           SetRegisterOperand(r, op, o.cls, rm + 8 * v.b, bits);
           break;
-        }
-        if ((o.from == From::kVsib || o.from == From::kSibMem) && (rm != 4 || s.AddressSize == 16)) {
-          Reject(r);
-          return;
         }
         s.MemSizeCode = MemoryCode(Bits(o.mem, vl, wide), slot);
         s.VsibIndex = o.from == From::kVsib ? VsibCode(bits) : 0;
