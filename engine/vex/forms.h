@@ -255,26 +255,23 @@ struct FormIndex {
 template <size_t... Sizes>
 consteval auto BuildFormIndex(const std::array<Form, Sizes>&... families) {
   FormIndex<(Sizes + ... + 0)> index{};
-  size_t n = 0;
-  auto add = [&](const auto& family) {
-    for (const Form& f : family) {
-      // Insertion by (map, opcode), after the rows already there: the rows of one opcode keep the order
-      // in which the families list them.
-      size_t at = n++;
-      while (at > 0 && (index.rows[at - 1].map > f.map ||
-                        (index.rows[at - 1].map == f.map && index.rows[at - 1].opcode > f.opcode))) {
-        index.rows[at] = index.rows[at - 1];
-        --at;
-      }
-      index.rows[at] = f;
-    }
+  auto slotOf = [](const Form& f) { return static_cast<size_t>(f.map) * 256 + f.opcode; };
+  // A counting sort by (map, opcode): count, then place each row after the earlier rows of its opcode, so
+  // that the rows of one opcode keep the order in which the families list them (the first match wins).
+  auto count = [&](const auto& family) {
+    for (const Form& f : family) ++index.count[slotOf(f)];
   };
-  (add(families), ...);
-  for (size_t i = 0; i < n; ++i) {
-    const size_t slot = static_cast<size_t>(index.rows[i].map) * 256 + index.rows[i].opcode;
-    if (index.count[slot] == 0) index.first[slot] = static_cast<uint16_t>(i);
-    ++index.count[slot];
+  (count(families), ...);
+  std::array<uint16_t, 8 * 256> next{};
+  uint16_t at = 0;
+  for (size_t slot = 0; slot < index.count.size(); ++slot) {
+    index.first[slot] = next[slot] = at;
+    at = static_cast<uint16_t>(at + index.count[slot]);
   }
+  auto place = [&](const auto& family) {
+    for (const Form& f : family) index.rows[next[slotOf(f)]++] = f;
+  };
+  (place(families), ...);
   return index;
 }
 
