@@ -140,10 +140,7 @@ std::string ReferenceIntel(const DecodeRecord& r) {
   s += code >= 1 && code <= 98 ? memory(r.Operand1, code) : Field(r.Operand1.Text);
   if (r.Operand1.Text[0] && r.Operand2.Text[0]) s += ", ";
   s += code >= 101 && code <= 198 ? memory(r.Operand2, code - 100) : Field(r.Operand2.Text);
-  if (r.State.ThirdOperand) {
-    s += ", ";
-    s += code >= 201 && code <= 298 ? memory(r.Operand3, code - 200) : Field(r.Operand3.Text);
-  }
+  if (r.State.ThirdOperand) s.append(", ").append(r.Operand3.Text);
   return s;
 }
 
@@ -181,14 +178,12 @@ std::string ReferenceAtt(const DecodeRecord& r) {
   }
   if (r.State.TabOption == 1) s += std::string(s.size() > 10 ? 1 : 11 - s.size(), ' ');
   if (r.State.ThirdOperand) {
-    if (r.Operand3.Kind & ARG_MEMORY) {
-      s += decorated(r.Operand3);
-    } else if (r.Operand3.Kind & ARG_REGISTER) {
+    if (r.Operand3.Kind & ARG_REGISTER) {
       s += "%";
     } else if (r.Operand3.Kind & ARG_CONSTANT) {
       s += "$";
     }
-    if (!(r.Operand3.Kind & ARG_MEMORY)) s += Field(r.Operand3.Text);
+    s += Field(r.Operand3.Text);
     if (r.Operand2.Text[0]) s += ", ";
   }
   if (r.Operand2.Text[0]) s += decorated(r.Operand2);

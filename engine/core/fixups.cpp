@@ -82,8 +82,8 @@ void ApplyLockAndSegments(DecodeRecord* r) {
   }
   if (r->Operand1.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand1, r->Operand2.Kind != ARG_MEMORY);
   if (r->Operand2.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand2, true);
-  // Only the vector forms put memory in the third operand.
-  if (r->Operand3.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand3, true);
+  // Only the vector forms (PrefixInfo.Reserved nonzero) put memory in the third operand.
+  if (r->Prefixes.Reserved != 0 && (r->Operand3.Kind & ARG_MEMORY)) ApplySegment(r, &r->Operand3, true);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ const text::Piece& SizeSuffix(const DecodeRecord* r) {
   }
 }
 
-void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op) {
+// An operand with its decoration; `vector` is PrefixInfo.Reserved (an EVEX broadcast follows memory).
+void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, uint32_t vector) {
   if (op.Kind & ARG_CONSTANT) {
     t.Add('$');
   } else {
@@ -45,7 +46,39 @@ void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op) {
     }
   }
   t.AddField(op.Text);
-  if ((op.Kind & ARG_MEMORY) && VECTOR_BROADCAST(r->Prefixes.Reserved)) text::AddBroadcast(t, r);
+  if (VECTOR_BROADCAST(vector) && (op.Kind & ARG_MEMORY)) text::AddBroadcast(t, r);
+}
+
+// The operands of a vector form before the second: an EVEX rounding, the fourth operand, the third
+// (memory there too), the is4 register after a third memory operand (FMA4), and the separator.
+void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vector) {
+  const OperandInfo& op3 = r->Operand3;
+  if (VECTOR_ROUNDING(vector) != ROUNDING_NONE) {
+    text::AddRounding(t, vector);
+    t.Add(", ");
+  }
+  const int fourth = r->State.FourthOperand;
+  if (fourth != 0 && fourth < 5) {
+    text::AddFourthOperand(t, r, true);
+    t.Add(", ");
+  }
+  if (r->State.ThirdOperand) {
+    if (op3.Kind & ARG_MEMORY) {
+      AddOperand(t, r, op3, vector);
+    } else {
+      if (op3.Kind & ARG_REGISTER) {
+        t.Add('%');
+      } else if (op3.Kind & ARG_CONSTANT) {
+        t.Add('$');
+      }
+      t.AddField(op3.Text);
+    }
+    if (fourth >= 5) {
+      t.Add(", ");
+      text::AddFourthOperand(t, r, true);
+    }
+    if (r->Operand2.Text[0]) t.Add(", ");
+  }
 }
 
 }  // namespace
@@ -59,37 +92,24 @@ void BuildAttText(DecodeRecord* r) {
   const OperandInfo& op1 = r->Operand1;
   const OperandInfo& op2 = r->Operand2;
   const OperandInfo& op3 = r->Operand3;
+  // Nonzero only for the vector forms (DECODE_MODERN): they alone have memory in the third operand, a
+  // fourth operand and decorations.
   const uint32_t vector = r->Prefixes.Reserved;
-  if (vector != 0 && VECTOR_ROUNDING(vector) != ROUNDING_NONE) {
-    text::AddRounding(t, vector);
-    t.Add(", ");
-  }
-  const int fourth = r->State.FourthOperand;
-  if (fourth != 0 && fourth < 5) {
-    text::AddFourthOperand(t, r, true);
-    t.Add(", ");
-  }
-  if (r->State.ThirdOperand) {
-    if (op3.Kind & ARG_MEMORY) {
-      AddOperand(t, r, op3);
-    } else {
-      if (op3.Kind & ARG_REGISTER) {
-        t.Add('%');
-      } else if (op3.Kind & ARG_CONSTANT) {
-        t.Add('$');
-      }
-      t.AddField(op3.Text);
+  if (vector != 0) {
+    AddVectorOperands(t, r, vector);
+  } else if (r->State.ThirdOperand) {
+    if (op3.Kind & ARG_REGISTER) {
+      t.Add('%');
+    } else if (op3.Kind & ARG_CONSTANT) {
+      t.Add('$');
     }
-    if (fourth >= 5) {
-      t.Add(", ");
-      text::AddFourthOperand(t, r, true);
-    }
+    t.AddField(op3.Text);
     if (op2.Text[0]) t.Add(", ");
   }
-  if (op2.Text[0]) AddOperand(t, r, op2);
+  if (op2.Text[0]) AddOperand(t, r, op2, vector);
   if (op1.Text[0] && op2.Text[0]) t.Add(", ");
-  if (op1.Text[0]) AddOperand(t, r, op1);
-  if (vector != 0 && VECTOR_ENCODING(vector) == ENCODING_EVEX) text::AddMasking(t, vector, true);
+  if (op1.Text[0]) AddOperand(t, r, op1, vector);
+  if (vector != 0) text::AddMasking(t, vector, true);
   text::FinishText(r, t);
 }
 

@@ -15,8 +15,10 @@ constexpr text::Piece kBareKeywords[12] = {"",       "byte ", "word ", "dword ",
                                            "tword ", " ",     " ",     "ymmword ", "zmmword ", ""};
 constexpr text::Piece kShortKeywords[12] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " ", "y ", "z ", ""};
 
-// A memory operand with its size keyword, segment and brackets; `code` is 1..98.
-void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, int code) {
+// A memory operand with its size keyword, segment and brackets; `code` is 1..98. `vector` is
+// PrefixInfo.Reserved (an EVEX broadcast follows the brackets).
+void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, int code,
+                      uint32_t vector) {
   const int syntax = r->State.SyntaxCode;
   const int index = code <= 11 ? code : 0;
   const text::Piece& segment = text::SegmentPart(r, op);
@@ -31,7 +33,33 @@ void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& o
   }
   t.AddField(op.Text);
   t.Add(']');
-  if (VECTOR_BROADCAST(r->Prefixes.Reserved)) text::AddBroadcast(t, r);
+  if (VECTOR_BROADCAST(vector)) text::AddBroadcast(t, r);
+}
+
+// The operands of a vector form from the third on: the is4 register before a memory operand in the third
+// place (FMA4), the third operand (memory there too), the fourth, and an EVEX rounding.
+void AddVectorOperands(text::Line& t, const DecodeRecord* r, int code, uint32_t vector) {
+  const int fourth = r->State.FourthOperand;
+  if (r->State.ThirdOperand) {
+    t.Add(", ");
+    if (fourth >= 5) {
+      text::AddFourthOperand(t, r, false);
+      t.Add(", ");
+    }
+    if (code >= 201 && code <= 298) {
+      AddMemoryOperand(t, r, r->Operand3, code - 200, vector);
+    } else {
+      t.AddField(r->Operand3.Text);
+    }
+  }
+  if (fourth != 0 && fourth < 5) {
+    t.Add(", ");
+    text::AddFourthOperand(t, r, false);
+  }
+  if (VECTOR_ROUNDING(vector) != ROUNDING_NONE) {
+    t.Add(", ");
+    text::AddRounding(t, vector);
+  }
 }
 
 }  // namespace
@@ -45,40 +73,27 @@ void BuildIntelText(DecodeRecord* r) {
   text::AddMnemonicAndBlank(t, r);
   text::AddTabulation(t, r);
 
+  // Nonzero only for the vector forms (DECODE_MODERN): they alone have memory in the third operand, a
+  // fourth operand and decorations.
+  const uint32_t vector = p.Reserved;
   const int code = r->State.MemSizeCode;
   if (code >= 1 && code <= 98) {
-    AddMemoryOperand(t, r, r->Operand1, code);
+    AddMemoryOperand(t, r, r->Operand1, code, vector);
   } else {
     t.AddField(r->Operand1.Text);
   }
-  const uint32_t vector = r->Prefixes.Reserved;
-  if (vector != 0 && VECTOR_ENCODING(vector) == ENCODING_EVEX) text::AddMasking(t, vector, false);
+  if (vector != 0) text::AddMasking(t, vector, false);
   if (r->Operand1.Text[0] && r->Operand2.Text[0]) t.Add(", ");
   if (code >= 101 && code <= 198) {
-    AddMemoryOperand(t, r, r->Operand2, code - 100);
+    AddMemoryOperand(t, r, r->Operand2, code - 100, vector);
   } else {
     t.AddField(r->Operand2.Text);
   }
-  const int fourth = r->State.FourthOperand;
-  if (r->State.ThirdOperand) {
+  if (vector != 0) {
+    AddVectorOperands(t, r, code, vector);
+  } else if (r->State.ThirdOperand) {
     t.Add(", ");
-    if (fourth >= 5) {
-      text::AddFourthOperand(t, r, false);
-      t.Add(", ");
-    }
-    if (code >= 201 && code <= 298) {
-      AddMemoryOperand(t, r, r->Operand3, code - 200);
-    } else {
-      t.AddField(r->Operand3.Text);
-    }
-  }
-  if (fourth != 0 && fourth < 5) {
-    t.Add(", ");
-    text::AddFourthOperand(t, r, false);
-  }
-  if (vector != 0 && VECTOR_ROUNDING(vector) != ROUNDING_NONE) {
-    t.Add(", ");
-    text::AddRounding(t, vector);
+    t.AddField(r->Operand3.Text);
   }
   text::FinishText(r, t);
 }
