@@ -312,5 +312,8 @@ inline void ApplyBranchHints(DecodeRecord* r) {
 void ApplyFixups(DecodeRecord* r);
 void BuildIntelText(DecodeRecord* r);
 void BuildAttText(DecodeRecord* r);
+// The fix-ups and the text of a vector form (PrefixInfo.Reserved nonzero): defined by the vex family, with
+// memory sizes of 256 and 512 bits and in the third operand, a fourth operand and the EVEX decorations.
+void FinishVectorForm(DecodeRecord* r);
 
 }  // namespace x86dec

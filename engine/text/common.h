@@ -62,7 +62,7 @@ class Line {
   // wider than the store that wrote it is taken straight from that store, while a wider one has to wait
   // until the stores have reached the cache.
   template <size_t Chunk = 16, size_t N>
-  void AddField(const char (&field)[N]) {
+  [[gnu::always_inline]] void AddField(const char (&field)[N]) {
     static_assert(N % 8 == 0 && (Chunk == 16 || Chunk == 8));
     if (field[0] == 0) return;
     size_t i = 0;

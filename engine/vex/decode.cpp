@@ -124,14 +124,18 @@ constexpr int MemoryCode(uint32_t bits, int slot) {
   return code + 100 * slot;
 }
 
-void SetRegisterOperand(DecodeRecord* r, OperandInfo* op, Class cls, int number, uint32_t bits) {
+void SetRegisterOperand(OperandInfo* op, Class cls, int number, uint32_t bits) {
   switch (cls) {
     case Class::kVector:
       SetVectorRegister(op, number, bits);
       break;
-    case Class::kGeneral:
-      SetGeneralRegister(r, op, static_cast<int>(bits), number);
+    case Class::kGeneral: {  // 32 or 64 bits
+      const int n = number & 15;
+      CopyText(op->Text, (bits == 64 ? kGeneral64Names : kGeneral32Names)[n]);
+      op->Kind = ARG_REGISTER + REGCLASS_GENERAL + RegBit(n);
+      op->Size = bits;
       break;
+    }
     case Class::kMask:
       SetMaskRegister(op, number);
       break;
@@ -202,14 +206,14 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
     const uint32_t bits = Bits(o.reg, vl, wide);
     switch (o.from) {
       case From::kReg:
-        SetRegisterOperand(r, op, o.cls, regNumber, bits);
+        SetRegisterOperand(op, o.cls, regNumber, bits);
         break;
       case From::kVvvv:
-        SetRegisterOperand(r, op, o.cls, v.vvvv, bits);
+        SetRegisterOperand(op, o.cls, v.vvvv, bits);
         break;
       default:  // the r/m operand: a register, or memory
         if (mod == 3) {
-          SetRegisterOperand(r, op, o.cls, rm + v.b, bits);
+          SetRegisterOperand(op, o.cls, rm + v.b, bits);
           break;
         }
         s.MemSizeCode = MemoryCode(Bits(o.mem, vl, wide), slot);
@@ -220,7 +224,11 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
         // The RIP-relative target counts the prefix bytes beyond the escape bytes the ModRM decoder assumes.
         const int extraBytes = v.prefixBytes - (v.map == 1 ? 1 : 2);
         s.PrefixBytes += extraBytes;
-        DecodeModRmOperand(op, r);
+        // The memory decoders of the ModRM byte, through their table.
+        s.ModField = mod;
+        s.RmField = rm;
+        s.ModRmExtra = mod == 1 ? 1 : mod == 2 ? (s.AddressSize == 16 ? 2 : 4) : 0;
+        RmDecoders[static_cast<size_t>(mod)][static_cast<size_t>(rm)](op, r);
         s.PrefixBytes -= extraBytes;
         s.Rex.X = s.Rex.B = 0;
         s.VsibIndex = 0;
