@@ -129,6 +129,21 @@ TEST(Moves, VexBytesAreNotFarPointers) {
   EXPECT_EQ(Decode(32, "C5", 0, 0, 1).result, DECODE_OUT_OF_BLOCK);  // the ModRM byte is checked first
 }
 
+TEST(Moves, EvexBytesAreNotBound) {
+  // 62 with a register operand is an EVEX prefix, not bound: rejected without writing anything else.
+  Decoded evex = Decode(32, "62 F1 7C 48 28 C1");
+  EXPECT_EQ(evex.result, DECODE_UNKNOWN_OPCODE);
+  EXPECT_STREQ(evex->Text, "??? ");
+  EXPECT_EQ(evex->Instruction.CategoryCode, 0u);
+  EXPECT_EQ(evex->Operand1.Kind, ARG_NONE);
+  EXPECT_EQ(evex->Operand2.Kind, ARG_NONE);
+  EXPECT_EQ(evex->Instruction.Flags.ZF, 0);
+  EXPECT_EQ(Decode(16, "62 C0").result, DECODE_UNKNOWN_OPCODE);
+  EXPECT_EQ(Decode(32, "66 62 C8").result, DECODE_UNKNOWN_OPCODE);
+  EXPECT_EQ(Decode(32, "62", 0, 0, 1).result, DECODE_OUT_OF_BLOCK);  // the ModRM byte is checked first
+  EXPECT_EQ(Decode(32, "62 C0", 0, 0, 2).result, DECODE_UNKNOWN_OPCODE);
+}
+
 TEST(Moves, Fields) {
   Decoded seg = Decode(32, "8C D8");
   EXPECT_EQ(seg->Operand2.Kind, ARG_REGISTER + REGCLASS_SEGMENT + REG_BIT3);

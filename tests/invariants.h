@@ -129,6 +129,52 @@ inline std::string CheckOperand(const OperandInfo& op, const char* name) {
   return "";
 }
 
+// The number an operand text holds: hexadecimal digits with an "h" suffix or a "0x" prefix. False when the
+// text is anything else.
+inline bool ParseNumberText(const char* text, uint64_t* value) {
+  std::string digits = text;
+  if (digits.rfind("0x", 0) == 0) {
+    digits.erase(0, 2);
+  } else if (!digits.empty() && digits.back() == 'h') {
+    digits.pop_back();
+  } else {
+    return false;
+  }
+  if (digits.empty() || digits.size() > 16) return false;
+  uint64_t v = 0;
+  for (char c : digits) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v * 16 + static_cast<uint64_t>(d);
+  }
+  *value = v;
+  return true;
+}
+
+// A RIP-relative operand of a decoded instruction reaches the address of the next instruction plus its
+// displacement: TargetAddress holds that address, and the operand's text names it (unless texts are off).
+inline std::string CheckRipRelative(const DecodeRecord& r, int32_t result, const Input& in) {
+  if (result <= 0) return "";
+  const uint64_t start =
+      in.runtime != 0 ? in.runtime : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(in.code));
+  for (const auto& [op, name] : {std::pair{&r.Operand1, "Operand1"}, std::pair{&r.Operand2, "Operand2"},
+                                 std::pair{&r.Operand3, "Operand3"}}) {
+    if ((op->Kind & (ARG_MEMORY | ARG_RELATIVE)) != (ARG_MEMORY | ARG_RELATIVE)) continue;
+    const uint64_t target =
+        start + static_cast<uint64_t>(result) + static_cast<uint64_t>(op->Memory.Displacement);
+    if (r.Instruction.TargetAddress != target) {
+      return std::string(name) +
+             " is RIP-relative, but TargetAddress is not runtime address + length + displacement";
+    }
+    uint64_t written = 0;
+    if ((in.options & TEXT_NONE) == 0 && (!ParseNumberText(op->Text, &written) || written != target)) {
+      return std::string(name) + " is RIP-relative, but its text \"" + op->Text +
+             "\" does not name its target";
+    }
+  }
+  return "";
+}
+
 // Everything one record must satisfy after a call that returned `result`; `textBefore` is the Text the
 // record held before the call.
 inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Input& in,
@@ -164,6 +210,8 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     std::string e = CheckOperand(*op, name);
     if (!e.empty()) return e;
   }
+  std::string rip = CheckRipRelative(r, result, in);
+  if (!rip.empty()) return rip;
   const PrefixInfo& p = r.Prefixes;
   if (p.Reserved != 0) {
     // The vector-prefix fields: only under DECODE_MODERN, and only with a known encoding.
@@ -199,8 +247,8 @@ inline Call Run(const Input& in, bool noisy) {
 }
 
 // The whole check of one input:
-// - on a zero-filled and on a noise-filled record, every property of CheckRecord holds, and both give the
-//   same result and the same public fields;
+// - on a zero-filled and on a noise-filled record, every property of CheckRecord holds (a RIP-relative
+//   operand's target among them), and both give the same result and the same public fields;
 // - the result does not depend on RuntimeAddress or on FormatOptions other than DECODE_MODERN;
 // - with a RuntimeAddress, the same bytes at another CodeAddress decode the same;
 // - a decoded instruction decodes the same with BufferLimit set to its length, and is out of block with

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/memory_sizes.h"
 #include "core/x86dec.h"
 
 namespace x86dec {
@@ -68,8 +69,8 @@ inline bool WithinBuffer(int32_t n, DecodeRecord* r) {
   return false;
 }
 
-// The only readers of code bytes: the value at Cursor + offset, little-endian. The caller has checked
-// the bytes with WithinBuffer first.
+// The raw readers of code bytes: the value at Cursor + offset, little-endian. The caller has checked the
+// bytes with WithinBuffer first; handlers use the checked readers below.
 inline uint8_t ReadU8(const DecodeRecord* r, int offset) {
   return *reinterpret_cast<const uint8_t*>(r->State.Cursor + static_cast<uintptr_t>(offset));
 }
@@ -94,6 +95,69 @@ inline uint8_t ReadModRm(const DecodeRecord* r) { return ReadU8(r, 1); }
 inline void Advance(DecodeRecord* r, int n) { r->State.Cursor += static_cast<uintptr_t>(n); }
 // Past the opcode byte, the ModRM byte, the SIB and displacement bytes and `extra` bytes of immediate.
 inline void AdvancePastModRm(DecodeRecord* r, int extra = 0) { Advance(r, 2 + r->State.ModRmExtra + extra); }
+// The bytes of the instruction from its first byte (prefixes included) up to the Cursor.
+inline uint64_t LengthSoFar(const DecodeRecord* r) { return r->State.Cursor - r->State.StartAddress; }
+
+// The four number formats: 2, 4, 8 or 16 upper-case hexadecimal digits of the value masked to 8, 16, 32
+// or 64 bits ("%.2X", "%.4X", "%.8X", "%.16llX").
+enum Digits : int { kHex2 = 2, kHex4 = 4, kHex8 = 8, kHex16 = 16 };
+
+// An immediate, displacement or offset read from the code: its value zero-extended and its width as the
+// number of hexadecimal digits (two per byte).
+struct Immediate {
+  uint64_t value = 0;
+  int digits = kHex2;
+  // The value sign-extended from its width.
+  int64_t Signed() const {
+    switch (digits) {
+      case kHex2:
+        return static_cast<int8_t>(value);
+      case kHex4:
+        return static_cast<int16_t>(value);
+      case kHex8:
+        return static_cast<int32_t>(value);
+      default:
+        return static_cast<int64_t>(value);
+    }
+  }
+};
+
+// The checked readers. ReadField: the `bytes` (1, 2, 4 or 8) bytes at Cursor + offset, when they lie
+// within the limit; otherwise false, OutOfBlock set and nothing read. The Cursor does not move.
+inline bool ReadField(DecodeRecord* r, int offset, int bytes, Immediate* out) {
+  if (!WithinBuffer(offset + bytes, r)) return false;
+  switch (bytes) {
+    case 1:
+      *out = {ReadU8(r, offset), kHex2};
+      break;
+    case 2:
+      *out = {ReadU16(r, offset), kHex4};
+      break;
+    case 4:
+      *out = {ReadU32(r, offset), kHex8};
+      break;
+    default:
+      *out = {ReadU64(r, offset), kHex16};
+      break;
+  }
+  return true;
+}
+
+// ReadImmediate: the immediate of `bytes` bytes at the Cursor, read as ReadField reads, and the Cursor
+// moved past it, also when it lies beyond the limit (a cut-off instruction ends where its immediate ends).
+// Handlers first move the Cursor past the opcode byte (Advance(r, 1)) or past the ModRM operand.
+inline bool ReadImmediate(DecodeRecord* r, int bytes, Immediate* out) {
+  const bool within = ReadField(r, 0, bytes, out);
+  Advance(r, bytes);
+  return within;
+}
+
+// The ModRM byte of the current opcode, when it lies within the limit (else false and OutOfBlock set).
+inline bool ReadModRmByte(DecodeRecord* r, uint8_t* modrm) {
+  if (!WithinBuffer(2, r)) return false;
+  *modrm = ReadModRm(r);
+  return true;
+}
 
 // The last opcode byte (the byte after 0F, 0F 38 or 0F 3A in the longer maps).
 inline uint8_t OpcodeByte(const DecodeRecord* r) { return static_cast<uint8_t>(r->Instruction.OpcodeValue); }
@@ -188,10 +252,6 @@ class TextSink {
 };
 
 // ---- Numbers and targets ------------------------------------------------------------------------------
-// The four number formats: 2, 4, 8 or 16 upper-case hexadecimal digits of the value masked to 8, 16, 32
-// or 64 bits ("%.2X", "%.4X", "%.8X", "%.16llX").
-enum Digits : int { kHex2 = 2, kHex4 = 4, kHex8 = 8, kHex16 = 16 };
-
 // Writes the number with the "h" suffix, or the "0x" prefix when NumberFormat is NUMBER_PREFIX_0X, and a
 // NUL; returns the characters written (without the NUL). `dest` must have room for 19 bytes.
 int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value);
@@ -226,13 +286,28 @@ inline constexpr uint32_t RegBit(int n) { return 1u << n; }
 extern const std::array<PaddedName, 16> kAddress32Names;
 extern const std::array<PaddedName, 16> kAddress64Names;
 
+// The register files the operand decoders name. The general registers follow OperandSize and the REX
+// rules of the 8-bit registers; every other class is one row of the class table in registers.cpp (its
+// REGCLASS_* bit, Size, number of registers, register bit of register 0, names). A new class is a new
+// enumerator here and its row there.
+enum class RegClass : uint8_t {
+  kGeneral,
+  kMmx,      // mm0..mm7, Size 64; REX does not extend them
+  kXmm,      // xmm0..xmm15, Size 128
+  kControl,  // cr0..cr15, Size 32
+  kDebug,    // dr0..dr15 (db0..db15 in AT&T), Size 32
+  kSegment,  // es, cs, ss, ds, fs, gs, then "seg?"; Size 16
+};
+
 // Writes a general register of `size` bits (8, 16, 32, 64) and number 0..15 into the operand: text,
 // Kind (ARG_REGISTER + REGCLASS_GENERAL + bit), Size, Position. Size 8 follows the REX rules: after a
 // REX prefix "spl".."r15L", without one "al".."bh" with Position 1 for ah..bh.
 void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number);
-// An MMX register mm0..mm7 (Size 64) or an XMM register xmm0..xmm15 (Size 128): text and Kind.
-void SetMmxRegister(OperandInfo* op, int number);
-void SetSseRegister(OperandInfo* op, int number);
+// Writes register `number` of a class into the operand: text, Kind (ARG_REGISTER + the class's REGCLASS_*
+// bit + the register bit; bits from 16 on are REG_HIGH16 + REG_BIT0.., so numbers 16..31 of a 32-register
+// class are REG_HIGH16 + REG_BIT0..REG_BIT15) and Size. The number is taken modulo the class's count of
+// registers; a general register has the current OperandSize.
+void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int number);
 // Vector registers 0..31 of 128, 256 or 512 bits (xmm, ymm, zmm): REGCLASS_SSE with the register bit of
 // number & 15, and REG_HIGH16 for 16..31; Size the width. Opmask registers k0..k7 (REGCLASS_SPECIAL +
 // REG_BIT8..REG_BIT15, Size 64) and tile registers tmm0..tmm7 (REGCLASS_SPECIAL + REG_HIGH16 + REG_BIT0..7,
@@ -249,14 +324,15 @@ void SetImmediateOperand(const DecodeRecord* r, OperandInfo* op, int digits, uin
 // The implicit stack slot of push, pop, call and ret: ARG_MEMORY with base rsp, no text.
 void SetStackSlot(OperandInfo* op, uint32_t size);
 
-// Decodes the reg field of the ModRM byte at Cursor + 1 into the operand (Use* selectors, OperandSize,
-// REX.R); sets RegField. Does not move the Cursor.
-void DecodeRegOperand(OperandInfo* op, DecodeRecord* r);
-// Decodes the r/m half of the ModRM byte at Cursor + 1 (with SIB and displacement) into the operand;
-// sets ModField, RmField, ModRmExtra. Does not move the Cursor: callers add 2 + ModRmExtra.
-void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r);
+// Decodes the reg field of the ModRM byte at Cursor + 1 into the operand: register reg + 8 * REX.R of the
+// class; sets RegField. Does not move the Cursor.
+void DecodeRegOperand(OperandInfo* op, DecodeRecord* r, RegClass cls = RegClass::kGeneral);
+// Decodes the r/m half of the ModRM byte at Cursor + 1 (with SIB and displacement) into the operand; mod 3
+// names register r/m + 8 * REX.B of the class. Sets ModField, RmField, ModRmExtra. Does not move the
+// Cursor: callers add 2 + ModRmExtra.
+void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r, RegClass cls = RegClass::kGeneral);
 
-using RmDecoder = void (*)(OperandInfo*, DecodeRecord*);
+using RmDecoder = void (*)(OperandInfo*, DecodeRecord*, RegClass);
 using SibDecoder = uint32_t (*)(OperandInfo*, uint32_t position, DecodeRecord*);
 extern const std::array<std::array<RmDecoder, 8>, 4> RmDecoders;  // [mod][r/m]; row 3 names registers
 extern const std::array<SibDecoder, 4> SibDecoders;               // [SIB scale field]
@@ -277,12 +353,26 @@ void PatternEvIb(DecodeRecord* r);
 void PatternEbIb(DecodeRecord* r);
 void PatternALIb(DecodeRecord* r);
 void PatternAXIv(DecodeRecord* r);
+// The Iz immediate of the v forms (16 bits with operand size 16, else 32) as Operand2 and ImmediateValue;
+// with operand size 64 its text is the value sign-extended to 64 bits (Size stays 32).
+void SetFullImmediate(DecodeRecord* r, const Immediate& imm);
 
-// MemSizeCode for a full-size r/m operand: 4, 3 or 2 (operand size 64, 32, other) plus `base` (0 for
-// Operand1, 100 for Operand2).
-inline int FullSizeCode(const DecodeRecord* r, int base) {
-  int os = r->State.OperandSize;
-  return base + (os == 64 ? 4 : os == 32 ? 3 : 2);
+// ---- Memory sizes (see memory_sizes.h) --------------------------------------------------------------
+// The size decoration of the r/m operand, which is Operand1 or Operand2.
+inline void SetMemSize(DecodeRecord* r, SizedOperand s) { r->State.MemSizeCode = MemSizeCodeOf(s); }
+inline void SetMemSize(DecodeRecord* r, const OperandInfo* rm, MemSize size) {
+  SetMemSize(r, rm == &r->Operand2 ? InOperand2(size) : InOperand1(size));
+}
+// No decoration: a register operand in the r/m field.
+inline void ClearMemSize(DecodeRecord* r) { r->State.MemSizeCode = 0; }
+// The operand a sized r/m operand fills.
+inline OperandInfo* RmOperand(DecodeRecord* r, SizedOperand s) {
+  return s.operand == 2 ? &r->Operand2 : &r->Operand1;
+}
+// The size of a full-size (v) memory operand: qword, dword, or word for anything else.
+inline MemSize FullMemSize(const DecodeRecord* r) {
+  const int os = r->State.OperandSize;
+  return os == 64 ? kQword : os == 32 ? kDword : kWord;
 }
 
 // ---- Flag effects -------------------------------------------------------------------------------------
@@ -309,6 +399,8 @@ inline void ApplyBranchHints(DecodeRecord* r) {
 }
 
 // ---- After the handler ---------------------------------------------------------------------------------
+// The target and text of a RIP-relative operand (RipOperand), from the instruction's end: the Cursor.
+void ResolveRipRelative(DecodeRecord* r);
 void ApplyFixups(DecodeRecord* r);
 void BuildIntelText(DecodeRecord* r);
 void BuildAttText(DecodeRecord* r);

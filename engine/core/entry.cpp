@@ -125,6 +125,9 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
     OpcodeMap1[opcode](r);
   } while (s.PrefixPending);
 
+  // The handler has returned: the Cursor stands past the instruction, or where a cut-off instruction ends
+  // (whose partial record shows the operand all the same).
+  if (s.RipOperand != 0) ResolveRipRelative(r);
   if (s.OutOfBlock) return DECODE_OUT_OF_BLOCK;
 
   if (r->Prefixes.Reserved != 0) {  // a vector form (DECODE_MODERN)

@@ -1,8 +1,8 @@
 // Post-decode fix-ups: memory operand sizes, the public REX copy, lock validity, operand segments and
 // the access of branch operands. They run after the handler and before the text is built.
-// Templates on Vector: the vector forms (PrefixInfo.Reserved nonzero) also have memory sizes of 256 and 512
-// bits and memory in the third operand, a fourth operand and the EVEX decorations. The vector variant is
-// instantiated apart, in engine/vex/finish.cpp, so that the others pay nothing for it.
+// Templates on Vector: the vector forms (PrefixInfo.Reserved nonzero) may also put memory in the third
+// operand. The vector variant is instantiated apart, in engine/vex/finish.cpp, so that the others pay
+// nothing for it.
 #pragma once
 
 #include "core/decoding.h"
@@ -12,20 +12,19 @@ namespace x86dec::fixups {
 // Internal to each file that includes it: the other instructions and the vector forms keep apart copies.
 namespace {
 
-// Operand sizes of MemSizeCode 1..11 (Operand1), 101..111 (Operand2) and 201..211 (Operand3; the vector
-// forms only). 9 and 10 are the 256- and 512-bit vectors, 11 a vector form's memory without a size.
-inline constexpr uint32_t kMemorySizes[12] = {0, 8, 16, 32, 64, 0, 80, 48, 128, 256, 512, 0};
-
+// The size of the decorated memory operand replaces whatever the handler wrote. A vector form may put it in
+// the third operand.
 template <bool Vector>
 inline void ApplyMemorySize(DecodeRecord* r) {
-  const int code = r->State.MemSizeCode;
-  constexpr int kLast = Vector ? 11 : 8;
-  if (code >= 101 && code <= 100 + kLast) {
-    r->Operand2.Size = kMemorySizes[code - 100];
-  } else if (code >= 1 && code <= kLast) {
-    r->Operand1.Size = kMemorySizes[code];
-  } else if (Vector && code >= 201 && code <= 211) {
-    r->Operand3.Size = kMemorySizes[code - 200];
+  const SizedOperand sized =
+      Vector ? SplitVectorMemSizeCode(r->State.MemSizeCode) : SplitMemSizeCode(r->State.MemSizeCode);
+  if (sized.size >= kMemSizeCount) return;
+  const uint32_t bits = kMemSizeBits[sized.size];
+  if (bits == kKeepSize) return;
+  if (Vector && sized.operand == 3) {
+    r->Operand3.Size = bits;
+  } else {
+    RmOperand(r, sized)->Size = bits;
   }
 }
 
@@ -96,7 +95,7 @@ inline void ApplyLockAndSegments(DecodeRecord* r) {
 }
 
 template <bool Vector>
-inline void Fixups(DecodeRecord* r) {
+void Fixups(DecodeRecord* r) {
   ApplyMemorySize<Vector>(r);
   const RexInfo& rex = r->State.Rex;
   r->Prefixes.Rex = rex;

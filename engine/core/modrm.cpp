@@ -21,24 +21,26 @@ inline void AddMagnitude(TextSink& t, const DecodeRecord* r, int64_t d, int digi
   t.Number(r, digits, static_cast<uint64_t>(d < 0 ? -d : d));
 }
 
-// Reads the mod 1 / mod 2 displacement at Cursor + `at`; false when it lies beyond the limit.
+// Reads the mod 1 / mod 2 displacement at Cursor + `at`, signed; false when it lies beyond the limit. Its
+// magnitude is written with two digits for 8 bits, eight for 16 and 32 bits.
 bool ReadDisplacement(DecodeRecord* r, int at, int64_t* d, int* digits) {
   const DecoderState& s = r->State;
+  Immediate field;
   if (s.ModField == 1) {
-    if (!WithinBuffer(at + 1, r)) return false;
-    *d = static_cast<int8_t>(ReadU8(r, at));
+    if (!ReadField(r, at, 1, &field)) return false;
+    *d = static_cast<int8_t>(field.value);
     *digits = kHex2;
     if (s.Disp8Shift != 0) {  // a compressed displacement: the byte counts units of 1 << Disp8Shift bytes
       *d *= int64_t{1} << s.Disp8Shift;
       if (*d > 0xFF || *d < -0xFF) *digits = kHex8;
     }
   } else if (s.AddressSize == 16) {
-    if (!WithinBuffer(at + 2, r)) return false;
-    *d = static_cast<int16_t>(ReadU16(r, at));
+    if (!ReadField(r, at, 2, &field)) return false;
+    *d = static_cast<int16_t>(field.value);
     *digits = kHex8;
   } else {
-    if (!WithinBuffer(at + 4, r)) return false;
-    *d = static_cast<int32_t>(ReadU32(r, at));
+    if (!ReadField(r, at, 4, &field)) return false;
+    *d = static_cast<int32_t>(field.value);
     *digits = kHex8;
   }
   return true;
@@ -77,12 +79,12 @@ void Decode16BitAddress(OperandInfo* op, DecodeRecord* r) {
   TextSink t(op->Text);
   const bool att = IsAtt(r);
   if (s.ModField == 0 && s.RmField == 6) {  // absolute 16-bit offset
-    if (!WithinBuffer(4, r)) return;
-    const uint16_t v = ReadU16(r, 2);
+    Immediate offset;
+    if (!ReadField(r, 2, 2, &offset)) return;
     s.ModRmExtra += 2;
-    op->Memory.Displacement = v;
+    op->Memory.Displacement = static_cast<int64_t>(offset.value);
     if (att) t.Add("(%");
-    t.Number(r, kHex4, v);
+    t.Number(r, kHex4, offset.value);
     if (att) t.Add(")");
     return;
   }
@@ -90,34 +92,31 @@ void Decode16BitAddress(OperandInfo* op, DecodeRecord* r) {
   AddBasedAddress(op, r, k16BitExpressions[s.RmField]);
 }
 
-// mod 0, r/m 5 with 32- or 64-bit addressing: a 32-bit address alone, or RIP-relative in 64-bit mode.
+// mod 0, r/m 5 with 32- or 64-bit addressing: a 32-bit address alone, or RIP-relative in 64-bit mode. A
+// RIP-relative operand counts from the end of the instruction, which only the handler's end knows: its
+// target and text are written by ResolveRipRelative once the handler has returned.
 void DecodeDisplacementOnly(OperandInfo* op, DecodeRecord* r) {
   DecoderState& s = r->State;
-  if (!WithinBuffer(6, r)) return;
-  const uint32_t v = ReadU32(r, 2);
+  Immediate v;
+  if (!ReadField(r, 2, 4, &v)) return;
   s.ModRmExtra += 4;
-  op->Memory.Displacement = static_cast<int32_t>(v);
+  op->Memory.Displacement = v.Signed();
   if (s.ArchMode != 64) {
-    FormatNumber(r, op->Text, kHex8, v);
+    FormatNumber(r, op->Text, kHex8, v.value);
     return;
   }
-  const uint32_t opcode = r->Instruction.OpcodeValue;
-  const int64_t escapes = opcode >= 0x0F3800 ? 2 : opcode >= 0x100 ? 1 : 0;
-  const int64_t length = 6 + s.PrefixBytes + s.ImmediateSize / 8 + escapes;
-  const uint64_t target = ComputeTarget(static_cast<uint64_t>(static_cast<int32_t>(v) + length), r);
-  r->Instruction.TargetAddress = target;
-  FormatNumber(r, op->Text, kHex16, target);
   op->Kind = ARG_MEMORY + ARG_RELATIVE;
+  s.RipOperand = op == &r->Operand1 ? 1 : op == &r->Operand2 ? 2 : 3;
 }
 
 void DecodeSibAddress(OperandInfo* op, DecodeRecord* r) {
   DecoderState& s = r->State;
   s.ModRmExtra += 1;
-  if (!WithinBuffer(3, r)) return;
-  const uint8_t sib = ReadU8(r, 2);
-  s.SibBase = sib & 7;
-  s.SibScale = sib >> 6;
-  s.SibIndex = (sib >> 3) & 7;
+  Immediate sib;
+  if (!ReadField(r, 2, 1, &sib)) return;
+  s.SibBase = sib.value & 7;
+  s.SibScale = static_cast<int32_t>(sib.value >> 6);
+  s.SibIndex = (sib.value >> 3) & 7;
 
   const bool att = IsAtt(r);
   const bool displaced = s.ModField == 1 || s.ModField == 2;
@@ -157,10 +156,10 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
     op->Memory.Base = RegBit(base);
   } else {
     s.ModRmExtra += 4;
-    if (!WithinBuffer(7, r)) return t.Length();
-    const uint32_t v = ReadU32(r, 3);
-    t.Number(r, kHex8, v);
-    op->Memory.Displacement = static_cast<int32_t>(v);
+    Immediate v;
+    if (!ReadField(r, 3, 4, &v)) return t.Length();
+    t.Number(r, kHex8, v.value);
+    op->Memory.Displacement = v.Signed();
   }
   const int index = s.SibIndex + (s.Rex.X ? 8 : 0);
   const bool hasIndex = index != 4 || s.VsibIndex != 0;
@@ -184,7 +183,7 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
 }
 
 template <int Mod, int Rm>
-void MemoryDecoder(OperandInfo* op, DecodeRecord* r) {
+void MemoryDecoder(OperandInfo* op, DecodeRecord* r, RegClass) {
   op->Kind = ARG_MEMORY;
   if (r->State.AddressSize == 16) {
     Decode16BitAddress(op, r);
@@ -201,19 +200,11 @@ void MemoryDecoder(OperandInfo* op, DecodeRecord* r) {
   }
 }
 
-// Row 3: the r/m field names a register; no size keyword for it.
+// Row 3: the r/m field names a register of the class; no size keyword for it.
 template <int Rm>
-void RegisterDecoder(OperandInfo* op, DecodeRecord* r) {
-  DecoderState& s = r->State;
-  s.MemSizeCode = 0;
-  const int reg = Rm + (s.Rex.B ? 8 : 0);
-  if (s.UseMmx) {
-    SetMmxRegister(op, Rm);
-  } else if (s.UseSse) {
-    SetSseRegister(op, reg);
-  } else {
-    SetGeneralRegister(r, op, s.OperandSize, reg);
-  }
+void RegisterDecoder(OperandInfo* op, DecodeRecord* r, RegClass cls) {
+  ClearMemSize(r);
+  SetRegister(r, op, cls, Rm + (r->State.Rex.B ? 8 : 0));
 }
 
 template <int Mod>
@@ -234,16 +225,16 @@ constexpr std::array<SibDecoder, 4> SibDecoders = {DecodeSib<0>, DecodeSib<1>, D
 constexpr std::array<std::array<RmDecoder, 8>, 4> RmDecoders = {RmRow<0>(), RmRow<1>(), RmRow<2>(),
                                                                 RmRow<3>()};
 
-void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r) {
+void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r, RegClass cls) {
   DecoderState& s = r->State;
   s.ModRmExtra = 0;
-  if (!WithinBuffer(2, r)) return;
-  const uint8_t modrm = ReadModRm(r);
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return;
   s.ModField = modrm >> 6;
   s.RmField = modrm & 7;
   if (s.ModField == 1) s.ModRmExtra += 1;
   if (s.ModField == 2) s.ModRmExtra += s.AddressSize == 16 ? 2 : 4;
-  RmDecoders[s.ModField][s.RmField](op, r);
+  RmDecoders[s.ModField][s.RmField](op, r, cls);
 }
 
 }  // namespace x86dec

@@ -6,7 +6,7 @@ namespace x86dec {
 
 void PatternEbGb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 1;
+  SetMemSize(r, &r->Operand1, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand1, r);
   DecodeRegOperand(&r->Operand2, r);
@@ -16,7 +16,7 @@ void PatternEbGb(DecodeRecord* r) {
 
 void PatternGbEb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 101;
+  SetMemSize(r, &r->Operand2, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand2, r);
   DecodeRegOperand(&r->Operand1, r);
@@ -25,14 +25,14 @@ void PatternGbEb(DecodeRecord* r) {
 }
 
 void PatternEvGv(DecodeRecord* r) {
-  r->State.MemSizeCode = FullSizeCode(r, 0);
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   DecodeModRmOperand(&r->Operand1, r);
   DecodeRegOperand(&r->Operand2, r);
   AdvancePastModRm(r, 0);
 }
 
 void PatternGvEv(DecodeRecord* r) {
-  r->State.MemSizeCode = FullSizeCode(r, 100);
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   DecodeModRmOperand(&r->Operand2, r);
   DecodeRegOperand(&r->Operand1, r);
   AdvancePastModRm(r, 0);
@@ -52,7 +52,7 @@ void PatternSimdLoad(DecodeRecord* r) {
 
 void PatternEb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 1;
+  SetMemSize(r, &r->Operand1, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand1, r);
   s.OperandSize = 32;
@@ -60,7 +60,7 @@ void PatternEb(DecodeRecord* r) {
 }
 
 void PatternEv(DecodeRecord* r) {
-  r->State.MemSizeCode = FullSizeCode(r, 0);
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r, 0);
 }
@@ -68,7 +68,7 @@ void PatternEv(DecodeRecord* r) {
 void PatternGvEb(DecodeRecord* r) {
   DecoderState& s = r->State;
   const int full = FullOperandSize(r);
-  s.MemSizeCode = 101;
+  SetMemSize(r, &r->Operand2, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand2, r);
   s.OperandSize = full;
@@ -78,7 +78,7 @@ void PatternGvEb(DecodeRecord* r) {
 
 void PatternGvEw(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 102;
+  SetMemSize(r, &r->Operand2, kWord);
   s.SavedOperandSize = s.OperandSize;
   s.OperandSize = 16;
   DecodeModRmOperand(&r->Operand2, r);
@@ -88,96 +88,72 @@ void PatternGvEw(DecodeRecord* r) {
 }
 
 void PatternEvIv(DecodeRecord* r) {
-  DecoderState& s = r->State;
-  const int size = s.OperandSize;
-  const bool word = size == 16;
-  s.MemSizeCode = size == 16 ? 2 : size == 32 ? 3 : 4;
-  s.ImmediateSize = word ? 16 : 32;
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   DecodeModRmOperand(&r->Operand1, r);
-  AdvancePastModRm(r, word ? 2 : 4);
-  if (!WithinBuffer(0, r)) return;
-  if (word) {
-    const uint16_t v = ReadU16(r, -2);
-    r->Instruction.ImmediateValue = v;
-    SetImmediateOperand(r, &r->Operand2, kHex4, v, 16);
-  } else {
-    const uint32_t v = ReadU32(r, -4);
-    r->Instruction.ImmediateValue = v;
-    if (size == 64) {
-      SetImmediateOperand(r, &r->Operand2, kHex16,
-                          static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v))), 32);
-    } else {
-      SetImmediateOperand(r, &r->Operand2, kHex8, v, 32);
-    }
-  }
+  AdvancePastModRm(r);
+  Immediate imm;
+  if (!ReadImmediate(r, r->State.OperandSize == 16 ? 2 : 4, &imm)) return;
+  SetFullImmediate(r, imm);
 }
 
 void PatternEvIb(DecodeRecord* r) {
-  DecoderState& s = r->State;
-  const int size = s.OperandSize;
-  s.MemSizeCode = size == 16 ? 2 : size == 32 ? 3 : 4;
-  s.ImmediateSize = 8;
+  const int size = r->State.OperandSize;
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   DecodeModRmOperand(&r->Operand1, r);
-  AdvancePastModRm(r, 1);
-  if (!WithinBuffer(0, r)) return;
-  const uint8_t b = ReadU8(r, -1);
-  const int8_t value = static_cast<int8_t>(b);
-  const uint64_t extended = static_cast<uint64_t>(static_cast<int64_t>(value));
-  r->Instruction.ImmediateValue = b;
+  AdvancePastModRm(r);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm)) return;
+  const int64_t value = imm.Signed();
+  r->Instruction.ImmediateValue = imm.value;
   int digits = kHex4;
   if (size != 16) digits = value > 0 ? kHex2 : size == 64 ? kHex16 : kHex8;
-  SetImmediateOperand(r, &r->Operand2, digits, extended, 8);
+  SetImmediateOperand(r, &r->Operand2, digits, static_cast<uint64_t>(value), 8);
 }
 
 void PatternEbIb(DecodeRecord* r) {
   DecoderState& s = r->State;
-  s.MemSizeCode = 1;
+  SetMemSize(r, &r->Operand1, kByte);
   s.OperandSize = 8;
-  s.ImmediateSize = 8;
   DecodeModRmOperand(&r->Operand1, r);
   s.OperandSize = 32;
-  AdvancePastModRm(r, 1);
-  if (!WithinBuffer(0, r)) return;
-  const uint8_t b = ReadU8(r, -1);
-  r->Instruction.ImmediateValue = b;
-  SetImmediateOperand(r, &r->Operand2, kHex2, b, 8);
+  AdvancePastModRm(r);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm)) return;
+  r->Instruction.ImmediateValue = imm.value;
+  SetImmediateOperand(r, &r->Operand2, kHex2, imm.value, 8);
 }
 
 void PatternALIb(DecodeRecord* r) {
-  if (!WithinBuffer(2, r)) return;
-  const uint8_t b = ReadU8(r, 1);
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm)) return;
   r->State.ImmediateSize = 8;
   SetOperand(&r->Operand1, "al", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, 8);
-  r->Instruction.ImmediateValue = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(b)));
-  SetImmediateOperand(r, &r->Operand2, kHex2, b, 8);
-  Advance(r, 2);
+  r->Instruction.ImmediateValue = static_cast<uint64_t>(imm.Signed());
+  SetImmediateOperand(r, &r->Operand2, kHex2, imm.value, 8);
 }
 
 void PatternAXIv(DecodeRecord* r) {
-  const int size = r->State.OperandSize;
-  if (size == 16) {
-    if (!WithinBuffer(3, r)) return;
-    const uint16_t v = ReadU16(r, 1);
-    r->State.ImmediateSize = 16;
-    SetOperand(&r->Operand1, "ax", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, 16);
-    r->Instruction.ImmediateValue = v;
-    SetImmediateOperand(r, &r->Operand2, kHex4, v, 16);
-    Advance(r, 3);
-    return;
-  }
-  if (!WithinBuffer(5, r)) return;
-  const uint32_t v = ReadU32(r, 1);
-  r->State.ImmediateSize = 32;
-  const bool wide = size == 64;
-  SetOperand(&r->Operand1, wide ? "rax" : "eax", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, wide ? 64 : 32);
-  r->Instruction.ImmediateValue = v;
-  if (wide) {
-    SetImmediateOperand(r, &r->Operand2, kHex16,
-                        static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v))), 32);
+  const int size = FullOperandSize(r);
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, size == 16 ? 2 : 4, &imm)) return;
+  r->State.ImmediateSize = size == 16 ? 16 : 32;
+  SetOperand(&r->Operand1,
+             size == 64   ? "rax"
+             : size == 32 ? "eax"
+                          : "ax",
+             ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, static_cast<uint32_t>(size));
+  SetFullImmediate(r, imm);
+}
+
+void SetFullImmediate(DecodeRecord* r, const Immediate& imm) {
+  r->Instruction.ImmediateValue = imm.value;
+  if (r->State.OperandSize == 64) {
+    SetImmediateOperand(r, &r->Operand2, kHex16, static_cast<uint64_t>(imm.Signed()), 32);
   } else {
-    SetImmediateOperand(r, &r->Operand2, kHex8, v, 32);
+    SetImmediateOperand(r, &r->Operand2, imm.digits, imm.value, imm.digits == kHex4 ? 16 : 32);
   }
-  Advance(r, 5);
 }
 
 }  // namespace x86dec

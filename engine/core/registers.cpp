@@ -81,10 +81,49 @@ constexpr auto kDebugPadded = Padded(kDebugNames);
 constexpr auto kDebugAttPadded = Padded(kDebugAttNames);
 constexpr auto kSegmentPadded = Padded(kSegmentNames);
 
-inline void SetRegister(OperandInfo* op, const PaddedName& name, uint32_t kind, uint32_t size) {
+inline void CopyRegister(OperandInfo* op, const PaddedName& name, uint32_t kind, uint32_t size) {
   std::memcpy(op->Text, name.text, sizeof name.text);
   op->Kind = kind;
   op->Size = size;
+}
+
+// One register class beside the general registers.
+struct RegisterClassRow {
+  RegClass cls;
+  uint32_t regclass;  // REGCLASS_* bit
+  uint32_t size;      // Operand.Size
+  uint32_t count;     // registers in the class (8, 16 or 32): a number is taken modulo it
+  uint32_t firstBit;  // register bit of register 0 (bits 16.. are REG_HIGH16 + REG_BIT0..)
+  const PaddedName* names;
+  const PaddedName* attNames;  // the names in SYNTAX_ATT where they differ, else null
+};
+
+// clang-format off
+constexpr RegisterClassRow kRegisterClasses[] = {
+    // class             REGCLASS_*          size  count  first bit  names                    AT&T names
+    {RegClass::kGeneral, REGCLASS_GENERAL,   0,    16,    0,         nullptr,                 nullptr},
+    {RegClass::kMmx,     REGCLASS_MMX,       64,   8,     0,         kMmxPadded.data(),       nullptr},
+    {RegClass::kXmm,     REGCLASS_SSE,       128,  16,    0,         kSsePadded.data(),       nullptr},
+    {RegClass::kControl, REGCLASS_CR,        32,   16,    0,         kControlPadded.data(),   nullptr},
+    {RegClass::kDebug,   REGCLASS_DR,        32,   16,    0,         kDebugPadded.data(),     kDebugAttPadded.data()},
+    {RegClass::kSegment, REGCLASS_SEGMENT,   16,   16,    0,         kSegmentPadded.data(),   nullptr},
+};
+// clang-format on
+
+constexpr bool RowsFollowTheClasses() {
+  for (size_t i = 0; i < std::size(kRegisterClasses); ++i) {
+    const RegisterClassRow& row = kRegisterClasses[i];
+    if (static_cast<size_t>(row.cls) != i) return false;
+    if (row.count != 8 && row.count != 16 && row.count != 32) return false;
+    if (row.firstBit + row.count > 32) return false;
+  }
+  return true;
+}
+static_assert(RowsFollowTheClasses(), "kRegisterClasses needs one row per RegClass, in order");
+
+// A register bit: REG_BIT0..REG_BIT15, then REG_HIGH16 + REG_BIT0.. for bits 16..31.
+constexpr uint32_t RegisterBits(uint32_t bit) {
+  return bit < 16 ? RegBit(bit) : REG_HIGH16 + RegBit(bit - 16);
 }
 
 }  // namespace
@@ -139,17 +178,7 @@ void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int nu
     default:
       return;
   }
-  SetRegister(op, *name, ARG_REGISTER + REGCLASS_GENERAL + bit, static_cast<uint32_t>(size));
-}
-
-void SetMmxRegister(OperandInfo* op, int number) {
-  number &= 7;
-  SetRegister(op, kMmxPadded[number], ARG_REGISTER + REGCLASS_MMX + RegBit(number), 64);
-}
-
-void SetSseRegister(OperandInfo* op, int number) {
-  number &= 15;
-  SetRegister(op, kSsePadded[number], ARG_REGISTER + REGCLASS_SSE + RegBit(number), 128);
+  CopyRegister(op, *name, ARG_REGISTER + REGCLASS_GENERAL + bit, static_cast<uint32_t>(size));
 }
 
 const PaddedName& VectorName(int number, uint32_t width) {
@@ -160,39 +189,36 @@ const PaddedName& VectorName(int number, uint32_t width) {
 uint32_t VectorBits(int number) { return RegBit(number & 15) | ((number & 16) ? REG_HIGH16 : 0u); }
 
 void SetVectorRegister(OperandInfo* op, int number, uint32_t width) {
-  SetRegister(op, VectorName(number, width), ARG_REGISTER + REGCLASS_SSE + VectorBits(number), width);
+  CopyRegister(op, VectorName(number, width), ARG_REGISTER + REGCLASS_SSE + VectorBits(number), width);
 }
 
 void SetMaskRegister(OperandInfo* op, int number) {
   number &= 7;
-  SetRegister(op, kMaskNames[number], ARG_REGISTER + REGCLASS_SPECIAL + (REG_K0 << number), 64);
+  CopyRegister(op, kMaskNames[number], ARG_REGISTER + REGCLASS_SPECIAL + (REG_K0 << number), 64);
 }
 
 void SetTileRegister(OperandInfo* op, int number) {
   number &= 7;
-  SetRegister(op, kTileNames[number], ARG_REGISTER + REGCLASS_SPECIAL + REG_HIGH16 + RegBit(number), 8192);
+  CopyRegister(op, kTileNames[number], ARG_REGISTER + REGCLASS_SPECIAL + REG_HIGH16 + RegBit(number), 8192);
 }
 
-void DecodeRegOperand(OperandInfo* op, DecodeRecord* r) {
-  if (!WithinBuffer(2, r)) return;
-  DecoderState& s = r->State;
-  const int field = (ReadModRm(r) >> 3) & 7;
-  s.RegField = field + (s.Rex.R ? 8 : 0);
-  const int reg = s.RegField;
-  if (s.UseMmx) {
-    SetMmxRegister(op, field);
-  } else if (s.UseSeg) {
-    SetRegister(op, kSegmentPadded[reg], ARG_REGISTER + REGCLASS_SEGMENT + RegBit(reg), 16);
-  } else if (s.UseCr) {
-    SetRegister(op, kControlPadded[reg], ARG_REGISTER + REGCLASS_CR + RegBit(reg), 32);
-  } else if (s.UseDr) {
-    SetRegister(op, (IsAtt(r) ? kDebugAttPadded : kDebugPadded)[reg],
-                ARG_REGISTER + REGCLASS_DR + RegBit(reg), 32);
-  } else if (s.UseSse) {
-    SetSseRegister(op, reg);
-  } else {
-    SetGeneralRegister(r, op, s.OperandSize, reg);
+void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int number) {
+  if (cls == RegClass::kGeneral) {
+    SetGeneralRegister(r, op, r->State.OperandSize, number);
+    return;
   }
+  const RegisterClassRow& row = kRegisterClasses[static_cast<size_t>(cls)];
+  const uint32_t n = static_cast<uint32_t>(number) & (row.count - 1);
+  const PaddedName* names = row.attNames != nullptr && IsAtt(r) ? row.attNames : row.names;
+  CopyRegister(op, names[n], ARG_REGISTER + row.regclass + RegisterBits(row.firstBit + n), row.size);
+}
+
+void DecodeRegOperand(OperandInfo* op, DecodeRecord* r, RegClass cls) {
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return;
+  DecoderState& s = r->State;
+  s.RegField = ((modrm >> 3) & 7) + (s.Rex.R ? 8 : 0);
+  SetRegister(r, op, cls, s.RegField);
 }
 
 }  // namespace x86dec

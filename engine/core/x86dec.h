@@ -325,38 +325,38 @@ typedef struct X86DEC_PACKED PrefixInfo {
 
 /* The decoder's working area (40 32-bit words). Reset by every call; callers never read or write it. */
 typedef struct X86DEC_PACKED DecoderState {
-  uintptr_t Cursor;                             /* address of the byte being decoded */
-  uint64_t RuntimeBase;                         /* copy of RuntimeAddress */
-  uintptr_t StartAddress;                       /* copy of CodeAddress */
-  int32_t SavedOperandSize;                     /* OperandSize before a 66 prefix changed it */
-  int32_t OperandSize;                          /* 8 (byte patterns), 16, 32 or 64 */
-  int32_t MemSizeCode;                          /* 0; 1..8 decorate Operand1; 101..108 decorate Operand2 */
-  int32_t AddressSize;                          /* 16, 32 or 64 */
-  int32_t ModField, RmField;                    /* fields of the last ModRM byte */
-  int32_t SibIndex, SibScale, SibBase;          /* fields of the SIB byte */
-  int32_t UseMmx, UseSse, UseCr, UseDr, UseSeg; /* register-class selectors */
-  int32_t RegField;                             /* ModRM reg field + 8 * REX.R */
-  int32_t ModRmExtra;                           /* bytes after the ModRM byte (SIB and displacement) */
-  int32_t NumberFormat;                         /* FormatOptions & 0xFF0000 */
-  int32_t SyntaxCode;                           /* FormatOptions & 0xFF00 */
-  uint64_t EndAddress;                          /* one past the last readable byte, 0 = no limit */
-  int32_t ArchMode;                             /* copy of Architecture */
-  int32_t ImmediateSize;                        /* bits of the immediate after the ModRM operand */
-  int32_t PrefixBytes;                          /* legacy and REX prefix bytes consumed */
-  int32_t RepActive, RepneActive;               /* 1 while an F3 / F2 prefix is in force */
-  int32_t SegmentDisplay;                       /* FormatOptions & 0xFF000000 */
-  int32_t FsOverride;                           /* 1 once a 64 prefix was consumed */
-  int32_t ThirdOperand;                         /* nonzero when Operand3 is printed */
-  int32_t TabOption;                            /* FormatOptions & 0xFF */
-  int32_t OpcodeError;                          /* set by an undefined opcode */
-  RexInfo Rex;                                  /* working REX bits */
-  uint8_t OutOfBlock;                           /* set when a read would pass the limit */
-  uint8_t PrefixPending; /* set by a prefix handler: the entry dispatches the next byte */
-  uint8_t FourthOperand; /* a fourth operand ends Text: 1 the immediate byte, 2/3/4 the xmm/ymm/zmm register
-                            in bits 7-4 of the immediate (ImmediateValue) */
+  uint64_t RuntimeBase;                /* copy of RuntimeAddress */
+  uint64_t EndAddress;                 /* one past the last readable byte, 0 = no limit */
+  uintptr_t Cursor;                    /* address of the byte being decoded */
+  uintptr_t StartAddress;              /* copy of CodeAddress */
+  int32_t SavedOperandSize;            /* OperandSize before a 66 prefix changed it */
+  int32_t OperandSize;                 /* 8 (byte patterns), 16, 32 or 64 */
+  int32_t MemSizeCode;                 /* 0; 1..8 decorate Operand1; 101..108 decorate Operand2 */
+  int32_t AddressSize;                 /* 16, 32 or 64 */
+  int32_t ModField, RmField;           /* fields of the last ModRM byte */
+  int32_t SibIndex, SibScale, SibBase; /* fields of the SIB byte */
+  int32_t RegField;                    /* ModRM reg field + 8 * REX.R */
+  int32_t ModRmExtra;                  /* bytes after the ModRM byte (SIB and displacement) */
+  int32_t NumberFormat;                /* FormatOptions & 0xFF0000 */
+  int32_t SyntaxCode;                  /* FormatOptions & 0xFF00 */
+  int32_t ArchMode;                    /* copy of Architecture */
+  int32_t ImmediateSize;               /* bits of the immediate, where the handler records it */
+  int32_t PrefixBytes;                 /* legacy and REX prefix bytes consumed */
+  int32_t RepActive, RepneActive;      /* 1 while an F3 / F2 prefix is in force */
+  int32_t SegmentDisplay;              /* FormatOptions & 0xFF000000 */
+  int32_t FsOverride;                  /* 1 once a 64 prefix was consumed */
+  int32_t ThirdOperand;                /* nonzero when Operand3 is printed */
+  int32_t TabOption;                   /* FormatOptions & 0xFF */
+  int32_t OpcodeError;                 /* set by an undefined opcode */
+  RexInfo Rex;                         /* working REX bits */
+  uint8_t OutOfBlock;                  /* set when a read would pass the limit */
+  uint8_t PrefixPending;               /* set by a prefix handler: the entry dispatches the next byte */
+  uint8_t RipOperand;                  /* 1..3: the RIP-relative operand, resolved once the length is known */
+  uint8_t FourthOperand; /* a fourth operand ends Text: 1 the immediate byte, 2/3/4 an xmm/ymm/zmm register in
+                            bits 7-4 of the immediate (ImmediateValue) after the third, 5/6/7 one before it */
   uint8_t VsibIndex;     /* the SIB index is a vector register: 1 xmm, 2 ymm, 3 zmm; +4: registers 16-31 */
   uint8_t Disp8Shift;    /* an 8-bit displacement is scaled by 1 << Disp8Shift (EVEX disp8*N) */
-  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 28 * 4 - 5 - 2 - 3];
+  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 23 * 4 - 5 - 3 - 3];
 } DecoderState;
 
 /* The caller-owned record: five inputs, the results, and the decoder's working area. */

@@ -97,27 +97,21 @@ void NearJccShape(DecodeRecord* r) {
   r->Operand1.Size = static_cast<uint32_t>(s.OperandSize);
   SetMnemonic(r, m.mnemonic);
 
-  uint64_t target;
-  int length;
-  if (s.OperandSize < 32) {
-    if (!WithinBuffer(3, r)) return;
-    const int16_t displacement = static_cast<int16_t>(ReadU16(r, 1));
-    const int64_t offset = static_cast<int64_t>(s.PrefixBytes) + 4 + displacement;
-    target = ComputeTarget(static_cast<uint64_t>(offset), r) & 0xFFFF;
+  const bool word = s.OperandSize < 32;
+  Advance(r, 1);
+  Immediate displacement;
+  if (!ReadImmediate(r, word ? 2 : 4, &displacement)) return;
+  const int64_t offset = static_cast<int64_t>(LengthSoFar(r)) + displacement.Signed();
+  uint64_t target = ComputeTarget(static_cast<uint64_t>(offset), r);
+  if (word) {
+    target &= 0xFFFF;
     FormatNumber(r, r->Operand1.Text, kHex4, target);
-    length = 3;
   } else {
-    if (!WithinBuffer(5, r)) return;
-    const int32_t displacement = static_cast<int32_t>(ReadU32(r, 1));
-    const int64_t offset = static_cast<int64_t>(s.PrefixBytes) + 6 + displacement;
-    target = ComputeTarget(static_cast<uint64_t>(offset), r);
     FormatNumber(r, r->Operand1.Text, target >> 32 ? kHex16 : kHex8, target);
-    length = 5;
   }
   r->Operand1.Kind = ARG_CONSTANT + ARG_RELATIVE;
   r->Operand1.Access = ACCESS_READ;
   r->Instruction.TargetAddress = target;
-  Advance(r, length);
   SetFlagEffects(r, 49);
 }
 
@@ -126,7 +120,7 @@ void SetccShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_BITBYTE);
   SetMnemonic(r, kSetccMnemonics[OpcodeByte(r) & 15]);
-  s.MemSizeCode = 101;
+  SetMemSize(r, &r->Operand2, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(&r->Operand2, r);
   s.OperandSize = 32;
@@ -164,14 +158,12 @@ void DoubleShiftShape(DecodeRecord* r) {
     s.ThirdOperand = 2;
     SetOperand(&r->Operand3, "cl", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT1, 8);
   } else {
-    s.ImmediateSize = 8;
     PatternEvGv(r);
-    Advance(r, 1);
-    if (!WithinBuffer(0, r)) return;
-    const uint8_t count = ReadU8(r, -1);
+    Immediate count;
+    if (!ReadImmediate(r, 1, &count)) return;
     s.ThirdOperand = 1;
-    r->Instruction.ImmediateValue = count;
-    SetImmediateOperand(r, &r->Operand3, kHex8, count, 8);
+    r->Instruction.ImmediateValue = count.value;
+    SetImmediateOperand(r, &r->Operand3, kHex8, count.value, 8);
   }
   SetFlagEffects(r, 97);
 }
@@ -182,7 +174,7 @@ void NopShape(DecodeRecord* r) {
   const uint8_t opcode = OpcodeByte(r);
   SetCategory(r, SET_GENERAL + KIND_MISC);
   SetMnemonic(r, opcode == 0x0D || opcode == 0x1F ? Mnemonic("nop ") : Mnemonic("hint_nop "));
-  r->State.MemSizeCode = FullSizeCode(r, 100);
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   DecodeModRmOperand(&r->Operand2, r);
   AdvancePastModRm(r);
   r->Operand2.Access = 0;

@@ -24,36 +24,35 @@ constexpr Fixed kMxcsr = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT1, 32};
 constexpr Fixed kSavedState = {ARG_REGISTER + REGCLASS_X87 + REGCLASS_MMX + REGCLASS_SSE, 512};
 constexpr uint32_t kEdxEax = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0 + REG_BIT2;
 
-// A member with one r/m operand and at most one fixed operand in the other position. `sizeCode` is the
-// MemSizeCode of the r/m operand as Operand1 (1..8); as Operand2 it gets 100 more.
+// A member with one r/m operand (Operand1 for a store, Operand2 for a load, with its memory size) and at
+// most one fixed operand in the other position.
 struct RmMember {
   Mnemonic mnemonic;  // empty: undefined member
   uint32_t category;
-  bool rmFirst;  // the r/m operand is Operand1 (a store), else Operand2 (a load)
-  int sizeCode;
+  SizedOperand rm;
   Fixed fixed;
 };
 
-constexpr RmMember kUndefined = {{}, 0, false, 0, kNoFixed};
+constexpr RmMember kUndefined = {{}, 0, {}, kNoFixed};
 
 // 0F 00 by reg.
 constexpr RmMember k0F00Members[8] = {
-    {"sldt ", SET_SYSTEM, true, 2, kLdtrStored},
-    {"str ", SET_SYSTEM, true, 2, kTr},
-    {"lldt ", SET_SYSTEM, false, 2, kLdtr},
-    {"ltr ", SET_SYSTEM, false, 2, kTr},
-    {"verr ", SET_SYSTEM, true, 2, kFlagsRegister},
-    {"verw ", SET_SYSTEM, true, 2, kFlagsRegister},
+    {"sldt ", SET_SYSTEM, InOperand1(kWord), kLdtrStored},
+    {"str ", SET_SYSTEM, InOperand1(kWord), kTr},
+    {"lldt ", SET_SYSTEM, InOperand2(kWord), kLdtr},
+    {"ltr ", SET_SYSTEM, InOperand2(kWord), kTr},
+    {"verr ", SET_SYSTEM, InOperand1(kWord), kFlagsRegister},
+    {"verw ", SET_SYSTEM, InOperand1(kWord), kFlagsRegister},
     kUndefined,
     kUndefined,
 };
 
 // 0F 01 by reg, memory forms; smsw and lmsw also take a register.
 constexpr RmMember k0F01Members[8] = {
-    {"sgdt ", SET_SYSTEM, true, 7, kGdtr},  {"sidt ", SET_SYSTEM, true, 7, kIdtr},
-    {"lgdt ", SET_SYSTEM, false, 7, kGdtr}, {"lidt ", SET_SYSTEM, false, 7, kIdtr},
-    {"smsw ", SET_SYSTEM, false, 2, kMsw},  kUndefined,
-    {"lmsw ", SET_SYSTEM, true, 2, kMsw},   {"invlpg ", SET_SYSTEM, false, 1, kNoFixed},
+    {"sgdt ", SET_SYSTEM, InOperand1(kFword), kGdtr}, {"sidt ", SET_SYSTEM, InOperand1(kFword), kIdtr},
+    {"lgdt ", SET_SYSTEM, InOperand2(kFword), kGdtr}, {"lidt ", SET_SYSTEM, InOperand2(kFword), kIdtr},
+    {"smsw ", SET_SYSTEM, InOperand2(kWord), kMsw},   kUndefined,
+    {"lmsw ", SET_SYSTEM, InOperand1(kWord), kMsw},   {"invlpg ", SET_SYSTEM, InOperand2(kByte), kNoFixed},
 };
 
 // 0F 01 register forms (mod 3) other than smsw and lmsw, by the whole ModRM byte.
@@ -97,14 +96,14 @@ constexpr auto k0F01RegisterIndex = [] {
 
 // 0F AE by reg, memory forms. clflush (reg 7) decodes its operand as a byte.
 constexpr RmMember k0FAEMembers[8] = {
-    {"fxsave ", SET_X87 + KIND_STATE, true, 5, kSavedState},
-    {"fxrstor ", SET_X87 + KIND_STATE, false, 5, kSavedState},
-    {"ldmxcsr ", SET_SSE + KIND_STATE, false, 3, kMxcsr},
-    {"stmxcsr ", SET_SSE + KIND_STATE, true, 3, kMxcsr},
-    {"xsave ", SET_X87 + KIND_STATE, true, 5, kSavedState},
-    {"xrstor ", SET_X87 + KIND_STATE, false, 5, kSavedState},
+    {"fxsave ", SET_X87 + KIND_STATE, InOperand1(kUnsized), kSavedState},
+    {"fxrstor ", SET_X87 + KIND_STATE, InOperand2(kUnsized), kSavedState},
+    {"ldmxcsr ", SET_SSE + KIND_STATE, InOperand2(kDword), kMxcsr},
+    {"stmxcsr ", SET_SSE + KIND_STATE, InOperand1(kDword), kMxcsr},
+    {"xsave ", SET_X87 + KIND_STATE, InOperand1(kUnsized), kSavedState},
+    {"xrstor ", SET_X87 + KIND_STATE, InOperand2(kUnsized), kSavedState},
     kUndefined,
-    {"clflush ", SET_SSE2 + KIND_CACHE, false, 1, kNoFixed},
+    {"clflush ", SET_SSE2 + KIND_CACHE, InOperand2(kByte), kNoFixed},
 };
 
 // 0F AE register forms of reg 5, 6, 7.
@@ -117,23 +116,23 @@ constexpr Mnemonic kBitTests[4] = {"bt ", "bts ", "btr ", "btc "};
 
 // Checks that the ModRM byte lies within the limit, reads it and records its reg field (without REX.R).
 inline bool TakeModRm(DecodeRecord* r, uint8_t* modrm) {
-  if (!WithinBuffer(2, r)) return false;
-  *modrm = ReadModRm(r);
+  if (!ReadModRmByte(r, modrm)) return false;
   r->State.RegField = (*modrm >> 3) & 7;
   return true;
 }
 
 // The r/m operand of a member, with its size decoration.
 void DecodeRm(DecodeRecord* r, const RmMember& m) {
-  r->State.MemSizeCode = m.rmFirst ? m.sizeCode : m.sizeCode + 100;
-  DecodeModRmOperand(m.rmFirst ? &r->Operand1 : &r->Operand2, r);
+  SetMemSize(r, m.rm);
+  DecodeModRmOperand(RmOperand(r, m.rm), r);
 }
 
 // Category, mnemonic and the fixed operand, in the position the r/m operand leaves free.
 void Describe(DecodeRecord* r, const RmMember& m) {
   SetCategory(r, m.category);
   SetMnemonic(r, m.mnemonic);
-  if (m.fixed.kind != 0) SetOperand(m.rmFirst ? &r->Operand2 : &r->Operand1, "", m.fixed.kind, m.fixed.size);
+  if (m.fixed.kind != 0)
+    SetOperand(m.rm.operand == 1 ? &r->Operand2 : &r->Operand1, "", m.fixed.kind, m.fixed.size);
 }
 
 }  // namespace
@@ -157,7 +156,7 @@ void Group0F00(DecodeRecord* r) {
   }
   if (reg <= 1 && s.ModField == 3 && saved == 64) {
     s.OperandSize = 64;
-    s.MemSizeCode = 0;
+    ClearMemSize(r);
     DecodeModRmOperand(&r->Operand1, r);
   } else {
     DecodeRm(r, m);
@@ -210,7 +209,7 @@ void Group0F18(DecodeRecord* r) {
     if (s.ModField == 3) {
       RejectOpcode(r);
     } else {
-      s.MemSizeCode = 101;
+      SetMemSize(r, &r->Operand2, kByte);
       SetCategory(r, SET_SSE + KIND_CACHE);
       SetMnemonic(r, kPrefetches[reg]);
     }
@@ -238,7 +237,7 @@ void Group0FAE(DecodeRecord* r) {
     AdvancePastModRm(r);
     return;
   }
-  if (m.sizeCode == 1) {
+  if (m.rm.size == kByte) {
     s.OperandSize = 8;
     DecodeRm(r, m);
     s.OperandSize = 32;
@@ -271,6 +270,7 @@ void Group0FBA(DecodeRecord* r) {
 }
 
 // The r/m operand (Operand2, qword) is decoded before the member is chosen; register forms are decoded.
+// The Cursor passes the operand in every case.
 // cmpxchg8b and cmpxchg16b are atomic with a lock prefix: their memory operand, which they write, is
 // Operand2, and the rdx:rax pair they compare with is Operand1.
 void Group0FC7(DecodeRecord* r) {
@@ -278,7 +278,7 @@ void Group0FC7(DecodeRecord* r) {
   uint8_t modrm;
   if (!TakeModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
-  s.MemSizeCode = 104;
+  SetMemSize(r, &r->Operand2, kQword);
   DecodeModRmOperand(&r->Operand2, r);
   switch (reg) {
     case 1: {
@@ -287,7 +287,7 @@ void Group0FC7(DecodeRecord* r) {
       SetCategory(r, SET_GENERAL + KIND_TRANSFER);
       SetMnemonic(r, wide ? Mnemonic("cmpxchg16b ") : Mnemonic("cmpxchg8b "));
       // A register operand keeps its plain name; only memory gets the dqword decoration.
-      if (wide && s.ModField != 3) s.MemSizeCode = 108;
+      if (wide && s.ModField != 3) SetMemSize(r, &r->Operand2, kDqword);
       SetOperand(&r->Operand1, "", kEdxEax, wide ? 128 : 64);
       r->Operand1.Access = ACCESS_READ;
       r->Operand2.Access = ACCESS_WRITE;
@@ -306,7 +306,7 @@ void Group0FC7(DecodeRecord* r) {
       break;
     default:
       RejectOpcode(r);
-      return;
+      break;
   }
   AdvancePastModRm(r);
 }

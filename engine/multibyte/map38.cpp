@@ -18,12 +18,12 @@ void Crc32Shape(DecodeRecord* r) {
 
   const int32_t size = s.OperandSize;
   if (OpcodeByte(r) == 0xF0) {
-    s.MemSizeCode = 101;  // a byte in memory, or a byte register whatever the operand size
+    SetMemSize(r, &r->Operand2, kByte);  // a byte in memory, or a byte register whatever the operand size
     s.OperandSize = 8;
     DecodeModRmOperand(&r->Operand2, r);
     s.OperandSize = size;
   } else {
-    s.MemSizeCode = FullSizeCode(r, 100);
+    SetMemSize(r, &r->Operand2, FullMemSize(r));
     DecodeModRmOperand(&r->Operand2, r);
   }
 

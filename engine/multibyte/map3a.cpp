@@ -29,24 +29,24 @@ void PclmulqdqShape(DecodeRecord* r) {
     return;
   }
   r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
-  s.MemSizeCode = 108;
+  SetMemSize(r, &r->Operand2, kDqword);
   SetCategory(r, SET_CLMUL);
-  s.ImmediateSize = 8;
   simd::DecodeLetter(r, simd::W, &r->Operand2);
   simd::DecodeLetter(r, simd::V, &r->Operand1);
-  AdvancePastModRm(r, 1);
-  if (s.OutOfBlock || !WithinBuffer(0, r)) return;
+  AdvancePastModRm(r);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm) || s.OutOfBlock) return;
 
-  const uint8_t immediate = ReadU8(r, -1);
-  r->Instruction.ImmediateValue = immediate;
+  r->Instruction.ImmediateValue = imm.value;
   for (const ClmulForm& form : kClmulForms) {
-    if (form.immediate == immediate) {
+    if (form.immediate == imm.value) {
       SetMnemonic(r, form.mnemonic);
       return;
     }
   }
   SetMnemonic(r, "pclmulqdq ");
-  simd::TrailingImmediate(r);
+  SetImmediateOperand(r, &r->Operand3, kHex2, imm.value, 8);
+  s.ThirdOperand = 1;
 }
 
 }  // namespace x86dec

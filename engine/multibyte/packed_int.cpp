@@ -8,8 +8,9 @@ namespace x86dec {
 // a register operand is defined: a memory form is decoded in full and then rejected.
 void ShiftGroupShape(DecodeRecord* r) {
   DecoderState& s = r->State;
-  if (!WithinBuffer(2, r)) return;
-  const int field = (ReadModRm(r) >> 3) & 7;
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return;
+  const int field = (modrm >> 3) & 7;
   s.RegField = field;
   const simd::ShiftMember& m = simd::kShiftGroups[(r->Instruction.OpcodeValue & 0xFF) - 0x71][field];
   const bool xmm = s.OperandSize == 16;
@@ -18,15 +19,14 @@ void ShiftGroupShape(DecodeRecord* r) {
     return;
   }
   SetCategory(r, (xmm ? SET_SSE : SET_MMX) + KIND_SHIFT);
-  s.MemSizeCode = xmm ? 8 : 4;
-  s.ImmediateSize = 8;
+  SetMemSize(r, &r->Operand1, xmm ? kDqword : kQword);
   simd::DecodeLetter(r, xmm ? simd::W : simd::Q, &r->Operand1);
   if (s.ModField == 3) {
     SetMnemonic(r, m.mnemonic);
   } else {
     RejectOpcode(r);
   }
-  Advance(r, 3 + s.ModRmExtra);
+  AdvancePastModRm(r);
   simd::ImmediateByte(r, &r->Operand2);
 }
 

@@ -71,10 +71,10 @@ inline constexpr Opcode kPackedIntRows[] = {
     MmxSse(0xFD, "paddw ",      SET_MMX + KIND_ARITH),
     MmxSse(0xFE, "paddd ",      SET_MMX + KIND_ARITH),
     // The shuffles: F3 is tested first.
-    {0x70, {{F3,   "pshufhw ", SET_SSE2 + KIND_INT128, V, W, 108, kImm},
-            {F2,   "pshuflw ", SET_SSE2 + KIND_INT128, V, W, 108, kImm},
-            {P66,  "pshufd ",  SET_SSE2 + KIND_INT128, V, W, 108, kImm},
-            {None, "pshufw ",  SET_SSE2 + KIND_INT128, P, Q, 104, kImm}}},
+    {0x70, {{F3,   "pshufhw ", SET_SSE2 + KIND_INT128, V, W, kDqword, kImm},
+            {F2,   "pshuflw ", SET_SSE2 + KIND_INT128, V, W, kDqword, kImm},
+            {P66,  "pshufd ",  SET_SSE2 + KIND_INT128, V, W, kDqword, kImm},
+            {None, "pshufw ",  SET_SSE2 + KIND_INT128, P, Q, kQword, kImm}}},
 };
 
 // The immediate-count shifts, by group (0F 71, 0F 72, 0F 73) and ModRM reg field. Every member has an

@@ -4,30 +4,21 @@
 namespace x86dec::simd {
 
 void DecodeLetter(DecodeRecord* r, Letter letter, OperandInfo* op) {
-  DecoderState& s = r->State;
   switch (letter) {
     case V:
-      s.UseSse = 1;
-      DecodeRegOperand(op, r);
-      s.UseSse = 0;
+      DecodeRegOperand(op, r, RegClass::kXmm);
       break;
     case P:
-      s.UseMmx = 1;
-      DecodeRegOperand(op, r);
-      s.UseMmx = 0;
+      DecodeRegOperand(op, r, RegClass::kMmx);
       break;
     case G:
       DecodeRegOperand(op, r);
       break;
     case W:
-      s.UseSse = 1;
-      DecodeModRmOperand(op, r);
-      s.UseSse = 0;
+      DecodeModRmOperand(op, r, RegClass::kXmm);
       break;
     case Q:
-      s.UseMmx = 1;
-      DecodeModRmOperand(op, r);
-      s.UseMmx = 0;
+      DecodeModRmOperand(op, r, RegClass::kMmx);
       break;
     case E:
     case M:
@@ -39,10 +30,10 @@ void DecodeLetter(DecodeRecord* r, Letter letter, OperandInfo* op) {
 }
 
 bool ImmediateByte(DecodeRecord* r, OperandInfo* op) {
-  if (!WithinBuffer(0, r)) return false;
-  const uint8_t value = ReadU8(r, -1);
-  r->Instruction.ImmediateValue = value;
-  SetImmediateOperand(r, op, kHex2, value, 8);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm)) return false;
+  r->Instruction.ImmediateValue = imm.value;
+  SetImmediateOperand(r, op, kHex2, imm.value, 8);
   return true;
 }
 
@@ -56,9 +47,10 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
   DecoderState& s = r->State;
 
   // Memory-only and register-only opcodes look at the mod field before anything is written.
+  uint8_t modrm;
   if (row.mod != AnyMod) {
-    if (!WithinBuffer(2, r)) return;
-    s.ModField = ReadModRm(r) >> 6;
+    if (!ReadModRmByte(r, &modrm)) return;
+    s.ModField = modrm >> 6;
     if ((s.ModField == 3) != (row.mod == RegisterOnly)) {
       RejectOpcode(r);
       return;
@@ -82,26 +74,25 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
   TakePrefix(r, m->prefix);
 
   const Mnemonic* mnemonic = &m->mnemonic;
-  int memSize = m->memSize;
+  MemSize memSize = m->memSize;
   if ((m->flags & kRexW) && s.Rex.W) {
     mnemonic = &m->altMnemonic;
-    if (m->altMemSize != 0) memSize = m->altMemSize;
+    if (m->altMemSize != kNoMemSize) memSize = m->altMemSize;
     s.OperandSize = 64;
   }
   if (m->flags & kMod3) {
-    if (!WithinBuffer(2, r)) return;
-    s.ModField = ReadModRm(r) >> 6;
+    if (!ReadModRmByte(r, &modrm)) return;
+    s.ModField = modrm >> 6;
     if (s.ModField == 3) {
       mnemonic = &m->altMnemonic;
-      if (m->altMemSize != 0) memSize = m->altMemSize;
+      if (m->altMemSize != kNoMemSize) memSize = m->altMemSize;
     }
   }
 
   SetCategory(r, m->category);
   SetMnemonic(r, *mnemonic);
   const bool immediate = (m->flags & kImm) != 0;
-  s.MemSizeCode = memSize;
-  if (immediate) s.ImmediateSize = 8;
+  SetMemSize(r, IsRmLetter(m->op1) ? &r->Operand1 : &r->Operand2, memSize);
   if (m->flags & kRead) r->Operand1.Access = ACCESS_READ;
 
   // The r/m operand first, then the reg operand, each into the place its letter holds.
@@ -112,7 +103,7 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
     DecodeLetter(r, m->op2, &r->Operand2);
     DecodeLetter(r, m->op1, &r->Operand1);
   }
-  Advance(r, 2 + s.ModRmExtra + (immediate ? 1 : 0));
+  AdvancePastModRm(r);
   if (immediate) TrailingImmediate(r);
 }
 

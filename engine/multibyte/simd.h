@@ -16,35 +16,33 @@
 // not taken keeps its state (PFX_SEEN, PFX_USED, and OperandSize 16 for an untaken 66).
 //
 // ---- Operand letters ------------------------------------------------------------------------------------
-//   V  XMM register of the ModRM reg field (UseSse)      W  XMM register or memory of the r/m field (UseSse)
-//   P  MMX register of the reg field (UseMmx)            Q  MMX register or memory of the r/m field (UseMmx)
+//   V  XMM register of the ModRM reg field               W  XMM register or memory of the r/m field
+//   P  MMX register of the reg field                     Q  MMX register or memory of the r/m field
 //   G  general register of the reg field, OperandSize    E  general register or memory of r/m, OperandSize
-//   M  memory of the r/m field, no selector (the memory-only stores; decoded as E)
+//   M  memory of the r/m field (the memory-only stores; decoded as E)
 // A member names two letters, Operand1 then Operand2: one of the reg field (V, P, G) and one of the r/m
-// field (W, Q, E, M). The r/m operand is decoded first, then the reg operand, each with its own selector
-// set to 1 just around its decoder call; then the Cursor moves 2 + ModRmExtra (3 + ModRmExtra with an
-// immediate byte).
+// field (W, Q, E, M). The r/m operand is decoded first, then the reg operand, each with the register class
+// of its letter; then the Cursor moves past the ModRM operand and an immediate byte.
 //
-// ---- Memory size code -----------------------------------------------------------------------------------
-// MemSizeCode names the operand the r/m field fills: 1..8 when it is Operand1 (W, V: code 8 = 128 bits),
-// 101..108 when it is Operand2 (V, W: 108). A register r/m operand clears it, so only memory forms show a
-// size keyword.
+// ---- Memory size ----------------------------------------------------------------------------------------
+// A member names the size of its memory operand (kDqword = 128 bits); the decoration goes to the operand
+// of its r/m letter (W, Q, E or M), Operand1 or Operand2. A register r/m operand clears it, so only memory
+// forms show a size keyword.
 //
 // ---- Member tables --------------------------------------------------------------------------------------
 // A table is a constexpr array of `Opcode` rows, one per opcode slot. A row holds its members in the
 // handler's test order, each member read like a row of the instruction tables:
 //
-//     {0x10, {{F2,   "movsd ",  SET_SSE2 + KIND_ARITH, V, W, 104},
-//             {F3,   "movss ",  SET_SSE + KIND_ARITH,  V, W, 103},
-//             {P66,  "movupd ", SET_SSE2 + KIND_ARITH, V, W, 108},
-//             {None, "movups ", SET_SSE + KIND_ARITH,  V, W, 108}}},
+//     {0x10, {{F2,   "movsd ",  SET_SSE2 + KIND_ARITH, V, W, kQword},
+//             {F3,   "movss ",  SET_SSE + KIND_ARITH,  V, W, kDword},
+//             {P66,  "movupd ", SET_SSE2 + KIND_ARITH, V, W, kDqword},
+//             {None, "movups ", SET_SSE + KIND_ARITH,  V, W, kDqword}}},
 //
-// Member = {prefix, mnemonic, category, operand 1, operand 2, MemSizeCode, flags, alternative mnemonic,
-// alternative MemSizeCode}; the trailing fields default to none. Flags:
+// Member = {prefix, mnemonic, category, operand 1, operand 2, memory size, flags, alternative mnemonic,
+// alternative memory size}; the trailing fields default to none. Flags:
 //   kRead  Operand1.Access = ACCESS_READ (otherwise it stays ACCESS_WRITE)
-//   kImm   a trailing immediate byte: ImmediateSize = 8 before the ModRM operand is decoded, and the byte
-//          becomes Operand3 (TrailingImmediate)
-//   kRexW  with REX.W = 1 the alternative mnemonic and size code are used, and OperandSize is set to 64
+//   kImm   a trailing immediate byte, which becomes Operand3 (TrailingImmediate)
+//   kRexW  with REX.W = 1 the alternative mnemonic and memory size are used, and OperandSize is set to 64
 //          after the prefix was taken, so that E and G name 64-bit registers (movq of 0F 6E / 0F 7E,
 //          pextrq, pinsrq; cvtsi2sd gives the same mnemonic with the 64-bit size)
 //   kMod3  the mod field is read first (into ModField) and mod 3 gives the alternative mnemonic
@@ -55,10 +53,10 @@
 // anything is written: MemoryOnly rejects mod 3, RegisterOnly rejects any other mod.
 //
 // The shapes are row builders producing such rows:
-//   MmxSse(op, mnemonic, category, flags)      the MMX/SSE2 shape: 66 gives V, W with 108 (66 taken),
-//                                              no prefix gives P, Q with 104; F2 and F3 are not tested
+//   MmxSse(op, mnemonic, category, flags)      the MMX/SSE2 shape: 66 gives V, W with kDqword (66 taken),
+//                                              no prefix gives P, Q with kQword; F2 and F3 are not tested
 //   Need66(op, mnemonic, category, size, flags) the 66-required shape: 66 gives V, W with `size`
-//                                              (default 108), anything else is rejected
+//                                              (default kDqword), anything else is rejected
 //   NeedSize16(op, mnemonic, category, flags)  the same with the size-16 test (the AES instructions)
 // The four-member floating-point shape and the other mixed forms are written out member by member.
 //
@@ -106,10 +104,10 @@ struct Member {
   uint32_t category = 0;
   Letter op1 = NoOperand;
   Letter op2 = NoOperand;
-  int16_t memSize = 0;
+  MemSize memSize = kNoMemSize;
   uint8_t flags = 0;
   Mnemonic altMnemonic = {};
-  int16_t altMemSize = 0;
+  MemSize altMemSize = kNoMemSize;
 };
 
 struct Opcode {
@@ -121,16 +119,16 @@ struct Opcode {
 // ---- Row builders (the shapes) ----------------------------------------------------------------------
 constexpr Opcode MmxSse(uint8_t opcode, Mnemonic mnemonic, uint32_t category, uint8_t flags = 0) {
   return {opcode,
-          {{P66, mnemonic, category, V, W, 108, flags}, {None, mnemonic, category, P, Q, 104, flags}}};
+          {{P66, mnemonic, category, V, W, kDqword, flags}, {None, mnemonic, category, P, Q, kQword, flags}}};
 }
 
-constexpr Opcode Need66(uint8_t opcode, Mnemonic mnemonic, uint32_t category, int16_t memSize = 108,
+constexpr Opcode Need66(uint8_t opcode, Mnemonic mnemonic, uint32_t category, MemSize memSize = kDqword,
                         uint8_t flags = 0) {
   return {opcode, {{P66, mnemonic, category, V, W, memSize, flags}, {None, kReject}}};
 }
 
 constexpr Opcode NeedSize16(uint8_t opcode, Mnemonic mnemonic, uint32_t category, uint8_t flags = 0) {
-  return {opcode, {{Size16, mnemonic, category, V, W, 108, flags}, {None, kReject}}};
+  return {opcode, {{Size16, mnemonic, category, V, W, kDqword, flags}, {None, kReject}}};
 }
 
 // ---- Steps for hand-written handlers ----------------------------------------------------------------
@@ -172,13 +170,13 @@ inline void TakePrefix(DecodeRecord* r, Prefix p) {
 constexpr bool IsRegLetter(Letter l) { return l == V || l == P || l == G; }
 constexpr bool IsRmLetter(Letter l) { return l == W || l == Q || l == E || l == M; }
 
-// Decodes one operand letter into `op` with its register-class selector set just around the call (the
-// reg field for V, P, G; the r/m field with SIB and displacement for W, Q, E, M). Does not move the Cursor.
+// Decodes one operand letter into `op` with the register class of the letter (the reg field for V, P, G;
+// the r/m field with SIB and displacement for W, Q, E, M). Does not move the Cursor.
 void DecodeLetter(DecodeRecord* r, Letter letter, OperandInfo* op);
 
-// The immediate byte just before the Cursor (which has been moved past it) into `op`: WithinBuffer for 0
-// further bytes (false and OutOfBlock when the byte lies beyond the limit), then ImmediateValue = the byte
-// zero-extended and `op` = its "%.2X" number, ARG_CONSTANT + ARG_ABSOLUTE, 8 bits.
+// The immediate byte at the Cursor into `op`, the Cursor moved past it (ReadImmediate; false and OutOfBlock
+// when the byte lies beyond the limit): ImmediateValue = the byte zero-extended and `op` = its "%.2X"
+// number, ARG_CONSTANT + ARG_ABSOLUTE, 8 bits.
 bool ImmediateByte(DecodeRecord* r, OperandInfo* op);
 // The same into Operand3, with ThirdOperand = 1.
 bool TrailingImmediate(DecodeRecord* r);

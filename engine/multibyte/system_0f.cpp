@@ -80,7 +80,8 @@ inline void SetImplicit(OperandInfo* op, const Implicit& implicit) {
 }  // namespace
 
 // 0F 20 mov r, cr; 0F 21 mov r, dr; 0F 22 mov cr, r; 0F 23 mov dr, r. The general register comes from the
-// r/m field at the current operand size; a memory form is rejected after it was decoded.
+// r/m field at the current operand size; a memory form is rejected after it was decoded (the Cursor passes
+// it, so that a RIP-relative operand counts from its end).
 void ControlMoveShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   const uint8_t opcode = OpcodeByte(r);
@@ -91,19 +92,12 @@ void ControlMoveShape(DecodeRecord* r) {
   SetCategory(r, SET_SYSTEM);
   DecodeModRmOperand(general, r);
   if (s.ModField != 3) {
+    AdvancePastModRm(r);
     RejectOpcode(r);
     return;
   }
   SetMnemonic(r, "mov ");
-  if (debug) {
-    s.UseDr = 1;
-    DecodeRegOperand(special, r);
-    s.UseDr = 0;
-  } else {
-    s.UseCr = 1;
-    DecodeRegOperand(special, r);
-    s.UseCr = 0;
-  }
+  DecodeRegOperand(special, r, debug ? RegClass::kDebug : RegClass::kControl);
   SetFlagEffects(r, 67);
   Advance(r, 2 + s.ModRmExtra);
 }

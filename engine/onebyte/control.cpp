@@ -22,26 +22,15 @@ int DigitsOf(TargetDigits rule, bool word, uint64_t target) {
   return (target >> 32) != 0 ? kHex16 : kHex8;
 }
 
-// Reads the displacement of `width` bytes (1, 2 or 4) after the opcode and makes Operand1 the target.
-// The target counts from the instruction's first byte, prefixes included, and is cut to 16 bits for
-// 16-bit code. Returns false (Cursor unmoved) when the displacement lies beyond the limit.
+// Reads the displacement of `width` bytes (1, 2 or 4) after the opcode and makes Operand1 the target: the
+// end of the instruction plus the displacement, cut to 16 bits for 16-bit code. Returns false when the
+// displacement lies beyond the limit.
 bool RelativeTarget(DecodeRecord* r, int width, TargetDigits rule) {
-  const int length = 1 + width;
-  if (!WithinBuffer(length, r)) return false;
   const DecoderState& s = r->State;
-  int64_t displacement;
-  switch (width) {
-    case 1:
-      displacement = static_cast<int8_t>(ReadU8(r, 1));
-      break;
-    case 2:
-      displacement = static_cast<int16_t>(ReadU16(r, 1));
-      break;
-    default:
-      displacement = static_cast<int32_t>(ReadU32(r, 1));
-      break;
-  }
-  int64_t offset = s.PrefixBytes + length + displacement;
+  Advance(r, 1);
+  Immediate displacement;
+  if (!ReadImmediate(r, width, &displacement)) return false;
+  int64_t offset = static_cast<int64_t>(LengthSoFar(r)) + displacement.Signed();
   if (rule == TargetDigits::kCall && width == 4) {
     // The near call forms its offset in 32 bits.
     offset = static_cast<int32_t>(static_cast<uint32_t>(offset));
@@ -54,7 +43,6 @@ bool RelativeTarget(DecodeRecord* r, int width, TargetDigits rule) {
   r->Operand1.Kind = ARG_CONSTANT + ARG_RELATIVE;
   r->Operand1.Size = static_cast<uint32_t>(s.OperandSize);
   r->Operand1.Access = ACCESS_READ;
-  Advance(r, length);
   return true;
 }
 
@@ -154,20 +142,19 @@ void FarPointerShape(DecodeRecord* r) {
   r->Instruction.BranchKind = call ? BRANCH_CALL : BRANCH_JMP;
   SetMnemonic(r, call ? (att ? Mnemonic("lcall ") : Mnemonic("call far "))
                       : (att ? Mnemonic("ljmp ") : Mnemonic("jmp far ")));
-  const bool dword = r->State.OperandSize == 32;
-  const int length = dword ? 7 : 5;
-  if (!WithinBuffer(length, r)) return;
-  const uint32_t offset = dword ? ReadU32(r, 1) : ReadU16(r, 1);
-  const uint16_t selector = ReadU16(r, dword ? 5 : 3);
+  Advance(r, 1);
+  Immediate offset;
+  Immediate selector;
+  if (!ReadImmediate(r, r->State.OperandSize == 32 ? 4 : 2, &offset) || !ReadImmediate(r, 2, &selector))
+    return;
   TextSink text(r->Operand1.Text);
-  text.Number(r, kHex4, selector);
+  text.Number(r, kHex4, selector.value);
   text.Add(att ? " , $" : " : ");
-  text.Number(r, kHex8, offset);
-  Advance(r, length);
+  text.Number(r, kHex8, offset.value);
   r->Operand1.Kind = ARG_CONSTANT + ARG_ABSOLUTE;
   r->Operand1.Access = ACCESS_READ;
   if (call) r->Instruction.ImplicitRegs = kStackPointer;
-  r->Instruction.TargetAddress = uint64_t{selector} * 16 + offset;
+  r->Instruction.TargetAddress = selector.value * 16 + offset.value;
 }
 
 // C3 ret and CB retf pop the return address from the stack slot; C2 retn and CA retf also release the
@@ -182,17 +169,16 @@ void ReturnShape(DecodeRecord* r) {
   SetMnemonic(r, far         ? (IsAtt(r) ? Mnemonic("lret ") : Mnemonic("retf "))
                  : immediate ? Mnemonic("retn ")
                              : Mnemonic("ret "));
+  Advance(r, 1);
   if (immediate) {
-    if (!WithinBuffer(3, r)) return;
-    const uint16_t v = ReadU16(r, 1);
+    Immediate bytes;
+    if (!ReadImmediate(r, 2, &bytes)) return;
     r->State.ImmediateSize = 16;
-    r->Instruction.ImmediateValue = v;
-    SetImmediateOperand(r, &r->Operand1, kHex4, v, 16);
+    r->Instruction.ImmediateValue = bytes.value;
+    SetImmediateOperand(r, &r->Operand1, kHex4, bytes.value, 16);
     r->Operand1.Access = ACCESS_READ;
-    Advance(r, 3);
   } else {
     SetStackSlot(&r->Operand2, 32);
-    Advance(r, 1);
   }
   r->Instruction.ImplicitRegs = kStackPointer;
 }
@@ -208,12 +194,12 @@ void InterruptShape(DecodeRecord* r) {
   switch (opcode) {
     case 0xCD: {
       SetMnemonic(r, "int ");
-      if (!WithinBuffer(2, r)) return;
-      const uint8_t vector = ReadU8(r, 1);
+      Advance(r, 1);
+      Immediate vector;
+      if (!ReadImmediate(r, 1, &vector)) return;
       r->State.ImmediateSize = 8;
-      r->Instruction.ImmediateValue = vector;
-      SetImmediateOperand(r, &r->Operand1, kHex2, vector, 8);
-      Advance(r, 2);
+      r->Instruction.ImmediateValue = vector.value;
+      SetImmediateOperand(r, &r->Operand1, kHex2, vector.value, 8);
       SetFlagEffects(r, 42);
       return;
     }

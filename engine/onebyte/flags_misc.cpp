@@ -90,15 +90,15 @@ void DecimalShape(DecodeRecord* r) {
     return;
   }
   SetOperand(&r->Operand1, "", kAccumulator, 16);
-  if (!WithinBuffer(2, r)) return;
-  const uint8_t base = ReadU8(r, 1);
+  Advance(r, 1);
+  Immediate base;
+  if (!ReadImmediate(r, 1, &base)) return;
   r->State.ImmediateSize = 8;
-  if (base != 0x0A) {
-    r->Instruction.ImmediateValue = base;
-    SetImmediateOperand(r, &r->Operand2, kHex2, base, 8);
+  if (base.value != 0x0A) {
+    r->Instruction.ImmediateValue = base.value;
+    SetImmediateOperand(r, &r->Operand2, kHex2, base.value, 8);
   }
   SetFlagEffects(r, m.flagRow);
-  Advance(r, 2);
 }
 
 void PlainShape(DecodeRecord* r) {

@@ -10,16 +10,17 @@ namespace {
 
 // The ModRM byte must lie within the limit before its reg field picks a member.
 inline bool TakeRegField(DecodeRecord* r) {
-  if (!WithinBuffer(2, r)) return false;
-  r->State.RegField = (ReadModRm(r) >> 3) & 7;
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return false;
+  r->State.RegField = (modrm >> 3) & 7;
   return true;
 }
 
 // A byte r/m operand decoded without a pattern: operand size 8 for the call and 32 afterwards, as the
 // byte patterns leave it.
-void DecodeByteRm(DecodeRecord* r, OperandInfo* op, int sizeCode) {
+void DecodeByteRm(DecodeRecord* r, OperandInfo* op) {
   DecoderState& s = r->State;
-  s.MemSizeCode = sizeCode;
+  SetMemSize(r, op, kByte);
   s.OperandSize = 8;
   DecodeModRmOperand(op, r);
   s.OperandSize = 32;
@@ -103,10 +104,10 @@ void DecodeIndirectTransfer(DecodeRecord* r, const IndirectTransfer& t) {
   r->Instruction.BranchKind = t.branch;
   SetMnemonic(r, t.far && IsAtt(r) ? t.attMnemonic : t.mnemonic);
   if (t.far) {
-    s.MemSizeCode = 7;
+    SetMemSize(r, &r->Operand1, kFword);
   } else {
     if (s.ArchMode == 64) s.OperandSize = 64;
-    s.MemSizeCode = FullSizeCode(r, 0);
+    SetMemSize(r, &r->Operand1, FullMemSize(r));
   }
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r);
@@ -119,7 +120,7 @@ void DecodePushRm(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "push ");
   if (s.ArchMode == 64) s.OperandSize = 64;
-  s.MemSizeCode = FullSizeCode(r, 100);
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   DecodeModRmOperand(&r->Operand2, r);
   AdvancePastModRm(r);
   SetStackSlot(&r->Operand1, static_cast<uint32_t>(s.OperandSize));
@@ -158,10 +159,10 @@ void ShiftRotateGroupShape(DecodeRecord* r) {
     return;
   }
   if (word) {
-    s.MemSizeCode = FullSizeCode(r, 0);
+    SetMemSize(r, &r->Operand1, FullMemSize(r));
     DecodeModRmOperand(&r->Operand1, r);
   } else {
-    DecodeByteRm(r, &r->Operand1, 1);
+    DecodeByteRm(r, &r->Operand1);
   }
   const bool byOne = opcode < 0xD2;
   if (byOne) {
@@ -198,12 +199,12 @@ void UnaryGroupShape(DecodeRecord* r) {
       SetCategory(r, m.category);
       SetMnemonic(r, m.mnemonic);
       if (word) {
-        s.MemSizeCode = FullSizeCode(r, 100);
+        SetMemSize(r, &r->Operand2, FullMemSize(r));
         DecodeModRmOperand(&r->Operand2, r);
         SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + m.wordAccumulator, FullOperandSize(r));
         r->Instruction.ImplicitRegs = kWordAccumulatorRegs;
       } else {
-        DecodeByteRm(r, &r->Operand2, 101);
+        DecodeByteRm(r, &r->Operand2);
         SetOperand(&r->Operand1, "", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0 + REG_BIT2, 8);
         r->Instruction.ImplicitRegs = kByteAccumulatorRegs;
       }
@@ -248,7 +249,7 @@ void PopGroupShape(DecodeRecord* r) {
   SetMnemonic(r, "pop ");
   if (s.ArchMode == 64) s.OperandSize = 64;  // whatever the operand-size prefix said
   const uint32_t size = FullOperandSize(r);
-  s.MemSizeCode = FullSizeCode(r, 0);
+  SetMemSize(r, &r->Operand1, FullMemSize(r));
   DecodeModRmOperand(&r->Operand1, r);
   AdvancePastModRm(r);
   SetStackSlot(&r->Operand2, size);

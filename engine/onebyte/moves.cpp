@@ -21,73 +21,54 @@ void MovModRm(DecodeRecord* r) {
 }
 
 // mov Ew, Sw (8C) and mov Sw, Ew (8E): a word r/m operand and the segment register of the reg field.
-static void MovSegment(DecodeRecord* r, OperandInfo* e, OperandInfo* segment, int sizeCode) {
+static void MovSegment(DecodeRecord* r, OperandInfo* e, OperandInfo* segment) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "mov ");
-  s.MemSizeCode = sizeCode;
+  SetMemSize(r, e, kWord);
   s.OperandSize = 16;
   DecodeModRmOperand(e, r);
   s.OperandSize = 32;
-  s.UseSeg = 1;
-  DecodeRegOperand(segment, r);
-  s.UseSeg = 0;
+  DecodeRegOperand(segment, r, RegClass::kSegment);
   AdvancePastModRm(r, 0);
 }
 
-void MovFromSegment(DecodeRecord* r) { MovSegment(r, &r->Operand1, &r->Operand2, 2); }
-void MovToSegment(DecodeRecord* r) { MovSegment(r, &r->Operand2, &r->Operand1, 102); }
+void MovFromSegment(DecodeRecord* r) { MovSegment(r, &r->Operand1, &r->Operand2); }
+void MovToSegment(DecodeRecord* r) { MovSegment(r, &r->Operand2, &r->Operand1); }
 
 void MovOffset(DecodeRecord* r) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "mov ");
-  uint64_t offset;
-  int digits;
-  int length;
-  if (s.AddressSize == 64) {
-    if (!WithinBuffer(9, r)) return;
-    offset = ReadU64(r, 1);
-    digits = kHex16;
-    length = 9;
-  } else if (s.AddressSize == 32) {
-    if (!WithinBuffer(5, r)) return;
-    offset = ReadU32(r, 1);
-    digits = kHex8;
-    length = 5;
-  } else {
-    if (!WithinBuffer(3, r)) return;
-    offset = ReadU16(r, 1);
-    digits = kHex4;
-    length = 3;
-  }
+  // The offset has the width of the address size.
   const uint8_t opcode = OpcodeByte(r);
+  Advance(r, 1);
+  Immediate offset;
+  if (!ReadImmediate(r, s.AddressSize / 8, &offset)) return;
   const bool load = opcode <= 0xA1;
   OperandInfo* memory = load ? &r->Operand2 : &r->Operand1;
   OperandInfo* accumulator = load ? &r->Operand1 : &r->Operand2;
-  FormatNumber(r, memory->Text, digits, offset);
+  FormatNumber(r, memory->Text, offset.digits, offset.value);
   memory->Kind = ARG_MEMORY;
-  memory->Memory.Displacement = static_cast<int64_t>(offset);
+  memory->Memory.Displacement = static_cast<int64_t>(offset.value);
 
   int size = 8;
   const char* name = "al";
-  int code = 1;
+  MemSize memSize = kByte;
   if (opcode & 1) {
-    size = s.OperandSize == 64 ? 64 : s.OperandSize == 32 ? 32 : 16;
+    size = FullOperandSize(r);
     name = size == 64 ? "rax" : size == 32 ? "eax" : "ax";
-    code = size == 64 ? 4 : size == 32 ? 3 : 2;
+    memSize = FullMemSize(r);
   }
-  s.MemSizeCode = code + (load ? 100 : 0);
+  SetMemSize(r, memory, memSize);
   SetOperand(accumulator, name, ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0, static_cast<uint32_t>(size));
   memory->Size = static_cast<uint32_t>(size);
-  Advance(r, length);
 }
 
 void Lea(DecodeRecord* r) {
-  DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_MISC);
   SetMnemonic(r, "lea ");
-  s.MemSizeCode = s.OperandSize < 32 ? 102 : s.OperandSize == 64 ? 104 : 103;
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   DecodeEG(r, &r->Operand2, &r->Operand1);
   AdvancePastModRm(r, 0);
   r->Operand2.Access = 0;
@@ -114,14 +95,15 @@ void LoadFarPointer(DecodeRecord* r) {
   }
   // A register operand is no far pointer: outside 64-bit mode C4 / C5 with mod 3 are the VEX prefixes
   // of AVX instructions, which this decoder does not know.
-  if (!WithinBuffer(2, r)) return;
-  if ((ReadModRm(r) >> 6) == 3) {
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return;
+  if ((modrm >> 6) == 3) {
     RejectOpcode(r);
     return;
   }
   SetCategory(r, SET_GENERAL + KIND_SEGREG);
   SetMnemonic(r, OpcodeByte(r) == 0xC4 ? Mnemonic("les ") : Mnemonic("lds "));
-  s.MemSizeCode = s.OperandSize == 32 ? 107 : 103;
+  SetMemSize(r, &r->Operand2, s.OperandSize == 32 ? kFword : kDword);
   DecodeEG(r, &r->Operand2, &r->Operand1);
   AdvancePastModRm(r, 0);
 }
@@ -157,10 +139,18 @@ void Bound(DecodeRecord* r) {
     RejectOpcode(r);
     return;
   }
+  // bound has no register form: outside 64-bit mode 62 with mod 3 is the first byte of an EVEX prefix,
+  // which this decoder does not know. It is rejected before anything is written, so that the next decode
+  // starts on the byte after 62. (A ModRM byte beyond the limit ends the decode in the pattern below.)
+  uint8_t modrm;
+  if (ReadModRmByte(r, &modrm) && (modrm >> 6) == 3) {
+    RejectOpcode(r);
+    return;
+  }
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   SetMnemonic(r, "bound ");
   PatternGvEv(r);
-  r->State.MemSizeCode = 103;
+  SetMemSize(r, &r->Operand2, kDword);
   r->Operand1.Access = ACCESS_READ;
   SetFlagEffects(r, 8);
 }
@@ -169,29 +159,16 @@ void ImulImmediate(DecodeRecord* r) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_ARITH);
   SetMnemonic(r, "imul ");
-  const bool byte = OpcodeByte(r) == 0x6B;
-  const bool word = s.OperandSize < 32;
-  s.MemSizeCode = word ? 102 : s.OperandSize == 64 ? 104 : 103;
-  const int immediate = byte ? 1 : word ? 2 : 4;
-  s.ImmediateSize = immediate * 8;
+  // 6B: a byte immediate; 69: a word or doubleword by the operand size. Written as read, unextended.
+  const int bytes = OpcodeByte(r) == 0x6B ? 1 : s.OperandSize < 32 ? 2 : 4;
+  SetMemSize(r, &r->Operand2, FullMemSize(r));
   DecodeEG(r, &r->Operand2, &r->Operand1);
-  AdvancePastModRm(r, immediate);
-  if (!WithinBuffer(0, r)) return;
+  AdvancePastModRm(r);
+  Immediate imm;
+  if (!ReadImmediate(r, bytes, &imm)) return;
   s.ThirdOperand = 1;
-  uint64_t value;
-  int digits;
-  if (byte) {
-    value = ReadU8(r, -1);
-    digits = kHex2;
-  } else if (word) {
-    value = ReadU16(r, -2);
-    digits = kHex4;
-  } else {
-    value = ReadU32(r, -4);
-    digits = kHex8;
-  }
-  r->Instruction.ImmediateValue = value;
-  SetImmediateOperand(r, &r->Operand3, digits, value, static_cast<uint32_t>(immediate * 8));
+  r->Instruction.ImmediateValue = imm.value;
+  SetImmediateOperand(r, &r->Operand3, imm.digits, imm.value, static_cast<uint32_t>(bytes * 8));
   SetFlagEffects(r, 38);
 }
 

@@ -82,13 +82,14 @@ void MovByteImmediate(DecodeRecord* r) {
     if (r->State.Rex.State) SetGeneralRegister(r, &r->Operand1, 8, OpcodeRegister(r));
     return;
   }
-  if (!WithinBuffer(2, r)) return;
-  const uint8_t b = ReadU8(r, 1);
+  const int number = OpcodeRegister(r);
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm)) return;
   r->State.ImmediateSize = 8;
-  SetImmediateOperand(r, &r->Operand2, kHex2, b, 8);
-  r->Instruction.ImmediateValue = b;
-  SetGeneralRegister(r, &r->Operand1, 8, OpcodeRegister(r));
-  Advance(r, 2);
+  SetImmediateOperand(r, &r->Operand2, kHex2, imm.value, 8);
+  r->Instruction.ImmediateValue = imm.value;
+  SetGeneralRegister(r, &r->Operand1, 8, number);
 }
 
 // B8-BF: mov of an immediate of the operand size; only REX.W gives an eight-byte immediate.
@@ -96,29 +97,13 @@ void MovFullImmediate(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "mov ");
   const int size = FullOperandSize(r);
-  uint64_t value;
-  int digits;
-  int length;
-  if (size == 64) {
-    if (!WithinBuffer(9, r)) return;
-    value = ReadU64(r, 1);
-    digits = kHex16;
-    length = 9;
-  } else if (size == 32) {
-    if (!WithinBuffer(5, r)) return;
-    value = ReadU32(r, 1);
-    digits = kHex8;
-    length = 5;
-  } else {
-    if (!WithinBuffer(3, r)) return;
-    value = ReadU16(r, 1);
-    digits = kHex4;
-    length = 3;
-  }
-  r->Instruction.ImmediateValue = value;
-  SetGeneralRegister(r, &r->Operand1, size, OpcodeRegister(r));
-  SetImmediateOperand(r, &r->Operand2, digits, value, static_cast<uint32_t>(size));
-  Advance(r, length);
+  const int number = OpcodeRegister(r);
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, size / 8, &imm)) return;
+  r->Instruction.ImmediateValue = imm.value;
+  SetGeneralRegister(r, &r->Operand1, size, number);
+  SetImmediateOperand(r, &r->Operand2, imm.digits, imm.value, static_cast<uint32_t>(size));
 }
 
 }  // namespace x86dec

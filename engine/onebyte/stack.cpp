@@ -67,21 +67,12 @@ void PushImmediate(DecodeRecord* r) {
   } else {
     size = s.OperandSize == 32 ? 32 : 16;
   }
-  if (size == 16) {
-    if (!WithinBuffer(3, r)) return;
-    const uint16_t v = ReadU16(r, 1);
-    r->State.ImmediateSize = 16;
-    r->Instruction.ImmediateValue = v;
-    FormatNumber(r, r->Operand2.Text, kHex4, v);
-    Advance(r, 3);
-  } else {
-    if (!WithinBuffer(5, r)) return;
-    const uint32_t v = ReadU32(r, 1);
-    r->State.ImmediateSize = 32;
-    r->Instruction.ImmediateValue = v;
-    FormatNumber(r, r->Operand2.Text, kHex8, v);
-    Advance(r, 5);
-  }
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, size == 16 ? 2 : 4, &imm)) return;
+  r->State.ImmediateSize = size == 16 ? 16 : 32;
+  r->Instruction.ImmediateValue = imm.value;
+  FormatNumber(r, r->Operand2.Text, imm.digits, imm.value);
   SetStackSlot(&r->Operand1, static_cast<uint32_t>(size));
   r->Operand2.Kind = ARG_CONSTANT + ARG_ABSOLUTE;
   r->Operand2.Size = static_cast<uint32_t>(size);
@@ -92,13 +83,12 @@ void PushImmediate(DecodeRecord* r) {
 void PushByteImmediate(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "push ");
-  if (!WithinBuffer(2, r)) return;
-  const uint8_t b = ReadU8(r, 1);
+  Advance(r, 1);
+  Immediate imm;
+  if (!ReadImmediate(r, 1, &imm)) return;
   r->State.ImmediateSize = 8;
-  r->Instruction.ImmediateValue = b;
-  SetImmediateOperand(r, &r->Operand2, kHex8,
-                      static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b))), 8);
-  Advance(r, 2);
+  r->Instruction.ImmediateValue = imm.value;
+  SetImmediateOperand(r, &r->Operand2, kHex8, static_cast<uint32_t>(imm.Signed()), 8);
   SetStackSlot(&r->Operand1, 32);
   r->Instruction.ImplicitRegs = kStackPointerRegister;
 }
@@ -129,10 +119,12 @@ void PushPopFlags(DecodeRecord* r) {
 void Enter(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   SetMnemonic(r, "enter ");
-  if (!WithinBuffer(4, r)) return;
-  SetImmediateOperand(r, &r->Operand1, kHex4, ReadU16(r, 1), 16);
-  SetImmediateOperand(r, &r->Operand2, kHex2, ReadU8(r, 3), 8);
-  Advance(r, 4);
+  Advance(r, 1);
+  Immediate frame;
+  Immediate level;
+  if (!ReadImmediate(r, 2, &frame) || !ReadImmediate(r, 1, &level)) return;
+  SetImmediateOperand(r, &r->Operand1, kHex4, frame.value, 16);
+  SetImmediateOperand(r, &r->Operand2, kHex2, level.value, 8);
 }
 
 // C9: leave sets the stack pointer from the frame pointer and pops the frame pointer.

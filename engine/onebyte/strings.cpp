@@ -127,16 +127,15 @@ void PortShape(DecodeRecord* r) {
     PatternALIb(r);
     return;
   }
-  int length = 1;
+  Advance(r, 1);
   if (dx) {
     SetOperand(port, "dx", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT2, 16);
   } else {
-    if (!WithinBuffer(2, r)) return;
-    const uint8_t b = ReadU8(r, 1);
+    Immediate number;
+    if (!ReadImmediate(r, 1, &number)) return;
     r->State.ImmediateSize = 8;
-    r->Instruction.ImmediateValue = b;
-    SetImmediateOperand(r, port, kHex2, b, 8);
-    length = 2;
+    r->Instruction.ImmediateValue = number.value;
+    SetImmediateOperand(r, port, kHex2, number.value, 8);
   }
   if (out) port->Access = ACCESS_READ;
   // With operand size 64 in reads eax while out writes ax.
@@ -148,7 +147,6 @@ void PortShape(DecodeRecord* r) {
     SetOperand(accumulator, dword ? "eax" : "ax", ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0,
                dword ? 32 : 16);
   }
-  Advance(r, length);
 }
 
 }  // namespace x86dec

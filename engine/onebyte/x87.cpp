@@ -26,88 +26,96 @@ enum class Fixed : uint8_t {
 struct MemoryForm {
   Mnemonic mnemonic;  // empty: undefined
   uint8_t kind = 0;
-  // 102..106: a source in Operand2 (word, dword, qword, no keyword, tbyte); 2..6: a store into Operand1.
-  uint8_t sizeCode = 0;
+  SizedOperand memory;  // a source in Operand2 (Load) or a store into Operand1 (Store), and its size
   Fixed other = Fixed::Top;
   uint8_t access = 0;
 };
 using MemoryForms = std::array<MemoryForm, 8>;
 
+constexpr SizedOperand Load(MemSize size) { return InOperand2(size); }
+constexpr SizedOperand Store(MemSize size) { return InOperand1(size); }
+
 // "As <escape> but with another memory size": DC repeats D8 on qwords, DE repeats DA on words.
-constexpr MemoryForms Resized(const MemoryForms& forms, uint8_t sizeCode) {
+constexpr MemoryForms Resized(const MemoryForms& forms, MemSize size) {
   MemoryForms out = forms;
-  for (MemoryForm& f : out) f.sizeCode = sizeCode;
+  for (MemoryForm& f : out) f.memory.size = size;
   return out;
 }
 
 constexpr MemoryForms kD8Memory = {{
-    {"fadd ", KIND_ARITH, 103},
-    {"fmul ", KIND_ARITH, 103},
-    {"fcom ", KIND_COMPARE, 103, Fixed::Top, kReadsFirst},
-    {"fcomp ", KIND_COMPARE, 103, Fixed::Top, kReadsFirst},
-    {"fsub ", KIND_ARITH, 103},
-    {"fsubr ", KIND_ARITH, 103},
-    {"fdiv ", KIND_ARITH, 103},
-    {"fdivr ", KIND_ARITH, 103},
+    {"fadd ", KIND_ARITH, Load(kDword)},
+    {"fmul ", KIND_ARITH, Load(kDword)},
+    {"fcom ", KIND_COMPARE, Load(kDword), Fixed::Top, kReadsFirst},
+    {"fcomp ", KIND_COMPARE, Load(kDword), Fixed::Top, kReadsFirst},
+    {"fsub ", KIND_ARITH, Load(kDword)},
+    {"fsubr ", KIND_ARITH, Load(kDword)},
+    {"fdiv ", KIND_ARITH, Load(kDword)},
+    {"fdivr ", KIND_ARITH, Load(kDword)},
 }};
 
 constexpr MemoryForms kD9Memory = {{
-    {"fld ", KIND_TRANSFER, 103},
+    {"fld ", KIND_TRANSFER, Load(kDword)},
     {},
-    {"fst ", KIND_TRANSFER, 3},
-    {"fstp ", KIND_TRANSFER, 3},
-    {"fldenv ", KIND_FPUCTL, 105},
-    {"fldcw ", KIND_FPUCTL, 102},
-    {"fstenv ", KIND_FPUCTL, 5},
-    {"fstcw ", KIND_FPUCTL, 2},
+    {"fst ", KIND_TRANSFER, Store(kDword)},
+    {"fstp ", KIND_TRANSFER, Store(kDword)},
+    {"fldenv ", KIND_FPUCTL, Load(kUnsized)},
+    {"fldcw ", KIND_FPUCTL, Load(kWord)},
+    {"fstenv ", KIND_FPUCTL, Store(kUnsized)},
+    {"fstcw ", KIND_FPUCTL, Store(kWord)},
 }};
 
 constexpr MemoryForms kDAMemory = {{
-    {"fiadd ", KIND_ARITH, 103},
-    {"fimul ", KIND_ARITH, 103},
-    {"ficom ", KIND_COMPARE, 103, Fixed::Top, kReadsFirst},
-    {"ficomp ", KIND_COMPARE, 103, Fixed::Top, kReadsFirst},
-    {"fisub ", KIND_ARITH, 103},
-    {"fisubr ", KIND_ARITH, 103},
-    {"fidiv ", KIND_ARITH, 103},
-    {"fidivr ", KIND_ARITH, 103},
+    {"fiadd ", KIND_ARITH, Load(kDword)},
+    {"fimul ", KIND_ARITH, Load(kDword)},
+    {"ficom ", KIND_COMPARE, Load(kDword), Fixed::Top, kReadsFirst},
+    {"ficomp ", KIND_COMPARE, Load(kDword), Fixed::Top, kReadsFirst},
+    {"fisub ", KIND_ARITH, Load(kDword)},
+    {"fisubr ", KIND_ARITH, Load(kDword)},
+    {"fidiv ", KIND_ARITH, Load(kDword)},
+    {"fidivr ", KIND_ARITH, Load(kDword)},
 }};
 
 constexpr MemoryForms kDBMemory = {{
-    {"fild ", KIND_TRANSFER, 103},
-    {"fisttp ", KIND_TRANSFER, 3},
-    {"fist ", KIND_TRANSFER, 3},
-    {"fistp ", KIND_TRANSFER, 3},
+    {"fild ", KIND_TRANSFER, Load(kDword)},
+    {"fisttp ", KIND_TRANSFER, Store(kDword)},
+    {"fist ", KIND_TRANSFER, Store(kDword)},
+    {"fistp ", KIND_TRANSFER, Store(kDword)},
     {},
-    {"fld ", KIND_TRANSFER, 106},
+    {"fld ", KIND_TRANSFER, Load(kTbyte)},
     {},
-    {"fstp ", KIND_TRANSFER, 6},
+    {"fstp ", KIND_TRANSFER, Store(kTbyte)},
 }};
 
 constexpr MemoryForms kDDMemory = {{
-    {"fld ", KIND_TRANSFER, 104},
-    {"fisttp ", KIND_TRANSFER, 4},
-    {"fst ", KIND_TRANSFER, 4},
-    {"fstp ", KIND_TRANSFER, 4},
-    {"frstor ", KIND_FPUCTL, 105, Fixed::State},
+    {"fld ", KIND_TRANSFER, Load(kQword)},
+    {"fisttp ", KIND_TRANSFER, Store(kQword)},
+    {"fst ", KIND_TRANSFER, Store(kQword)},
+    {"fstp ", KIND_TRANSFER, Store(kQword)},
+    {"frstor ", KIND_FPUCTL, Load(kUnsized), Fixed::State},
     {},
-    {"fsave ", KIND_FPUCTL, 5, Fixed::State},
-    {"fstsw ", KIND_FPUCTL, 2, Fixed::StatusWord},
+    {"fsave ", KIND_FPUCTL, Store(kUnsized), Fixed::State},
+    {"fstsw ", KIND_FPUCTL, Store(kWord), Fixed::StatusWord},
 }};
 
 constexpr MemoryForms kDFMemory = {{
-    {"fild ", KIND_TRANSFER, 102},
-    {"fisttp ", KIND_TRANSFER, 2},
-    {"fist ", KIND_TRANSFER, 2},
-    {"fistp ", KIND_TRANSFER, 2},
-    {"fbld ", KIND_TRANSFER, 105},
-    {"fild ", KIND_TRANSFER, 104},
-    {"fbstp ", KIND_TRANSFER, 5},
-    {"fistp ", KIND_TRANSFER, 4},
+    {"fild ", KIND_TRANSFER, Load(kWord)},
+    {"fisttp ", KIND_TRANSFER, Store(kWord)},
+    {"fist ", KIND_TRANSFER, Store(kWord)},
+    {"fistp ", KIND_TRANSFER, Store(kWord)},
+    {"fbld ", KIND_TRANSFER, Load(kUnsized)},
+    {"fild ", KIND_TRANSFER, Load(kQword)},
+    {"fbstp ", KIND_TRANSFER, Store(kUnsized)},
+    {"fistp ", KIND_TRANSFER, Store(kQword)},
 }};
 
 constexpr std::array<MemoryForms, 8> kMemoryForms = {
-    kD8Memory, kD9Memory, kDAMemory, kDBMemory, Resized(kD8Memory, 104), kDDMemory, Resized(kDAMemory, 102),
+    kD8Memory,
+    kD9Memory,
+    kDAMemory,
+    kDBMemory,
+    Resized(kD8Memory, kQword),
+    kDDMemory,
+    Resized(kDAMemory, kWord),
     kDFMemory,
 };
 
@@ -279,10 +287,9 @@ void DecodeMemoryForm(DecodeRecord* r, const MemoryForm& f) {
     RejectOpcode(r);
     return;
   }
-  r->State.MemSizeCode = f.sizeCode;
-  const bool source = f.sizeCode > 100;
-  OperandInfo* memory = source ? &r->Operand2 : &r->Operand1;
-  OperandInfo* other = source ? &r->Operand1 : &r->Operand2;
+  SetMemSize(r, f.memory);
+  OperandInfo* memory = RmOperand(r, f.memory);
+  OperandInfo* other = f.memory.operand == 2 ? &r->Operand1 : &r->Operand2;
   DecodeModRmOperand(memory, r);
   SetCategory(r, SET_X87 + f.kind);
   SetMnemonic(r, f.mnemonic);
@@ -340,8 +347,8 @@ void DecodeRegisterForm(DecodeRecord* r, const RegisterForm& f, int i, const cha
 void X87EscapeShape(DecodeRecord* r) {
   DecoderState& s = r->State;
   s.ModRmExtra = 0;
-  if (!WithinBuffer(2, r)) return;
-  const uint8_t modrm = ReadModRm(r);
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return;
   const char* const* names =
       s.SyntaxCode == static_cast<int32_t>(SYNTAX_INTEL_BARE) ? kX87BareNames : kX87Names;
   const int escape = OpcodeByte(r) - 0xD8;

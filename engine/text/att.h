@@ -1,8 +1,8 @@
 // AT&T text: the mnemonic with its size suffix, then the operands in reverse order, registers marked
 // with "%", constants with "$" and indirect branch operands with "*". Prefixes are never written.
-// Templates on Vector: the vector forms (PrefixInfo.Reserved nonzero) also have memory sizes of 256 and 512
-// bits and memory in the third operand, a fourth operand and the EVEX decorations. The vector variant is
-// instantiated apart, in engine/vex/finish.cpp, so that the others pay nothing for it.
+// Templates on Vector: the vector forms (PrefixInfo.Reserved nonzero) also have memory in the third
+// operand, a fourth operand and the EVEX decorations. The vector variant is instantiated apart, in
+// engine/vex/finish.cpp, so that the others pay nothing for it.
 #pragma once
 
 #include "text/common.h"
@@ -12,38 +12,36 @@ namespace x86dec::att_text {
 // Internal to each file that includes it: the other instructions and the vector forms keep apart copies.
 namespace {
 
-// Size suffixes indexed by MemSizeCode 1..11; each replaces the blank that ends the mnemonic. The vector
-// sizes (9, 10, 11) have none.
-inline constexpr text::Piece kSuffixes[12] = {" ",  "b ", "w ", "l ", "q ", " ",
-                                              "t ", " ",  " ",  " ",  " ",  " "};
+// Size suffixes indexed by MemSize; each replaces the blank that ends the mnemonic.
+constexpr auto kSuffixes = text::SizeColumn(&MemSizeRow::att);
 
+// The suffix of the decorated memory operand's size (any code set, even one that decorates no operand);
+// without one, the suffix of the first operand's size.
 template <bool Vector>
-inline const text::Piece& SizeSuffix(const DecodeRecord* r) {
-  int code = r->State.MemSizeCode;
+const text::Piece& SizeSuffix(const DecodeRecord* r) {
+  const int32_t code = r->State.MemSizeCode;
   if (code != 0) {
-    if (Vector && code > 199) code -= 100;
-    if (code > 99) code -= 100;
-    return kSuffixes[code >= 1 && code <= (Vector ? 11 : 8) ? code : 0];
+    return kSuffixes[MemSizeIndex((Vector ? SplitVectorMemSizeCode(code) : SplitMemSizeCode(code)).size)];
   }
-  if (r->Operand1.Kind == ARG_NONE) return kSuffixes[0];
+  if (r->Operand1.Kind == ARG_NONE) return kSuffixes[kNoMemSize];
   switch (r->Operand1.Size) {
     case 8:
-      return kSuffixes[1];
+      return kSuffixes[kByte];
     case 16:
-      return kSuffixes[2];
+      return kSuffixes[kWord];
     case 32:
-      return kSuffixes[3];
+      return kSuffixes[kDword];
     case 64:
-      return kSuffixes[4];
+      return kSuffixes[kQword];
     default:
-      return kSuffixes[0];
+      return kSuffixes[kNoMemSize];
   }
 }
 
-// An operand with its decoration; `vector` is PrefixInfo.Reserved of a vector form (an EVEX broadcast
-// follows memory).
+// An operand with its decoration; a vector form's EVEX broadcast after memory (`vector` is its
+// PrefixInfo.Reserved).
 template <bool Vector>
-inline void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, uint32_t vector) {
+void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, uint32_t vector) {
   if (op.Kind & ARG_CONSTANT) {
     t.Add('$');
   } else {
@@ -92,7 +90,7 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vec
 }
 
 template <bool Vector>
-inline void BuildText(DecodeRecord* r) {
+void BuildText(DecodeRecord* r) {
   text::Line t(r->Text);
   text::AddMnemonicStem(t, r);
   if (r->Instruction.MnemonicText[0]) t.Add(SizeSuffix<Vector>(r));
@@ -101,7 +99,6 @@ inline void BuildText(DecodeRecord* r) {
   const OperandInfo& op1 = r->Operand1;
   const OperandInfo& op2 = r->Operand2;
   const OperandInfo& op3 = r->Operand3;
-  // Only the vector forms have memory in the third operand, a fourth operand and decorations.
   const uint32_t vector = Vector ? r->Prefixes.Reserved : 0;
   if (Vector) {
     AddVectorOperands(t, r, vector);

@@ -14,14 +14,32 @@ namespace x86dec::text {
 // A short constant text kept with its length in a 16-byte slot, for the tables of keywords, suffixes and
 // segments.
 struct Piece {
-  char text[16];
-  uint32_t length;
+  char text[16] = {};
+  uint32_t length = 0;
+  constexpr Piece() = default;
   template <size_t N>
   constexpr Piece(const char (&s)[N]) : text{}, length(N - 1) {  // NOLINT: implicit, for table rows
     static_assert(N <= sizeof text);
     for (size_t i = 0; i + 1 < N; ++i) text[i] = s[i];
   }
+  // A text of a constant table, made at compile time (a text of 16 characters or more stops the build).
+  consteval explicit Piece(const char* s) : text{}, length(0) {
+    for (; s[length] != 0; ++length) {
+      if (length + 1 >= sizeof text) PieceTooLong();
+      text[length] = s[length];
+    }
+  }
+
+ private:
+  static void PieceTooLong() {}  // not constexpr: reaching it stops the build
 };
+
+// One column of the memory-size table as pieces, indexed by MemSize (MemSizeIndex).
+consteval std::array<Piece, kMemSizeCount> SizeColumn(const char* MemSizeRow::*column) {
+  std::array<Piece, kMemSizeCount> pieces{};
+  for (size_t i = 0; i < kMemSizeCount; ++i) pieces[i] = Piece(kMemSizes[i].*column);
+  return pieces;
+}
 
 // The line being built, straight into the record's Text. Pieces are copied whole (a literal by its known
 // length, a table text or eight bytes of a text field at a time) wherever the copy stays inside Text;

@@ -1,8 +1,8 @@
 // Intel-family text: prefixes, mnemonic, optional tabulation, then the operands in Intel order with the
 // size keywords and segment placement of SYNTAX_INTEL, SYNTAX_INTEL_SHORT or SYNTAX_INTEL_BARE.
-// Templates on Vector: the vector forms (PrefixInfo.Reserved nonzero) also have memory sizes of 256 and 512
-// bits and memory in the third operand, a fourth operand and the EVEX decorations. The vector variant is
-// instantiated apart, in engine/vex/finish.cpp, so that the others pay nothing for it.
+// Templates on Vector: the vector forms (PrefixInfo.Reserved nonzero) also have memory in the third
+// operand, a fourth operand and the EVEX decorations. The vector variant is instantiated apart, in
+// engine/vex/finish.cpp, so that the others pay nothing for it.
 #pragma once
 
 #include "text/common.h"
@@ -12,23 +12,18 @@ namespace x86dec::intel_text {
 // Internal to each file that includes it: the other instructions and the vector forms keep apart copies.
 namespace {
 
-// Size keywords indexed by MemSizeCode 1..11 (index 0 unused). 9, 10 and 11 are the vector forms' 256- and
-// 512-bit memory and their memory without a size.
-inline constexpr text::Piece kIntelKeywords[12] = {
-    "",           "byte ptr ",  "word ptr ",   "dword ptr ",   "qword ptr ",   " ",
-    "tbyte ptr ", "fword ptr ", "dqword ptr ", "ymmword ptr ", "zmmword ptr ", ""};
-inline constexpr text::Piece kBareKeywords[12] = {"",       "byte ", "word ", "dword ",   "qword ",   " ",
-                                                  "tword ", " ",     " ",     "ymmword ", "zmmword ", ""};
-inline constexpr text::Piece kShortKeywords[12] = {"",   "b ", "w ", "d ", "q ", " ",
-                                                   "t ", " ",  " ",  "y ", "z ", ""};
+// The size keywords of the three syntaxes, indexed by MemSize.
+constexpr auto kIntelKeywords = text::SizeColumn(&MemSizeRow::intel);
+constexpr auto kBareKeywords = text::SizeColumn(&MemSizeRow::bare);
+constexpr auto kShortKeywords = text::SizeColumn(&MemSizeRow::shortForm);
 
-// A memory operand with its size keyword, segment and brackets; `code` is 1..98. `vector` is
-// PrefixInfo.Reserved of a vector form (an EVEX broadcast follows the brackets).
+// A memory operand with its size keyword, segment and brackets; a vector form's EVEX broadcast after them
+// (`vector` is its PrefixInfo.Reserved).
 template <bool Vector>
-inline void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, int code,
-                             uint32_t vector) {
+void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, MemSize size,
+                      uint32_t vector) {
   const int syntax = r->State.SyntaxCode;
-  const int index = code <= (Vector ? 11 : 8) ? code : 0;
+  const size_t index = MemSizeIndex(size);
   const text::Piece& segment = text::SegmentPart(r, op);
   if (syntax == static_cast<int>(SYNTAX_INTEL_BARE)) {
     t.Add(kBareKeywords[index]);
@@ -46,7 +41,7 @@ inline void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const Operand
 
 // The operands of a vector form from the third on: the is4 register before a memory operand in the third
 // place (FMA4), the third operand (memory there too), the fourth, and an EVEX rounding.
-inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, int code, uint32_t vector) {
+inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, SizedOperand sized, uint32_t vector) {
   const int fourth = r->State.FourthOperand;
   if (r->State.ThirdOperand) {
     t.Add(", ");
@@ -54,8 +49,8 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, int code, ui
       text::AddFourthOperand(t, r, false);
       t.Add(", ");
     }
-    if (code >= 201 && code <= 298) {
-      AddMemoryOperand<true>(t, r, r->Operand3, code - 200, vector);
+    if (sized.operand == 3) {
+      AddMemoryOperand<true>(t, r, r->Operand3, sized.size, vector);
     } else {
       t.AddField(r->Operand3.Text);
     }
@@ -71,7 +66,7 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, int code, ui
 }
 
 template <bool Vector>
-inline void BuildText(DecodeRecord* r) {
+void BuildText(DecodeRecord* r) {
   text::Line t(r->Text);
   const PrefixInfo& p = r->Prefixes;
   if (p.Repne == PFX_USED) t.Add("repne ");
@@ -81,21 +76,22 @@ inline void BuildText(DecodeRecord* r) {
   text::AddTabulation(t, r);
 
   const uint32_t vector = Vector ? p.Reserved : 0;
-  const int code = r->State.MemSizeCode;
-  if (code >= 1 && code <= 98) {
-    AddMemoryOperand<Vector>(t, r, r->Operand1, code, vector);
+  const SizedOperand sized =
+      Vector ? SplitVectorMemSizeCode(r->State.MemSizeCode) : SplitMemSizeCode(r->State.MemSizeCode);
+  if (sized.operand == 1) {
+    AddMemoryOperand<Vector>(t, r, r->Operand1, sized.size, vector);
   } else {
     t.AddField(r->Operand1.Text);
   }
   if (Vector) text::AddMasking(t, vector, false);
   if (r->Operand1.Text[0] && r->Operand2.Text[0]) t.Add(", ");
-  if (code >= 101 && code <= 198) {
-    AddMemoryOperand<Vector>(t, r, r->Operand2, code - 100, vector);
+  if (sized.operand == 2) {
+    AddMemoryOperand<Vector>(t, r, r->Operand2, sized.size, vector);
   } else {
     t.AddField(r->Operand2.Text);
   }
   if (Vector) {
-    AddVectorOperands(t, r, code, vector);
+    AddVectorOperands(t, r, sized, vector);
   } else if (r->State.ThirdOperand) {
     t.Add(", ");
     t.AddField(r->Operand3.Text);

@@ -94,34 +94,34 @@ constexpr uint32_t Bits(Width w, uint32_t vl, bool wide) {
 }
 
 // MemSizeCode of a memory operand of `bits` in operand slot `slot` (0, 1, 2).
-constexpr int MemoryCode(uint32_t bits, int slot) {
-  int code = 11;  // no size keyword
+constexpr int32_t MemoryCode(uint32_t bits, int slot) {
+  MemSize size = kNoKeyword;
   switch (bits) {
     case 8:
-      code = 1;
+      size = kByte;
       break;
     case 16:
-      code = 2;
+      size = kWord;
       break;
     case 32:
-      code = 3;
+      size = kDword;
       break;
     case 64:
-      code = 4;
+      size = kQword;
       break;
     case 128:
-      code = 8;
+      size = kDqword;
       break;
     case 256:
-      code = 9;
+      size = kYmmword;
       break;
     case 512:
-      code = 10;
+      size = kZmmword;
       break;
     default:
       break;
   }
-  return code + 100 * slot;
+  return slot == 2 ? MemSizeCodeOf3(size) : MemSizeCodeOf(slot == 1 ? InOperand2(size) : InOperand1(size));
 }
 
 void SetRegisterOperand(OperandInfo* op, Class cls, int number, uint32_t bits) {
@@ -174,8 +174,9 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
     // Gathers: destination, index and mask; tile products: the three tiles.
     int other = rm + v.b;
     if (f->ops[1].from == From::kVsib) {
-      if (!WithinBuffer(3, r)) return;
-      other = ((ReadU8(r, 2) >> 3) & 7) + v.x;
+      Immediate sib;
+      if (!ReadField(r, 2, 1, &sib)) return;
+      other = ((sib.value >> 3) & 7) + v.x;
     }
     const int reg = ((modrm >> 3) & 7) + v.r;
     if (reg == other || reg == v.vvvv || other == v.vvvv) {
@@ -221,15 +222,11 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
         s.VsibIndex = static_cast<uint8_t>(s.VsibIndex | ((v.x & 16) && s.VsibIndex ? 4 : 0));
         s.Rex.X = (v.x & 8) ? 1 : 0;
         s.Rex.B = (v.b & 8) ? 1 : 0;
-        // The RIP-relative target counts the prefix bytes beyond the escape bytes the ModRM decoder assumes.
-        const int extraBytes = v.prefixBytes - (v.map == 1 ? 1 : 2);
-        s.PrefixBytes += extraBytes;
         // The memory decoders of the ModRM byte, through their table.
         s.ModField = mod;
         s.RmField = rm;
         s.ModRmExtra = mod == 1 ? 1 : mod == 2 ? (s.AddressSize == 16 ? 2 : 4) : 0;
-        RmDecoders[static_cast<size_t>(mod)][static_cast<size_t>(rm)](op, r);
-        s.PrefixBytes -= extraBytes;
+        RmDecoders[static_cast<size_t>(mod)][static_cast<size_t>(rm)](op, r, RegClass::kGeneral);
         s.Rex.X = s.Rex.B = 0;
         s.VsibIndex = 0;
         break;
@@ -237,13 +234,14 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   }
   if (s.OutOfBlock) return;
   if (haveModRm) {
-    AdvancePastModRm(r, immediateBytes);
+    AdvancePastModRm(r);
   } else {
     Advance(r, 1);
   }
   if (immediateBytes) {
-    if (!WithinBuffer(0, r)) return;
-    const uint8_t imm = ReadU8(r, -1);
+    Immediate byte;
+    if (!ReadImmediate(r, 1, &byte)) return;
+    const uint8_t imm = static_cast<uint8_t>(byte.value);
     r->Instruction.ImmediateValue = imm;
     for (int i = 0; i < 4; ++i) {
       const Operand& o = f->ops[static_cast<size_t>(i)];

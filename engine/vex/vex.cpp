@@ -64,10 +64,7 @@ void DecodeVex(DecodeRecord* r) {
   }
   const bool haveModRm = !(kVexForms.rows[kVexForms.first[static_cast<size_t>(slot)]].rules & kNoModRm);
   uint8_t modrm = 0;
-  if (haveModRm) {
-    if (!WithinBuffer(2, r)) return;
-    modrm = ReadModRm(r);
-  }
+  if (haveModRm && !ReadModRmByte(r, &modrm)) return;
   const Form* f = MatchForm(kVexForms, slot, v, mode, haveModRm, modrm);
   if (f == nullptr) {
     RejectOpcode(r);
