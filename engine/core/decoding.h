@@ -336,6 +336,10 @@ using RmDecoder = void (*)(OperandInfo*, DecodeRecord*, RegClass);
 using SibDecoder = uint32_t (*)(OperandInfo*, uint32_t position, DecodeRecord*);
 extern const std::array<std::array<RmDecoder, 8>, 4> RmDecoders;  // [mod][r/m]; row 3 names registers
 extern const std::array<SibDecoder, 4> SibDecoders;               // [SIB scale field]
+// The same for the vector forms: a compressed 8-bit displacement (DecoderState::Disp8Shift) and a vector
+// index register (DecoderState::VsibIndex).
+extern const std::array<std::array<RmDecoder, 8>, 4> VectorRmDecoders;
+extern const std::array<SibDecoder, 4> VectorSibDecoders;
 
 // ---- Operand patterns ---------------------------------------------------------------------------------
 void PatternEbGb(DecodeRecord* r);

@@ -226,7 +226,7 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
         s.ModField = mod;
         s.RmField = rm;
         s.ModRmExtra = mod == 1 ? 1 : mod == 2 ? (s.AddressSize == 16 ? 2 : 4) : 0;
-        RmDecoders[static_cast<size_t>(mod)][static_cast<size_t>(rm)](op, r, RegClass::kGeneral);
+        VectorRmDecoders[static_cast<size_t>(mod)][static_cast<size_t>(rm)](op, r, RegClass::kGeneral);
         s.Rex.X = s.Rex.B = 0;
         s.VsibIndex = 0;
         break;
