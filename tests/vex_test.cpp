@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/decoding.h"
 #include "harness.h"
 
 using namespace x86dec_test;
@@ -310,3 +311,56 @@ TEST(Vex, LimitsAndTheDefaultDecoder) {
 }
 
 }  // namespace
+
+// ---- What EVEX builds on: decorations, compressed displacements, registers 16-31 ---------------------
+namespace evex_groundwork {
+
+constexpr uint64_t M = DECODE_MODERN;
+using namespace x86dec_test;
+
+// A decoded VEX form with the EVEX fields of PrefixInfo.Reserved put in, finished again.
+std::string Refinish(const char* hex, uint32_t evexFields, uint64_t options = 0) {
+  Decoded d = Decode(64, hex, M | options);
+  DecodeRecord r = d.record;
+  r.Prefixes.Reserved = (r.Prefixes.Reserved & ~3u) | ENCODING_EVEX | evexFields;
+  x86dec::FinishVectorForm(&r);
+  return r.Text;
+}
+
+TEST(VectorGroundwork, EvexDecorationsInBothBuilders) {
+  const uint32_t k1z = 1u << 11 | 1u << 14;      // {k1}{z}
+  const uint32_t to16 = 1u << 15 | 4u << 19;     // {1to16}
+  const uint32_t rnSae = ROUNDING_RN_SAE << 16;  // {rn-sae}
+  EXPECT_EQ(Refinish("C5 F4 58 10", k1z | to16), "vaddps ymm2 {k1}{z}, ymm1, ymmword ptr [rax]{1to16}");
+  EXPECT_EQ(Refinish("C5 F4 58 10", k1z | to16, SYNTAX_ATT), "vaddps (%rax){1to16}, %ymm1, %ymm2{%k1}{z}");
+  EXPECT_EQ(Refinish("C5 F4 58 C3", rnSae), "vaddps ymm0, ymm1, ymm3, {rn-sae}");
+  EXPECT_EQ(Refinish("C5 F4 58 C3", ROUNDING_SAE << 16, SYNTAX_ATT), "vaddps {sae}, %ymm3, %ymm1, %ymm0");
+}
+
+TEST(VectorGroundwork, CompressedDisplacementAndHighIndexRegisters) {
+  // vaddps-like memory operand [rax+disp8] with disp8*N, N = 64; and a VSIB index of registers 16-31.
+  const std::vector<uint8_t> code = {0x58, 0x40, 0x02, 0x58, 0x44, 0xF0, 0xFF};
+  DecodeRecord r{};
+  r.State.Cursor = reinterpret_cast<uintptr_t>(code.data());
+  r.State.AddressSize = 64;
+  r.State.ArchMode = 64;
+  r.State.Disp8Shift = 6;
+  r.State.ModField = 1;
+  r.State.ModRmExtra = 1;
+  OperandInfo op{};
+  x86dec::VectorRmDecoders[1][0](&op, &r, x86dec::RegClass::kGeneral);
+  EXPECT_STREQ(op.Text, "rax+80h");
+  EXPECT_EQ(op.Memory.Displacement, 128);
+
+  r.State.Cursor = reinterpret_cast<uintptr_t>(code.data() + 3);
+  r.State.ModRmExtra = 1;
+  r.State.VsibIndex = 3 | 4;  // zmm, registers 16-31
+  r.State.Disp8Shift = 2;
+  OperandInfo vsib{};
+  x86dec::VectorRmDecoders[1][4](&vsib, &r, x86dec::RegClass::kGeneral);
+  EXPECT_STREQ(vsib.Text, "rax+zmm22*8-04h");
+  EXPECT_EQ(vsib.Memory.Index, REGCLASS_SSE + REG_HIGH16 + REG_BIT6);
+  EXPECT_EQ(vsib.Memory.Displacement, -4);
+}
+
+}  // namespace evex_groundwork
