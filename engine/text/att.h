@@ -20,10 +20,14 @@ constexpr auto kSuffixes = text::SizeColumn(&MemSizeRow::att);
 template <bool Vector>
 const text::Piece& SizeSuffix(const DecodeRecord* r) {
   const int32_t code = r->State.MemSizeCode;
+  // A broadcast ({1to16}) says the element size itself.
+  if (Vector && VECTOR_BROADCAST(r->Prefixes.Reserved)) return kSuffixes[kNoMemSize];
   if (code != 0) {
     return kSuffixes[MemSizeIndex((Vector ? SplitVectorMemSizeCode(code) : SplitMemSizeCode(code)).size)];
   }
   if (r->Operand1.Kind == ARG_NONE) return kSuffixes[kNoMemSize];
+  // A vector form takes no suffix from an opmask register.
+  if (Vector && !(r->Operand1.Kind & REGCLASS_GENERAL)) return kSuffixes[kNoMemSize];
   switch (r->Operand1.Size) {
     case 8:
       return kSuffixes[kByte];
@@ -57,18 +61,24 @@ void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, uin
   if (Vector && VECTOR_BROADCAST(vector) && (op.Kind & ARG_MEMORY)) text::AddBroadcast(t, r);
 }
 
-// The operands of a vector form before the second: an EVEX rounding, the fourth operand, the third
-// (memory there too), the is4 register after a third memory operand (FMA4), and the separator.
+// The operands of a vector form before the second: the fourth operand, the third (memory there too), the
+// is4 register after a third memory operand (FMA4), and the separator; an EVEX rounding or {sae} before the
+// last register operand (after an immediate), the reverse of its Intel place.
 inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vector) {
   const OperandInfo& op3 = r->Operand3;
-  if (VECTOR_ROUNDING(vector) != ROUNDING_NONE) {
+  const int fourth = r->State.FourthOperand;
+  const bool thirdImmediate = r->State.ThirdOperand && (op3.Kind & ARG_CONSTANT);
+  bool rounding = VECTOR_ROUNDING(vector) != ROUNDING_NONE;
+  auto addRounding = [&] {
     text::AddRounding(t, vector);
     t.Add(", ");
-  }
-  const int fourth = r->State.FourthOperand;
+    rounding = false;
+  };
+  if (rounding && !thirdImmediate && fourth != 1) addRounding();
   if (fourth != 0 && fourth < 5) {
     text::AddFourthOperand(t, r, true);
     t.Add(", ");
+    if (rounding && !thirdImmediate) addRounding();
   }
   if (r->State.ThirdOperand) {
     if (op3.Kind & ARG_MEMORY) {
@@ -86,6 +96,7 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vec
       text::AddFourthOperand(t, r, true);
     }
     if (r->Operand2.Text[0]) t.Add(", ");
+    if (rounding) addRounding();
   }
 }
 

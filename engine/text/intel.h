@@ -40,10 +40,18 @@ void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& o
 }
 
 // The operands of a vector form from the third on: the is4 register before a memory operand in the third
-// place (FMA4), the third operand (memory there too), the fourth, and an EVEX rounding.
+// place (FMA4), the third operand (memory there too), the fourth, and an EVEX rounding or {sae}, which
+// follows the last register operand (before an immediate).
 inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, SizedOperand sized, uint32_t vector) {
   const int fourth = r->State.FourthOperand;
+  bool rounding = VECTOR_ROUNDING(vector) != ROUNDING_NONE;
+  auto addRounding = [&] {
+    t.Add(", ");
+    text::AddRounding(t, vector);
+    rounding = false;
+  };
   if (r->State.ThirdOperand) {
+    if (rounding && (r->Operand3.Kind & ARG_CONSTANT)) addRounding();
     t.Add(", ");
     if (fourth >= 5) {
       text::AddFourthOperand(t, r, false);
@@ -56,13 +64,11 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, SizedOperand
     }
   }
   if (fourth != 0 && fourth < 5) {
+    if (rounding && fourth == 1) addRounding();
     t.Add(", ");
     text::AddFourthOperand(t, r, false);
   }
-  if (VECTOR_ROUNDING(vector) != ROUNDING_NONE) {
-    t.Add(", ");
-    text::AddRounding(t, vector);
-  }
+  if (rounding) addRounding();
 }
 
 template <bool Vector>

@@ -126,8 +126,8 @@ constexpr int32_t MemoryCode(uint32_t bits, int slot) {
 
 void SetRegisterOperand(OperandInfo* op, Class cls, int number, uint32_t bits) {
   switch (cls) {
-    case Class::kVector:
-      SetVectorRegister(op, number, bits);
+    case Class::kVector:  // xmm at least (the half, quarter and eighth widths of short vectors)
+      SetVectorRegister(op, number, bits < 128 ? 128 : bits);
       break;
     case Class::kGeneral: {  // 32 or 64 bits
       const int n = number & 15;
@@ -171,7 +171,8 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
     }
   }
   if (f->rules & kDistinctRegs) {
-    // Gathers: destination, index and mask; tile products: the three tiles.
+    // Gathers: destination, index and a vvvv mask (VEX; EVEX gathers mask with a k register); tile products:
+    // the three tiles.
     int other = rm + v.b;
     if (f->ops[1].from == From::kVsib) {
       Immediate sib;
@@ -179,7 +180,15 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
       other = ((sib.value >> 3) & 7) + v.x;
     }
     const int reg = ((modrm >> 3) & 7) + v.r;
-    if (reg == other || reg == v.vvvv || other == v.vvvv) {
+    if (reg == other || (f->UsesVvvv() && (reg == v.vvvv || other == v.vvvv))) {
+      RejectOpcode(r);
+      return;
+    }
+  }
+  if (f->evex & kDistinctDest) {
+    // The destination differs from both sources (vvvv, and r/m when it names a register).
+    const int reg = ((modrm >> 3) & 7) + v.r;
+    if (reg == v.vvvv || (mod == 3 && reg == rm + v.b)) {
       RejectOpcode(r);
       return;
     }
@@ -217,7 +226,7 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
           SetRegisterOperand(op, o.cls, rm + v.b, bits);
           break;
         }
-        s.MemSizeCode = MemoryCode(Bits(o.mem, vl, wide), slot);
+        s.MemSizeCode = MemoryCode(v.broadcast != 0 ? v.broadcast : Bits(o.mem, vl, wide), slot);
         s.VsibIndex = o.from == From::kVsib ? VsibCode(bits) : 0;
         s.VsibIndex = static_cast<uint8_t>(s.VsibIndex | ((v.x & 16) && s.VsibIndex ? 4 : 0));
         s.Rex.X = (v.x & 8) ? 1 : 0;

@@ -18,6 +18,7 @@ struct PrefixFields {
   uint8_t x = 0;            // added to the SIB index: 8 for X; EVEX adds 16 (V') to a VSIB index
   uint8_t b = 0;            // added to ModRM.rm: 8 for B; EVEX adds 16 (X) to a vector register
   uint8_t prefixBytes = 0;  // bytes of the vector prefix itself (2 or 3 for VEX, 4 for EVEX)
+  uint8_t broadcast = 0;    // EVEX: bits of the one element a broadcast memory operand reads (0: none)
 };
 
 // The first row of the opcode in `slot` (map * 256 + opcode) that the fields match: pp, W (read as 0
@@ -46,9 +47,9 @@ const Form* MatchForm(const FormIndex<N>& index, int slot, const PrefixFields& v
 
 // Decodes the instruction of `form` (the Cursor on its opcode byte; `modrm` read when it has one): rejects
 // what the form forbids (64-bit code only, vvvv naming nothing but not 1111, a fixed ModRM byte, a SIB byte
-// required, registers that must differ), then writes the category, mnemonic, operands (a fourth in Text),
-// immediate, flags, implicit registers and the vector fields of PrefixInfo.Reserved, and moves the Cursor
-// past the instruction.
+// required, registers that must differ, and an EVEX destination that must differ from the sources), then
+// writes the category, mnemonic, operands (a fourth in Text), immediate, flags, implicit registers and the
+// vector fields of PrefixInfo.Reserved, and moves the Cursor past the instruction.
 void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool haveModRm, uint8_t modrm);
 
 }  // namespace x86dec::vec

@@ -21,8 +21,8 @@
 //   TR, TV, TU  tile register from ModRM.reg, vvvv, r/m (mod 3 only); MT memory that needs a SIB byte
 //   Ib an immediate byte
 // Width suffixes: x the vector length (xmm or ymm by VEX.L; zmm too by EVEX.L'L), dq 128 bits, qq 256 bits,
-// d/q/w/b a 32/64/16/8-bit memory operand with an xmm register form; x2, x4, x8 an xmm register form and a
-// memory operand of a half, a quarter or an eighth of the vector length; y a general register of 64 bits
+// d/q/w/b a 32/64/16/8-bit memory operand with an xmm register form; x2, x4, x8 a half, a quarter or an
+// eighth of the vector length (a register of that width, xmm at least); y a general register of 64 bits
 // when W is 1 in 64-bit code, else 32.
 #pragma once
 
@@ -107,9 +107,9 @@ inline constexpr Operand Wx = Op(From::kRm, Class::kVector, kVL, kVL),
                          Wd = Op(From::kRm, Class::kVector, k128, k32),
                          Ww = Op(From::kRm, Class::kVector, k128, k16),
                          Wb = Op(From::kRm, Class::kVector, k128, k8),
-                         Wx2 = Op(From::kRm, Class::kVector, k128, kVL2),
-                         Wx4 = Op(From::kRm, Class::kVector, k128, kVL4),
-                         Wx8 = Op(From::kRm, Class::kVector, k128, kVL8);
+                         Wx2 = Op(From::kRm, Class::kVector, kVL2, kVL2),
+                         Wx4 = Op(From::kRm, Class::kVector, kVL4, kVL4),
+                         Wx8 = Op(From::kRm, Class::kVector, kVL8, kVL8);
 inline constexpr Operand Ux = Op(From::kRmReg, Class::kVector, kVL),
                          Udq = Op(From::kRmReg, Class::kVector, k128),
                          Uqq = Op(From::kRmReg, Class::kVector, k256);
@@ -121,10 +121,11 @@ inline constexpr Operand Mx = Op(From::kRmMem, Class::kNone, kNoWidth, kVL),
                          Mb = Op(From::kRmMem, Class::kNone, kNoWidth, k8),
                          My = Op(From::kRmMem, Class::kNone, kNoWidth, kY),
                          M = Op(From::kRmMem, Class::kNone, kNoWidth, kNoWidth);
-// VSIB memory: elements of 32 or 64 bits, the index register as wide as the vector (or xmm: MVqx).
+// VSIB memory: elements of 32 or 64 bits, the index register as wide as the vector (or half as wide, xmm at
+// least: MVqx, 32-bit indices of 64-bit elements).
 inline constexpr Operand MVd = Op(From::kVsib, Class::kVector, kVL, k32),
                          MVq = Op(From::kVsib, Class::kVector, kVL, k64),
-                         MVqx = Op(From::kVsib, Class::kVector, k128, k64);
+                         MVqx = Op(From::kVsib, Class::kVector, kVL2, k64);
 // General registers.
 inline constexpr Operand Gy = Op(From::kReg, Class::kGeneral, kY), Gd = Op(From::kReg, Class::kGeneral, k32),
                          Gq = Op(From::kReg, Class::kGeneral, k64);
@@ -197,14 +198,17 @@ enum class Tuple : uint8_t {
   kQVM,
   kOVM,
   kM128,
-  kDUP
+  kDUP,
+  kQV,  // quarter vector with a broadcast (16-bit elements)
 };
 enum EvexAllows : uint8_t {
-  kMask = 1,       // {k1}
-  kZeroing = 2,    // {z}
-  kBroadcast = 4,  // {1toN} with a memory operand, N = vector length / element size
-  kRounding = 8,   // {rn-sae}.. with register operands
-  kSae = 16,       // {sae} with register operands
+  kMask = 1,           // {k1}
+  kZeroing = 2,        // {z}
+  kBroadcast = 4,      // {1toN} with a memory operand, N = its width / the element size
+  kRounding = 8,       // {rn-sae}.. with register operands
+  kSae = 16,           // {sae} with register operands
+  kMaskRequired = 32,  // the mask must not be k0 (gathers, scatters)
+  kDistinctDest = 64,  // the destination must differ from the source registers (complex FP16 products)
 };
 
 struct Form {
