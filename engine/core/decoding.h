@@ -28,6 +28,8 @@ void RejectOpcode(DecodeRecord* r);
 
 // A VEX-encoded instruction (DECODE_MODERN), the Cursor on its C4 or C5 byte: defined by the vex family.
 void DecodeVex(DecodeRecord* r);
+// An EVEX-encoded instruction (DECODE_MODERN), the Cursor on its 62 byte: defined by the evex family.
+void DecodeEvex(DecodeRecord* r);
 
 // One slot of a map: families publish constexpr arrays of these, and each map is built from them. A slot
 // left empty in an oversized array holds RejectOpcode, never a null handler.

@@ -135,6 +135,19 @@ void ArplOrMovsxd(DecodeRecord* r) {
 }
 
 void Bound(DecodeRecord* r) {
+  if (r->FormatOptions & DECODE_MODERN) {
+    // 62 is the EVEX prefix in 64-bit code, and elsewhere when the next byte's top two bits are 11, which
+    // as a ModRM byte would name a register, which bound does not take.
+    if (r->State.ArchMode == 64) {
+      DecodeEvex(r);
+      return;
+    }
+    if (!WithinBuffer(2, r)) return;
+    if ((ReadModRm(r) >> 6) == 3) {
+      DecodeEvex(r);
+      return;
+    }
+  }
   if (r->State.ArchMode == 64) {
     RejectOpcode(r);
     return;

@@ -9,6 +9,13 @@
   oracle.py forms IN.tsv                the defined forms of a vex-space file, one line per
                                         (mode, map, pp, L, W, opcode, reg, r/m kind, vvvv), and where the
                                         oracles disagree
+  oracle.py evex-space OUT.tsv [--modes 64,32]
+                                        every EVEX context (maps 0F, 0F 38, 0F 3A, 5, 6; pp; W; L'L; all 256
+                                        opcodes; every reg field with a register, a memory r/m with an 8-bit
+                                        displacement of 1, so that the text shows N of disp8*N, and a SIB form;
+                                        vvvv naming register 5 and vvvv = 1111); then, where any oracle
+                                        decodes, the same with EVEX.b (broadcast, rounding, SAE; every L'L),
+                                        and with the mask k1 with merging and with zeroing
 
 The candidate bytes always name the same registers so that an operand's letter can be read off its text:
 ModRM.reg = 2 (xmm2/edx), vvvv = 5 (xmm5/ebp), ModRM.rm = 1 (xmm1/ecx, memory [rcx]), a SIB byte with index 6
@@ -146,6 +153,66 @@ def cmd_forms(path):
                                                              "%d %s" % (ll, row["llvm"])]))
 
 
+def evex_bytes(mp, pp, LL, W, b, aaa, z, opcode, reg, rm, vvvv):
+    """62 P0 P1 P2 opcode ModRM [SIB] [disp8 = 1] imm8 = 0x30; R, X, B, R' and V' name registers 0-15."""
+    p0 = 0xF0 | mp
+    p1 = W << 7 | (~vvvv & 15) << 3 | 4 | pp
+    p2 = z << 7 | LL << 5 | b << 4 | 8 | aaa
+    if rm == "reg":
+        tail = bytes([0xC0 | reg << 3 | 1, 0x30])
+    elif rm == "mem":
+        tail = bytes([0x40 | reg << 3 | 1, 0x01, 0x30])
+    else:
+        tail = bytes([0x44 | reg << 3, 0x31, 0x01, 0x30])
+    return bytes([0x62, p0, p1, p2, opcode]) + tail
+
+
+EVEX_KEY = ("mode", "map", "pp", "LL", "W", "b", "aaa", "z", "opcode", "reg", "rm", "vvvv")
+
+
+def evex_decode_all(mode, keys, out):
+    """Decodes the candidates of `keys` with the three oracles, writes their lines, and returns the keys any
+    oracle decodes."""
+    decoded = []
+    for start in range(0, len(keys), 50000):
+        batch = keys[start:start + 50000]
+        cands = [evex_bytes(*k[1:]) for k in batch]
+        objd = objdump_batch(mode, cands)
+        peers = peers_batch(mode, cands)
+        for key, b, (ol, ot), (zl, zt, ll, lt) in zip(batch, cands, objd, peers):
+            out.write("\t".join(str(k) for k in key) + "\t%s\t%d\t%s\t%d\t%s\t%d\t%s\n" %
+                      (b.hex(), ol, ot, zl, zt, ll, lt))
+            if (ol and "(bad)" not in ot and "{bad}" not in ot) or zl or ll:
+                decoded.append(key)
+    return decoded
+
+
+def cmd_evex_space(out_path, modes):
+    global SLOT
+    SLOT = 16
+    with open(out_path, "w") as out:
+        out.write("\t".join(EVEX_KEY) + "\tbytes\tobjdump_len\tobjdump\tzydis_len\tzydis\tllvm_len\tllvm\n")
+        for mode in modes:
+            keys = []
+            for mp in (1, 2, 3, 5, 6):
+                for pp in range(4):
+                    for W in (0, 1):
+                        for LL in (0, 1, 2):
+                            for opcode in range(256):
+                                for reg in range(8):
+                                    for rm in ("reg", "mem", "sib") if mp == 2 else ("reg", "mem"):
+                                        for vvvv in (5, 0):
+                                            keys.append((mode, mp, pp, LL, W, 0, 0, 0, opcode, reg, rm, vvvv))
+            plain = evex_decode_all(mode, keys, out)
+            # EVEX.b: broadcast with memory, rounding (L'L the rounding mode) or SAE with registers.
+            contexts = sorted({k[1:3] + k[4:5] + k[8:] for k in plain})
+            keys = [(mode,) + c[:2] + (LL, c[2], 1, 0, 0) + c[3:] for c in contexts for LL in range(4)]
+            withb = evex_decode_all(mode, keys, out)
+            # The mask k1, merging and zeroing.
+            keys = [k[:6] + (1, z) + k[8:] for k in plain + withb for z in (0, 1)]
+            evex_decode_all(mode, keys, out)
+
+
 if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "decode":
         cmd_decode(int(sys.argv[2]), sys.argv[3:])
@@ -154,6 +221,11 @@ if __name__ == "__main__":
         if len(sys.argv) > 4 and sys.argv[3] == "--modes":
             modes = [int(m) for m in sys.argv[4].split(",")]
         cmd_vex_space(sys.argv[2], modes)
+    elif len(sys.argv) >= 3 and sys.argv[1] == "evex-space":
+        modes = [64]
+        if len(sys.argv) > 4 and sys.argv[3] == "--modes":
+            modes = [int(m) for m in sys.argv[4].split(",")]
+        cmd_evex_space(sys.argv[2], modes)
     elif len(sys.argv) == 3 and sys.argv[1] == "forms":
         cmd_forms(sys.argv[2])
     else:
