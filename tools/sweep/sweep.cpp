@@ -4,7 +4,7 @@
 //
 // Both decode each executable section linearly from its start (an undefined byte moves one byte on, as
 // objdump does). For every instruction objdump lists, the sweep checks that the decoder starts an
-// instruction at the same address with the same length and, for VEX-encoded instructions, the same
+// instruction at the same address with the same length and, for VEX- and EVEX-encoded instructions, the same
 // mnemonic (after the spelling differences listed in kAliases). Differences of a kind listed in
 // kExplained are counted apart: they are understood (instructions another part of the work decodes, or
 // where objdump departs from the processor). Exit status: 0, or 1 with --strict when a difference is not
@@ -29,7 +29,7 @@ struct Listed {
   uint32_t length = 0;
   std::string mnemonic;  // objdump's, normalised
   std::string text;      // objdump's whole line, for reports
-  bool vex = false;      // the instruction starts (after legacy prefixes) with C4 or C5
+  bool vector = false;   // VEX or EVEX: the instruction starts (after legacy prefixes) with C4, C5 or 62
 };
 
 // Spelling differences between objdump and the decoder, for the same instruction.
@@ -38,6 +38,16 @@ bool Alias(std::string_view objdump, std::string_view ours) {
   if (objdump.substr(0, 4) == "vcmp" && ours.substr(0, 4) == "vcmp" && objdump.size() > 6 &&
       objdump.substr(objdump.size() - 2) == ours.substr(ours.size() - 2))
     return true;
+  // vpcmp[u]b/w/d/q with a predicate immediate 0-7: objdump names the predicate (vpcmpnltub), the decoder
+  // prints the immediate (vpcmpub).
+  static constexpr const char* kPredicates[] = {"eq", "lt", "le", "false", "neq", "nlt", "nle", "true"};
+  if (objdump.substr(0, 5) == "vpcmp" && ours.substr(0, 5) == "vpcmp") {
+    for (const char* p : kPredicates) {
+      const std::string_view pred(p);
+      if (objdump.substr(5, pred.size()) == pred && objdump.substr(5 + pred.size()) == ours.substr(5))
+        return true;
+    }
+  }
   // The 64-bit forms of the string compares: objdump adds "q".
   if ((objdump == "vpcmpestriq" && ours == "vpcmpestri") ||
       (objdump == "vpcmpestrmq" && ours == "vpcmpestrm"))
@@ -124,15 +134,14 @@ constexpr Explained kExplained[] = {
     {"testui", "legacy-encoded"},
     {"hreset", "legacy-encoded"},
     {"pause", "legacy-encoded"},
-    // EVEX (62): decoded by the EVEX part of the modern mode.
-    {"(evex)", "EVEX-encoded"},
+    // AMD's XOP (8F with a map of 8 or more): no Intel processor runs it, and the modern mode leaves it out.
+    {"(xop)", "XOP-encoded (AMD)"},
 };
 
 // objdump writes wait and the x87 control instruction after it as one instruction.
 constexpr const char* kWaitForms[] = {"fstcw", "fstsw", "fstenv", "fsave", "fclex", "finit"};
 
-const char* ExplainedWhy(const std::string& mnemonic, bool evex) {
-  if (evex) return "EVEX-encoded";
+const char* ExplainedWhy(const std::string& mnemonic) {
   for (const char* w : kWaitForms)
     if (mnemonic == w) return "wait joined to the next instruction by objdump";
   for (const Explained& e : kExplained)
@@ -143,9 +152,9 @@ const char* ExplainedWhy(const std::string& mnemonic, bool evex) {
 // The first word of an objdump instruction text, past prefixes that objdump writes as words.
 std::string Mnemonic(const std::string& text) {
   static constexpr const char* kPrefixWords[] = {
-      "{vex}", "bnd",    "notrack", "lock",  "rep",   "repz",  "repnz",    "repe",
-      "repne", "data16", "addr32",  "cs",    "ds",    "ss",    "es",       "fs",
-      "gs",    "rex",    "rex.W",   "rex.B", "rex.X", "rex.R", "xacquire", "xrelease"};
+      "{vex}", "{evex}", "bnd",    "notrack", "lock",  "rep",      "repz",    "repnz", "repe",
+      "repne", "data16", "addr32", "cs",      "ds",    "ss",       "es",      "fs",    "gs",
+      "rex",   "rex.W",  "rex.B",  "rex.X",   "rex.R", "xacquire", "xrelease"};
   size_t at = 0;
   for (;;) {
     while (at < text.size() && text[at] == ' ') ++at;
@@ -190,8 +199,8 @@ bool RunObjdump(const std::string& file, const std::string& section, std::map<ui
             values[p] == 0xF0 || values[p] == 0x2E || values[p] == 0x3E || values[p] == 0x26 ||
             values[p] == 0x36 || values[p] == 0x64 || values[p] == 0x65 || (values[p] & 0xF0) == 0x40))
       ++p;
-    l.vex = p < values.size() && (values[p] == 0xC4 || values[p] == 0xC5);
-    if (p < values.size() && values[p] == 0x62) l.mnemonic = "(evex)";
+    l.vector = p < values.size() && (values[p] == 0xC4 || values[p] == 0xC5 || values[p] == 0x62);
+    if (p + 1 < values.size() && values[p] == 0x8F && (values[p + 1] & 0x1F) >= 8) l.mnemonic = "(xop)";
     l.text = text;
     if (l.mnemonic.empty()) l.mnemonic = text.rfind("(bad)", 0) == 0 ? "(bad)" : Mnemonic(text);
     (*out)[address] = l;
@@ -200,7 +209,7 @@ bool RunObjdump(const std::string& file, const std::string& section, std::map<ui
 }
 
 struct Tally {
-  uint64_t listed = 0, matched = 0, explained = 0, vex = 0, vexMatched = 0;
+  uint64_t listed = 0, matched = 0, explained = 0, vector = 0, vectorMatched = 0;
   std::map<std::string, std::pair<uint64_t, std::string>> unexplained;  // mnemonic -> count, example
   std::map<std::string, uint64_t> explainedBy;
 };
@@ -220,7 +229,7 @@ void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& ran
     // Where objdump lists an instruction of an explained kind, the sweep takes objdump's length, so that
     // the comparison stays in step after it.
     auto l = listed.find(range.address + at);
-    if (l != listed.end() && ExplainedWhy(l->second.mnemonic, l->second.mnemonic == "(evex)")) {
+    if (l != listed.end() && ExplainedWhy(l->second.mnemonic)) {
       at += l->second.length;
       continue;
     }
@@ -240,16 +249,16 @@ void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& ran
   for (const auto& [address, l] : listed) {
     if (l.mnemonic == "(bad)") continue;
     ++t->listed;
-    if (l.vex) ++t->vex;
+    if (l.vector) ++t->vector;
     auto it = ours.find(address);
     bool same = it != ours.end() && it->second.first == l.length;
-    if (same && l.vex) same = it->second.second == l.mnemonic || Alias(l.mnemonic, it->second.second);
+    if (same && l.vector) same = it->second.second == l.mnemonic || Alias(l.mnemonic, it->second.second);
     if (same) {
       ++t->matched;
-      if (l.vex) ++t->vexMatched;
+      if (l.vector) ++t->vectorMatched;
       continue;
     }
-    if (const char* why = ExplainedWhy(l.mnemonic, l.mnemonic == "(evex)")) {
+    if (const char* why = ExplainedWhy(l.mnemonic)) {
       ++t->explained;
       ++t->explainedBy[why];
       continue;
@@ -322,11 +331,12 @@ int main(int argc, char** argv) {
     uint64_t unexplained = 0;
     for (const auto& [m, u] : t.unexplained) unexplained += u.first;
     std::printf(
-        "%s: %llu instructions, %llu (%.2f%%) start where objdump's do with its length; VEX %llu of %llu "
+        "%s: %llu instructions, %llu (%.2f%%) start where objdump's do with its length; VEX and EVEX %llu of "
+        "%llu "
         "with its mnemonic; explained %llu, unexplained %llu\n",
         path.c_str(), static_cast<unsigned long long>(t.listed), static_cast<unsigned long long>(t.matched),
         t.listed ? 100.0 * static_cast<double>(t.matched) / static_cast<double>(t.listed) : 100.0,
-        static_cast<unsigned long long>(t.vexMatched), static_cast<unsigned long long>(t.vex),
+        static_cast<unsigned long long>(t.vectorMatched), static_cast<unsigned long long>(t.vector),
         static_cast<unsigned long long>(t.explained), static_cast<unsigned long long>(unexplained));
     for (const auto& [why, n] : t.explainedBy)
       std::printf("  explained: %-28s %llu\n", why.c_str(), static_cast<unsigned long long>(n));
