@@ -4,7 +4,8 @@
 Each seed is the target's 19-byte header (mode, FormatOptions, RuntimeAddress, BufferLimit; see
 decode_fuzz.cpp) followed by one short encoding. The encodings cover every slot of the one-byte and 0F
 maps, the defined slots of 0F 38 and 0F 3A, the SIMD opcodes with their 66/F2/F3 prefixes, REX forms
-and mixed prefix chains, and (with DECODE_MODERN) one VEX form per map, pp and opcode. Modes, options, runtime addresses and limits rotate over the seeds.
+and mixed prefix chains, and (with DECODE_MODERN) one VEX and one EVEX form per map, pp and opcode.
+Modes, options, runtime addresses and limits rotate over the seeds.
 
     python3 fuzz/make_corpus.py      # rewrites fuzz/corpus/
 """
@@ -86,11 +87,20 @@ def plain_encodings():
 DECODE_MODERN = 1 << 32
 
 
+def vector_key(code):
+    """(map, pp, opcode) of a VEX or EVEX encoding."""
+    if code[0] == 0x62:
+        return (0x62, code[1] & 7, code[2] & 3, code[4])
+    if code[0] == 0xC4:
+        return (code[1] & 31, code[2] & 3, code[3])
+    return (1, code[1] & 3, code[2])
+
+
 def vex_encodings():
-    """Yields (encoding, mode byte): one VEX form per map, pp and opcode from the test vectors, in 64-bit
-    and 32-bit code, with a segment or 67 prefix now and then."""
+    """Yields (encoding, mode byte): one VEX and one EVEX form per map, pp and opcode from the test vectors, in
+    64-bit and 32-bit code, with a segment or 67 prefix now and then."""
     vectors = os.path.join(HERE, "..", "tests", "vectors")
-    for name, mode in [("vex64.txt", 2), ("vex32.txt", 1)]:
+    for name, mode in [("vex64.txt", 2), ("vex32.txt", 1), ("evex64.txt", 2), ("evex32.txt", 1)]:
         seen = set()
         with open(os.path.join(vectors, name)) as f:
             for n, line in enumerate(f):
@@ -98,7 +108,7 @@ def vex_encodings():
                 if line.startswith("#") or fields[2] == "-1":
                     continue
                 code = bytes.fromhex(fields[1])
-                key = (code[1] & 31, code[2] & 3, code[3]) if code[0] == 0xC4 else (1, code[1] & 3, code[2])
+                key = vector_key(code)
                 if key in seen:
                     continue
                 seen.add(key)

@@ -218,6 +218,14 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     if (!(in.options & DECODE_MODERN)) return "Prefixes.Reserved is not 0";
     const uint32_t encoding = VECTOR_ENCODING(p.Reserved);
     if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX) return "Prefixes.Reserved names no encoding";
+    // EVEX decorations: zeroing goes with a mask, a broadcast with a memory operand, rounding with none.
+    bool memory = false;
+    for (const OperandInfo* op : {&r.Operand1, &r.Operand2, &r.Operand3})
+      memory = memory || (op->Kind & ARG_MEMORY);
+    if (VECTOR_ZEROING(p.Reserved) && VECTOR_MASK(p.Reserved) == 0) return "zeroing without a mask";
+    if (VECTOR_BROADCAST(p.Reserved) && !memory) return "a broadcast without a memory operand";
+    if (VECTOR_ROUNDING(p.Reserved) != ROUNDING_NONE && memory) return "rounding with a memory operand";
+    if (encoding == ENCODING_VEX && (p.Reserved & 0x3FF800u)) return "EVEX fields in a VEX instruction";
   }
   if (r.Instruction.Flags.Reserved != 0) return "the reserved byte of Flags is not 0";
   for (uint8_t v : {p.Lock, p.OperandSizePrefix, p.AddressSizePrefix, p.Repne, p.Rep, p.FS, p.SS, p.GS, p.ES,

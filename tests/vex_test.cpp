@@ -1,9 +1,6 @@
 // VEX under DECODE_MODERN: the generated vectors of the whole VEX space (tests/vectors), the record of one
 // form per family, the texts of the four syntaxes, the prefix rules, limits, and the default decoder
 // left as it was.
-#include <fstream>
-#include <sstream>
-
 #include "core/decoding.h"
 #include "harness.h"
 
@@ -13,42 +10,8 @@ namespace {
 
 constexpr uint64_t M = DECODE_MODERN;
 
-// ---- The generated vectors ------------------------------------------------------------------------------
-// Every line "MODE HEX RESULT TEXT" decodes to RESULT and TEXT; a decoded one is out of block with one byte
-// less, and the same with its exact length as the limit.
-void CheckVectorFile(const char* name) {
-  std::ifstream in(std::string(X86DEC_VECTORS_DIR) + "/" + name);
-  ASSERT_TRUE(in) << name;
-  std::string line;
-  int cases = 0, failures = 0;
-  while (std::getline(in, line) && failures < 20) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    uint32_t mode = 0;
-    std::string hex, text;
-    int32_t result = 0;
-    fields >> mode >> hex >> result;
-    std::getline(fields, text);
-    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-    ++cases;
-    const Decoded d = Decode(mode, hex.c_str(), M);
-    std::string got = d->Text;
-    while (!got.empty() && got.back() == ' ') got.pop_back();
-    if (d.result != result || (result > 0 && got != text)) {
-      ++failures;
-      ADD_FAILURE() << name << ": " << line << "\n  got " << d.result << " \"" << d->Text << "\"";
-      continue;
-    }
-    if (result > 0) {
-      EXPECT_EQ(Decode(mode, hex.c_str(), M, 0, static_cast<uint32_t>(result)).result, result) << line;
-      EXPECT_EQ(Decode(mode, hex.c_str(), M, 0, static_cast<uint32_t>(result - 1)).result,
-                DECODE_OUT_OF_BLOCK)
-          << line;
-    }
-  }
-  EXPECT_GT(cases, 1000) << name;
-}
-
+// ---- The generated vectors (tests/vectors)
+// ------------------------------------------------------------------
 TEST(Vex, VectorsOf64BitCode) { CheckVectorFile("vex64.txt"); }
 TEST(Vex, VectorsOf32BitCode) { CheckVectorFile("vex32.txt"); }
 

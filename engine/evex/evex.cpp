@@ -154,7 +154,7 @@ void DecodeEvex(DecodeRecord* r) {
   s.Disp8Shift = Disp8Shift({f->tuple, f->element}, vl, broadcast);
   DecodeForm(r, *f, v, true, modrm);
   s.Disp8Shift = 0;
-  if (s.OpcodeError) return;
+  if (s.OpcodeError || s.OutOfBlock) return;
 
   uint32_t evex = static_cast<uint32_t>(aaa) << 11 | static_cast<uint32_t>(zeroing) << 14 | rounding << 16;
   if (broadcast) {
