@@ -8,10 +8,10 @@ namespace x86dec::vec {
 
 // clang-format off
 inline constexpr auto kEvexFloatForms = std::to_array<Form>({
-    E(M0F, 0x2E, NP, W0, LIG, "vucomiss ", {Vdq, Wd}, KIND_COMPARE, T1S32, kSae),
-    E(M0F, 0x2E, P66, W1, LIG, "vucomisd ", {Vdq, Wq}, KIND_COMPARE, T1S64, kSae),
-    E(M0F, 0x2F, NP, W0, LIG, "vcomiss ", {Vdq, Wd}, KIND_COMPARE, T1S32, kSae),
-    E(M0F, 0x2F, P66, W1, LIG, "vcomisd ", {Vdq, Wq}, KIND_COMPARE, T1S64, kSae),
+    E(M0F, 0x2E, NP, W0, LIG, "vucomiss ", {Vdq, Wd}, KIND_COMPARE, T1S32, kSae, kAnyReg, kOp1Read, FlagRow::kComi),
+    E(M0F, 0x2E, P66, W1, LIG, "vucomisd ", {Vdq, Wq}, KIND_COMPARE, T1S64, kSae, kAnyReg, kOp1Read, FlagRow::kComi),
+    E(M0F, 0x2F, NP, W0, LIG, "vcomiss ", {Vdq, Wd}, KIND_COMPARE, T1S32, kSae, kAnyReg, kOp1Read, FlagRow::kComi),
+    E(M0F, 0x2F, P66, W1, LIG, "vcomisd ", {Vdq, Wq}, KIND_COMPARE, T1S64, kSae, kAnyReg, kOp1Read, FlagRow::kComi),
     E(M0F, 0x51, NP, W0, LxZ, "vsqrtps ", {Vx, Wx}, KIND_ARITH, FV32, kKz | kBroadcast | kRounding),
     E(M0F, 0x51, P66, W1, LxZ, "vsqrtpd ", {Vx, Wx}, KIND_ARITH, FV64, kKz | kBroadcast | kRounding),
     E(M0F, 0x51, PF3, W0, LIG, "vsqrtss ", {Vdq, Hdq, Wd}, KIND_ARITH, T1S32, kKz | kRounding),
@@ -78,7 +78,7 @@ inline constexpr auto kEvexFloatForms = std::to_array<Form>({
     E(M0F3A, 0x26, P66, W1, LxZ, "vgetmantpd ", {Vx, Wx, Ib}, KIND_ARITH, FV64, kKz | kBroadcast | kSae),
     E(M0F3A, 0x27, P66, W0, LIG, "vgetmantss ", {Vdq, Hdq, Wd, Ib}, KIND_ARITH, T1S32, kKz | kSae),
     E(M0F3A, 0x27, P66, W1, LIG, "vgetmantsd ", {Vdq, Hdq, Wq, Ib}, KIND_ARITH, T1S64, kKz | kSae),
-    E(M0F3A, 0x42, P66, W0, LxZ, "vdbpsadbw ", {Vx, Hx, Wx, Ib}, KIND_ARITH, FVM, kKz),
+    E(M0F3A, 0x42, P66, W0, LxZ, "vdbpsadbw ", {Vx, Hx, Wx, Ib}, KIND_SAD, FVM, kKz),
     E(M0F3A, 0x50, P66, W0, LxZ, "vrangeps ", {Vx, Hx, Wx, Ib}, KIND_ARITH, FV32, kKz | kBroadcast | kSae),
     E(M0F3A, 0x50, P66, W1, LxZ, "vrangepd ", {Vx, Hx, Wx, Ib}, KIND_ARITH, FV64, kKz | kBroadcast | kSae),
     E(M0F3A, 0x51, P66, W0, LIG, "vrangess ", {Vdq, Hdq, Wd, Ib}, KIND_ARITH, T1S32, kKz | kSae),

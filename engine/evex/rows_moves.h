@@ -120,8 +120,6 @@ inline constexpr auto kEvexMoveForms = std::to_array<Form>({
     E(M0F38, 0x8A, P66, W1, LxZ, "vcompresspd ", {Wx, Vx}, KIND_TRANSFER, T1S64, kKz),
     E(M0F38, 0x8B, P66, W0, LxZ, "vpcompressd ", {Wx, Vx}, KIND_TRANSFER, T1S32, kKz),
     E(M0F38, 0x8B, P66, W1, LxZ, "vpcompressq ", {Wx, Vx}, KIND_TRANSFER, T1S64, kKz),
-    E(M0F3A, 0x03, P66, W0, LxZ, "valignd ", {Vx, Hx, Wx, Ib}, KIND_SHUFFLE, FV32, kKz | kBroadcast),
-    E(M0F3A, 0x03, P66, W1, LxZ, "valignq ", {Vx, Hx, Wx, Ib}, KIND_SHUFFLE, FV64, kKz | kBroadcast),
     E(M0F3A, 0x14, P66, WIG, L128, "vpextrb ", {Edb, Vdq, Ib}, KIND_INSERTEXTRACT, T1S8, 0),
     E(M0F3A, 0x15, P66, WIG, L128, "vpextrw ", {Edw, Vdq, Ib}, KIND_INSERTEXTRACT, T1S16, 0),
     E(M0F3A, 0x16, P66, W0, L128, "vpextrd ", {Ed, Vdq, Ib}, KIND_INSERTEXTRACT, T1S32, 0, kAnyReg, kWIs64),

@@ -1,4 +1,4 @@
-// Permutes, shuffles, unpacks and alignments.
+// Permutes, shuffles, unpacks and alignments (valign, vpalignr).
 #pragma once
 
 #include "evex/letters.h"
@@ -46,9 +46,11 @@ inline constexpr auto kEvexShuffleForms = std::to_array<Form>({
     E(M0F38, 0x83, P66, W1, LxZ, "vpmultishiftqb ", {Vx, Hx, Wx}, KIND_ARITH, FV64, kKz | kBroadcast),
     E(M0F38, 0x8D, P66, W0, LxZ, "vpermb ", {Vx, Hx, Wx}, KIND_SHUFFLE, FVM, kKz),
     E(M0F38, 0x8D, P66, W1, LxZ, "vpermw ", {Vx, Hx, Wx}, KIND_SHUFFLE, FVM, kKz),
-    E(M0F38, 0x8F, P66, W0, LxZ, "vpshufbitqmb ", {KR, Hx, Wx}, KIND_SHUFFLE, FVM, kMask),
+    E(M0F38, 0x8F, P66, W0, LxZ, "vpshufbitqmb ", {KR, Hx, Wx}, KIND_BITBYTE, FVM, kMask),
     E(M0F3A, 0x00, P66, W1, L256Z, "vpermq ", {Vx, Wx, Ib}, KIND_SHUFFLE, FV64, kKz | kBroadcast),
     E(M0F3A, 0x01, P66, W1, L256Z, "vpermpd ", {Vx, Wx, Ib}, KIND_SHUFFLE, FV64, kKz | kBroadcast),
+    E(M0F3A, 0x03, P66, W0, LxZ, "valignd ", {Vx, Hx, Wx, Ib}, KIND_SHUFFLE, FV32, kKz | kBroadcast),
+    E(M0F3A, 0x03, P66, W1, LxZ, "valignq ", {Vx, Hx, Wx, Ib}, KIND_SHUFFLE, FV64, kKz | kBroadcast),
     E(M0F3A, 0x04, P66, W0, LxZ, "vpermilps ", {Vx, Wx, Ib}, KIND_SHUFFLE, FV32, kKz | kBroadcast),
     E(M0F3A, 0x05, P66, W1, LxZ, "vpermilpd ", {Vx, Wx, Ib}, KIND_SHUFFLE, FV64, kKz | kBroadcast),
     E(M0F3A, 0x0F, P66, WIG, LxZ, "vpalignr ", {Vx, Hx, Wx, Ib}, KIND_SHUFFLE, FVM, kKz),
