@@ -6,6 +6,7 @@
 //   libc64  the 64-bit C library, when present
 //   libc32  the 32-bit C library (Debian's libc6-i386), when present
 //   dav1d   libdav1d (AV1 decoder, VEX-heavy), decoded by x86dec under DECODE_MODERN, when present
+//   x265    libx265 (HEVC encoder, EVEX-heavy), decoded by x86dec under DECODE_MODERN, when present
 //   extra   the file named by X86DEC_BENCH_ELF, when set
 // Each benchmark reports instructions per second (items_per_second) and bytes per second; at the end
 // the ratio of x86dec to each peer is printed per corpus.
@@ -288,9 +289,20 @@ int main(int argc, char** argv) {
     }
   }
   // A VEX-heavy corpus, decoded by x86dec under DECODE_MODERN (about a fifth of its instructions are VEX).
-  for (const char* path : {"/usr/lib/x86_64-linux-gnu/libdav1d.so.6", "/lib/x86_64-linux-gnu/libdav1d.so.6"}) {
+  for (const char* path :
+       {"/usr/lib/x86_64-linux-gnu/libdav1d.so.6", "/lib/x86_64-linux-gnu/libdav1d.so.6"}) {
     Corpus c;
     if (LoadCorpus("dav1d", path, &c)) {
+      c.options = DECODE_MODERN;
+      Corpora().push_back(std::move(c));
+      break;
+    }
+  }
+  // An EVEX-heavy corpus, under DECODE_MODERN as well.
+  for (const char* path :
+       {"/usr/lib/x86_64-linux-gnu/libx265.so.199", "/lib/x86_64-linux-gnu/libx265.so.199"}) {
+    Corpus c;
+    if (LoadCorpus("x265", path, &c)) {
       c.options = DECODE_MODERN;
       Corpora().push_back(std::move(c));
       break;

@@ -67,7 +67,7 @@ extern "C" {
 #define SET_VMX 0x4000000u
 #define SET_UNDOCUMENTED 0x8000000u
 #define SET_AMD 0x10000000u
-#define SET_AVX 0x20000000u /* VEX-encoded instructions (DECODE_MODERN), the BMI ones included */
+#define SET_AVX 0x20000000u /* VEX- and EVEX-encoded instructions (DECODE_MODERN), the BMI ones included */
 #define SET_AES 0x40000000u
 #define SET_CLMUL 0x80000000u
 
@@ -269,7 +269,8 @@ typedef struct X86DEC_PACKED FlagEffects {
 /* What the instruction is and does. Zero-filled at the start of every decode. */
 typedef struct X86DEC_PACKED InstructionInfo {
   uint32_t CategoryCode;   /* SET_* (high half) + KIND_* (low half) */
-  uint32_t OpcodeValue;    /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded) */
+  uint32_t OpcodeValue;    /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded); the
+                              EVEX maps 5 and 6: 0x0500+b, 0x0600+b */
   char MnemonicText[16];   /* lower-case mnemonic and one blank ("add "), "??? " when undefined */
   int32_t BranchKind;      /* BRANCH_* code, 0 when the instruction does not branch */
   FlagEffects Flags;       /* effect on each status flag */

@@ -18,6 +18,8 @@
 //     k register (r/m); then the checks of every vector form (vvvv or V' naming nothing but set, 64-bit code
 //     only, a SIB byte required, registers that must differ: a gather's SIB byte is read for that).
 //  6. The SIB, displacement and immediate bytes must lie within the limit.
+#include <bit>
+
 #include "evex/evex_forms.h"
 #include "vex/decode.h"
 
@@ -27,12 +29,34 @@ using namespace vec;
 
 namespace {
 
-// Whether an operand of the row is of the class and comes from the field.
-bool HasOperand(const Form& f, From from, Class cls) {
-  for (const Operand& o : f.ops)
-    if (o.from == from && o.cls == cls) return true;
-  return false;
+// What the EVEX checks need to know of a row beyond its fields, worked out for every row at compile time.
+enum RowFact : uint8_t {
+  kGeneralInReg = 1,  // ModRM.reg names a general register (EVEX.R' must be clear)
+  kMaskInReg = 2,     // ModRM.reg names an opmask register (EVEX.R and R' must be clear)
+  kMaskInRm = 4,      // ModRM.rm names an opmask register (EVEX.B must be clear)
+  kVsibMemory = 8,    // the memory operand has a vector index (V' extends it)
+  kRmFirst = 16,      // the r/m operand is the destination (no zeroing into memory)
+};
+
+constexpr uint8_t FactsOf(const Form& f) {
+  uint8_t facts = 0;
+  for (const Operand& o : f.ops) {
+    const bool rm = o.from == From::kRm || o.from == From::kRmReg;
+    if (o.from == From::kReg && o.cls == Class::kGeneral) facts |= kGeneralInReg;
+    if (o.from == From::kReg && o.cls == Class::kMask) facts |= kMaskInReg;
+    if (rm && o.cls == Class::kMask) facts |= kMaskInRm;
+    if (o.from == From::kVsib) facts |= kVsibMemory;
+  }
+  const From first = f.ops[0].from;
+  if (first == From::kRm || first == From::kRmMem || first == From::kVsib) facts |= kRmFirst;
+  return facts;
 }
+
+inline constexpr auto kRowFacts = [] {
+  std::array<uint8_t, kEvexForms.rows.size()> facts{};
+  for (size_t i = 0; i < facts.size(); ++i) facts[i] = FactsOf(kEvexForms.rows[i]);
+  return facts;
+}();
 
 // The bits of the row's memory operand at vector length `vl`: a broadcast repeats one element over them.
 uint32_t MemoryBits(const Form& f, uint32_t vl) {
@@ -52,12 +76,6 @@ uint32_t MemoryBits(const Form& f, uint32_t vl) {
     }
   }
   return vl;
-}
-
-bool HasVsib(const Form& f) {
-  for (const Operand& o : f.ops)
-    if (o.from == From::kVsib) return true;
-  return false;
 }
 
 }  // namespace
@@ -121,6 +139,7 @@ void DecodeEvex(DecodeRecord* r) {
   }
 
   const uint8_t allows = f->evex;
+  const uint8_t facts = kRowFacts[static_cast<size_t>(f - kEvexForms.rows.data())];
   uint32_t rounding = ROUNDING_NONE;
   if (rounds) {
     if (allows & kRounding) {
@@ -130,37 +149,32 @@ void DecodeEvex(DecodeRecord* r) {
     }
   }
   const bool broadcast = b && !registerForm;
-  const From first = f->ops[0].from;
-  const bool memoryDestination =
-      !registerForm && (first == From::kRm || first == From::kRmMem || first == From::kVsib);
+  const bool memoryDestination = !registerForm && (facts & kRmFirst);
   if ((rounds && rounding == ROUNDING_NONE) || (broadcast && !(allows & kBroadcast)) ||
       (aaa != 0 && !(allows & kMask)) || (aaa == 0 && (allows & kMaskRequired)) ||
       (zeroing && (!(allows & kZeroing) || memoryDestination)) ||
       // k registers and general registers are not extended to 16-31 (R', and R for a k register in
       // ModRM.reg; B for a k register in ModRM.rm).
-      ((v.r & 16) && HasOperand(*f, From::kReg, Class::kGeneral)) ||
-      (v.r && HasOperand(*f, From::kReg, Class::kMask)) ||
-      ((v.b & 8) && registerForm &&
-       (HasOperand(*f, From::kRm, Class::kMask) || HasOperand(*f, From::kRmReg, Class::kMask)))) {
+      ((v.r & 16) && (facts & kGeneralInReg)) || (v.r && (facts & kMaskInReg)) ||
+      ((v.b & 8) && registerForm && (facts & kMaskInRm))) {
     RejectOpcode(r);
     return;
   }
-  if (HasVsib(*f) && long64) {  // V' extends the vector index; vvvv must be 1111
+  if ((facts & kVsibMemory) && long64) {  // V' extends the vector index; vvvv must be 1111
     v.x = static_cast<uint8_t>(v.x + (v.vvvv & 16));
     v.vvvv &= 15;
   }
   const uint32_t vl = 128u << v.l;
   if (broadcast) v.broadcast = f->element;
-  s.Disp8Shift = Disp8Shift({f->tuple, f->element}, vl, broadcast);
+  // Only an 8-bit displacement (mod 1) is compressed.
+  if ((modrm >> 6) == 1) s.Disp8Shift = Disp8Shift({f->tuple, f->element}, vl, broadcast);
   DecodeForm(r, *f, v, true, modrm);
   s.Disp8Shift = 0;
   if (s.OpcodeError || s.OutOfBlock) return;
 
   uint32_t evex = static_cast<uint32_t>(aaa) << 11 | static_cast<uint32_t>(zeroing) << 14 | rounding << 16;
   if (broadcast) {
-    uint32_t log2 = 0;
-    const uint32_t bits = MemoryBits(*f, vl);
-    while ((static_cast<uint32_t>(f->element) << log2) < bits) ++log2;
+    const auto log2 = static_cast<uint32_t>(std::countr_zero(MemoryBits(*f, vl) / f->element));
     evex |= 1u << 15 | log2 << 19;
   }
   r->Prefixes.Reserved |= evex;

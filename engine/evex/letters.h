@@ -8,6 +8,8 @@
 // The letters and rules are those of the VEX rows (engine/vex/forms.h), with a few shapes only EVEX has.
 #pragma once
 
+#include <bit>
+
 #include "vex/forms.h"
 
 namespace x86dec::vec {
@@ -83,9 +85,7 @@ constexpr uint8_t Disp8Shift(TupleSize t, uint32_t vl, bool broadcast) {
     default:
       break;
   }
-  uint8_t shift = 0;
-  while ((1u << shift) < bytes) ++shift;
-  return shift;
+  return static_cast<uint8_t>(std::countr_zero(bytes));  // N is a power of two
 }
 
 // ---- What the instruction allows (EvexAllows), in the combinations the rows use ------------------------
