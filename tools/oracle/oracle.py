@@ -15,7 +15,8 @@
                                         displacement of 1, so that the text shows N of disp8*N, and a SIB form;
                                         vvvv naming register 5 and vvvv = 1111); then, where any oracle
                                         decodes, the same with EVEX.b (broadcast, rounding, SAE; every L'L),
-                                        and with the mask k1 with merging and with zeroing
+                                        and with the mask k1 with merging and with zeroing; the gathers and
+                                        scatters (which need a mask) with k1
 
 The candidate bytes always name the same registers so that an operand's letter can be read off its text:
 ModRM.reg = 2 (xmm2/edx), vvvv = 5 (xmm5/ebp), ModRM.rm = 1 (xmm1/ecx, memory [rcx]), a SIB byte with index 6
@@ -210,6 +211,13 @@ def cmd_evex_space(out_path, modes):
             withb = evex_decode_all(mode, keys, out)
             # The mask k1, merging and zeroing.
             keys = [k[:6] + (1, z) + k[8:] for k in plain + withb for z in (0, 1)]
+            evex_decode_all(mode, keys, out)
+            # Gathers, scatters and their prefetches need a mask: every form of their opcodes with k1.
+            keys = [(mode, 2, pp, LL, W, 0, 1, z, opcode, reg, rm, vvvv)
+                    for pp in range(4) for W in (0, 1) for LL in range(3)
+                    for opcode in (0x90, 0x91, 0x92, 0x93, 0xA0, 0xA1, 0xA2, 0xA3, 0xC6, 0xC7)
+                    for reg in (range(8) if opcode >= 0xC6 else [2]) for rm in ("reg", "mem", "sib")
+                    for z in (0, 1) for vvvv in (5, 0)]
             evex_decode_all(mode, keys, out)
 
 
