@@ -23,7 +23,7 @@ def hexnum(v):
 
 def normalise(text):
     """objdump's Intel text of an EVEX instruction in x86dec's spelling."""
-    text = text.replace("{evex} ", "")
+    text = re.sub(r" # .*$", "", text.replace("{evex} ", ""))
     if " " not in text:
         return text
     mnemonic, rest = text.split(" ", 1)
@@ -45,6 +45,32 @@ def normalise(text):
     return mnemonic + " " + ", ".join(ops)
 
 
+def comparable(text):
+    """A text without what the two spell differently: {1toN} (objdump does not write N), objdump's riz, and
+    the address of RIP-relative and base-less operands (objdump writes rip+disp and index first)."""
+    text = re.sub(r"\{1to\d+\}", "", text)
+    # objdump names the predicate of vcmpps and friends (vcmpngtsh); the decoder writes the immediate.
+    m = re.match(r"vcmp\w*?(ps|pd|ss|sd|ph|sh) (.*?)(, [0-9A-F]+h)?$", text)
+    if m:
+        text = "vcmp" + m.group(1) + " " + m.group(2)
+    text = re.sub(r"\+riz(\*\d)?|riz\*\d", "", text)
+    # x86dec writes a base-less SIB address displacement first, as an unsigned 32-bit number.
+    def index_first(m):
+        v = int(m.group(1), 16)
+        disp = ("+%02X" % v if v <= 0xFF else "+%08X" % v) if v < 0x80000000 else "-%08X" % (2**32 - v)
+        return "[%s%sh]" % (m.group(2), disp)
+    text = re.sub(r"\[([0-9A-F]+)h\+(\w+(?:\*\d)?)\]", index_first, text)
+    text = re.sub(r"\[[+-]", "[", text)
+    return re.sub(r"\[(rip[^\]]*|[0-9A-F]{16}h)\]", "[ADDRESS]", text)
+
+
+def same_text(theirs, ours):
+    """Whether the texts agree; a text cut at 63 characters agrees with the start of the other."""
+    if len(ours) < 63:
+        return comparable(theirs) == comparable(ours.rstrip())
+    return comparable(theirs).startswith(comparable(re.sub(r"\{[0-9a-z-]*$", "", ours)).rstrip())
+
+
 def main(build, path, show_all, only):
     rows = list(csv.DictReader(open(path), delimiter="\t", quoting=csv.QUOTE_NONE))
     inp = "".join("%s %s\n" % (r["mode"], r["bytes"]) for r in rows)
@@ -59,6 +85,7 @@ def main(build, path, show_all, only):
         theirs = r["objdump"]
         if "bad" in theirs:
             ol = 0
+        raw = ours
         ours = ours.rstrip()
         if only and only not in theirs and only not in ours:
             continue
@@ -74,8 +101,7 @@ def main(build, path, show_all, only):
             continue
         elif n != ol:
             kind = "length"
-        elif (re.sub(r"\{1to\d+\}", "", normalise(theirs)) != re.sub(r"\{1to\d+\}", "", ours) and
-              len(ours) < 63):  # Text holds 63 characters
+        elif not same_text(normalise(theirs), raw):
             kind = "text"
         elif broadcast and broadcast.group(0) not in r["zydis"]:
             kind = "broadcast"

@@ -6,6 +6,9 @@
                                         every VEX context (C4 form; maps 0F, 0F 38, 0F 3A; pp; L; W; all 256
                                         opcodes; every reg field with a register and a memory r/m; a SIB form
                                         for VSIB; vvvv naming xmm5 and vvvv = 1111), decoded by all three
+  oracle.py evex-random SPACE.tsv OUT.tsv COUNT
+                                        random variants of the defined encodings of an evex-space file
+                                        (register extensions, masks, ModRM.rm, SIB, displacements)
   oracle.py forms IN.tsv                the defined forms of a vex-space file, one line per
                                         (mode, map, pp, L, W, opcode, reg, r/m kind, vvvv), and where the
                                         oracles disagree
@@ -221,6 +224,46 @@ def cmd_evex_space(out_path, modes):
             evex_decode_all(mode, keys, out)
 
 
+def cmd_evex_random(space_path, out_path, count):
+    """Random variants of the encodings an evex-space file shows defined: every register extension (R, X, B,
+    R', V', vvvv), mask and zeroing, ModRM.rm, SIB and displacement drawn at random, for the registers and
+    addresses that evex-space keeps fixed."""
+    import csv
+    import random
+    global SLOT
+    SLOT = 24
+    rnd = random.Random(0xE7E7)
+    with open(space_path) as f:
+        defined = [r for r in csv.DictReader(f, delimiter="\t", quoting=csv.QUOTE_NONE)
+                   if int(r["zydis_len"]) > 0]
+    mode = int(defined[0]["mode"])
+    with open(out_path, "w") as out:
+        out.write("\t".join(EVEX_KEY) + "\tbytes\tobjdump_len\tobjdump\tzydis_len\tzydis\tllvm_len\tllvm\n")
+        cands, keys = [], []
+        while len(cands) < count:
+            r = rnd.choice(defined)
+            b = bytes.fromhex(r["bytes"])
+            p0 = (rnd.randrange(16) << 4 if mode == 64 else 0xC0 | rnd.randrange(4) << 4) | (b[1] & 15)
+            p1 = (b[2] & 0x87) | rnd.randrange(16) << 3
+            aaa = rnd.randrange(8) if b[3] & 7 else 0
+            z = b[3] & 0x80 if aaa else 0
+            p2 = z | (b[3] & 0x70) | aaa | (8 if mode != 64 or rnd.randrange(2) else 0)
+            modrm = b[5]
+            mod = 3 if modrm >= 0xC0 else rnd.randrange(3)
+            modrm = mod << 6 | (modrm & 0x38) | rnd.randrange(8)
+            tail = bytes([modrm] + [rnd.randrange(256) for _ in range(7)])
+            cands.append(bytes([0x62, p0, p1, p2, b[4]]) + tail)
+            keys.append((mode, b[1] & 7, p1 & 3, (p2 >> 5) & 3, p1 >> 7, (p2 >> 4) & 1, aaa, z >> 7, b[4],
+                         (modrm >> 3) & 7, "reg" if mod == 3 else "mem", ~(p1 >> 3) & 15))
+        for start in range(0, len(cands), 50000):
+            batch = cands[start:start + 50000]
+            for key, c, (ol, ot), (zl, zt, ll, lt) in zip(keys[start:], batch, objdump_batch(mode, batch),
+                                                          peers_batch(mode, batch)):
+                n = max(ol, zl, ll, 5)  # the instruction, without the rest of the random tail
+                out.write("\t".join(str(k) for k in key) + "\t%s\t%d\t%s\t%d\t%s\t%d\t%s\n" %
+                          (c[:n].hex(), ol, ot, zl, zt, ll, lt))
+
+
 if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "decode":
         cmd_decode(int(sys.argv[2]), sys.argv[3:])
@@ -234,6 +277,8 @@ if __name__ == "__main__":
         if len(sys.argv) > 4 and sys.argv[3] == "--modes":
             modes = [int(m) for m in sys.argv[4].split(",")]
         cmd_evex_space(sys.argv[2], modes)
+    elif len(sys.argv) == 5 and sys.argv[1] == "evex-random":
+        cmd_evex_random(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif len(sys.argv) == 3 and sys.argv[1] == "forms":
         cmd_forms(sys.argv[2])
     else:
