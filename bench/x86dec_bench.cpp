@@ -5,6 +5,8 @@
 //   self64  the decoder's own shared library (or, when it cannot be read, this executable)
 //   libc64  the 64-bit C library, when present
 //   libc32  the 32-bit C library (Debian's libc6-i386), when present
+//   dav1d   libdav1d (AV1 decoder, VEX-heavy), decoded by x86dec under DECODE_MODERN, when present
+//   x265    libx265 (HEVC encoder, EVEX-heavy), decoded by x86dec under DECODE_MODERN, when present
 //   extra   the file named by X86DEC_BENCH_ELF, when set
 // Each benchmark reports instructions per second (items_per_second) and bytes per second; at the end
 // the ratio of DecodeLength (length/..., the same sweep without text) to the full decode and the ratio
@@ -48,6 +50,7 @@ struct Corpus {
   std::string name;
   std::string path;
   uint32_t mode = 64;
+  uint64_t options = 0;  // x86dec's mode bits for this corpus (DECODE_MODERN for the vector-heavy one)
   std::vector<uint8_t> file;
   std::vector<Range> ranges;
   size_t bytes = 0;
@@ -90,7 +93,7 @@ size_t SweepX86dec(const Corpus& c) {
   DecodeRecord r;
   std::memset(&r, 0, sizeof r);
   r.Architecture = c.mode;
-  r.FormatOptions = SYNTAX_INTEL;
+  r.FormatOptions = SYNTAX_INTEL | c.options;
   size_t count = 0;
   for (const Range& range : c.ranges) {
     size_t pos = 0;
@@ -310,6 +313,26 @@ int main(int argc, char** argv) {
                            "/usr/lib/i386-linux-gnu/libc.so.6"}) {
     Corpus c;
     if (LoadCorpus("libc32", path, &c)) {
+      Corpora().push_back(std::move(c));
+      break;
+    }
+  }
+  // A VEX-heavy corpus, decoded by x86dec under DECODE_MODERN (about a fifth of its instructions are VEX).
+  for (const char* path :
+       {"/usr/lib/x86_64-linux-gnu/libdav1d.so.6", "/lib/x86_64-linux-gnu/libdav1d.so.6"}) {
+    Corpus c;
+    if (LoadCorpus("dav1d", path, &c)) {
+      c.options = DECODE_MODERN;
+      Corpora().push_back(std::move(c));
+      break;
+    }
+  }
+  // An EVEX-heavy corpus, under DECODE_MODERN as well.
+  for (const char* path :
+       {"/usr/lib/x86_64-linux-gnu/libx265.so.199", "/lib/x86_64-linux-gnu/libx265.so.199"}) {
+    Corpus c;
+    if (LoadCorpus("x265", path, &c)) {
+      c.options = DECODE_MODERN;
       Corpora().push_back(std::move(c));
       break;
     }

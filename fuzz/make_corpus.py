@@ -4,7 +4,8 @@
 Each seed is the target's 19-byte header (mode, FormatOptions, RuntimeAddress, BufferLimit; see
 decode_fuzz.cpp) followed by one short encoding. The encodings cover every slot of the one-byte and 0F
 maps, the defined slots of 0F 38 and 0F 3A, the SIMD opcodes with their 66/F2/F3 prefixes, REX forms
-and mixed prefix chains. Modes, options, runtime addresses and limits rotate over the seeds.
+and mixed prefix chains, and (with DECODE_MODERN) one VEX and one EVEX form per map, pp and opcode.
+Modes, options, runtime addresses and limits rotate over the seeds.
 
     python3 fuzz/make_corpus.py      # rewrites fuzz/corpus/
 """
@@ -83,9 +84,42 @@ def plain_encodings():
         yield h(chain)
 
 
-def header(i, code_size, only64):
-    mode = 2 if only64 else MODES[i % len(MODES)]
-    options = OPTIONS[(i // 3) % len(OPTIONS)]
+DECODE_MODERN = 1 << 32
+
+
+def vector_key(code):
+    """(map, pp, opcode) of a VEX or EVEX encoding."""
+    if code[0] == 0x62:
+        return (0x62, code[1] & 7, code[2] & 3, code[4])
+    if code[0] == 0xC4:
+        return (code[1] & 31, code[2] & 3, code[3])
+    return (1, code[1] & 3, code[2])
+
+
+def vex_encodings():
+    """Yields (encoding, mode byte): one VEX and one EVEX form per map, pp and opcode from the test vectors, in
+    64-bit and 32-bit code, with a segment or 67 prefix now and then."""
+    vectors = os.path.join(HERE, "..", "tests", "vectors")
+    for name, mode in [("vex64.txt", 2), ("vex32.txt", 1), ("evex64.txt", 2), ("evex32.txt", 1)]:
+        seen = set()
+        with open(os.path.join(vectors, name)) as f:
+            for n, line in enumerate(f):
+                fields = line.split()
+                if line.startswith("#") or fields[2] == "-1":
+                    continue
+                code = bytes.fromhex(fields[1])
+                key = vector_key(code)
+                if key in seen:
+                    continue
+                seen.add(key)
+                prefix = [b"", b"", b"\x64", b"\x67", b"\x66"][n % 5]
+                yield prefix + code + h(TAILS[n % len(TAILS)]), mode
+
+
+def header(i, code_size, only64, mode=None, extra_options=0):
+    if mode is None:
+        mode = 2 if only64 else MODES[i % len(MODES)]
+    options = OPTIONS[(i // 3) % len(OPTIONS)] | extra_options
     runtime = RUNTIMES[(i // 7) % len(RUNTIMES)]
     # Mostly the whole buffer; every fifth seed without a limit, every seventh cut short.
     limit = 0xFFFF
@@ -103,6 +137,12 @@ def main():
     count = 0
     for i, (code, only64) in enumerate(encodings()):
         data = header(i, len(code), only64) + code
+        name = hashlib.sha1(data).hexdigest()[:16]
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+        count += 1
+    for i, (code, mode) in enumerate(vex_encodings()):
+        data = header(i, len(code), False, mode, DECODE_MODERN) + code
         name = hashlib.sha1(data).hexdigest()[:16]
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,43 @@ inline void CheckVectors(const std::vector<Vector>& rows, uint64_t runtime = 0) 
     EXPECT_EQ(d.result, v.result) << "mode " << v.mode << " bytes " << v.hex << " text \"" << d->Text << "\"";
     EXPECT_STREQ(d->Text, v.text) << "mode " << v.mode << " bytes " << v.hex;
   }
+}
+
+// A generated vector file (tests/vectors): every line "MODE HEX RESULT TEXT" decodes under DECODE_MODERN to
+// RESULT and TEXT (trailing blanks aside); a decoded one is out of block with one byte less, and the same
+// with its exact length as the limit. Lines starting with '#' are comments.
+inline void CheckVectorFile(const char* name) {
+  std::ifstream in(std::string(X86DEC_VECTORS_DIR) + "/" + name);
+  ASSERT_TRUE(in) << name;
+  std::string line;
+  int cases = 0, failures = 0;
+  while (std::getline(in, line) && failures < 20) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    uint32_t mode = 0;
+    std::string hex, text;
+    int32_t result = 0;
+    fields >> mode >> hex >> result;
+    std::getline(fields, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    ++cases;
+    const Decoded d = Decode(mode, hex.c_str(), DECODE_MODERN);
+    std::string got = d->Text;
+    while (!got.empty() && got.back() == ' ') got.pop_back();
+    if (d.result != result || (result > 0 && got != text)) {
+      ++failures;
+      ADD_FAILURE() << name << ": " << line << "\n  got " << d.result << " \"" << d->Text << "\"";
+      continue;
+    }
+    if (result > 0) {
+      EXPECT_EQ(Decode(mode, hex.c_str(), DECODE_MODERN, 0, static_cast<uint32_t>(result)).result, result)
+          << line;
+      EXPECT_EQ(Decode(mode, hex.c_str(), DECODE_MODERN, 0, static_cast<uint32_t>(result - 1)).result,
+                DECODE_OUT_OF_BLOCK)
+          << line;
+    }
+  }
+  EXPECT_GT(cases, 1000) << name;
 }
 
 }  // namespace x86dec_test

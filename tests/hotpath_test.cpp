@@ -110,12 +110,15 @@ std::string SegmentPart(const DecodeRecord& r, const OperandInfo& op) {
 }
 
 std::string ReferenceIntel(const DecodeRecord& r) {
-  static const char* const kIntel[9] = {"",  "byte ptr ",  "word ptr ",  "dword ptr ", "qword ptr ",
-                                        " ", "tbyte ptr ", "fword ptr ", "dqword ptr "};
-  static const char* const kBare[9] = {"", "byte ", "word ", "dword ", "qword ", " ", "tword ", " ", " "};
-  static const char* const kShort[9] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " "};
+  // The sizes of memory_sizes.h; 9 to 11 are the vector forms' 256 and 512 bits and memory without a size.
+  static const char* const kIntel[12] = {
+      "",           "byte ptr ",  "word ptr ",   "dword ptr ",   "qword ptr ",   " ",
+      "tbyte ptr ", "fword ptr ", "dqword ptr ", "ymmword ptr ", "zmmword ptr ", ""};
+  static const char* const kBare[12] = {"",       "byte ", "word ", "dword ",   "qword ",   " ",
+                                        "tword ", " ",     " ",     "ymmword ", "zmmword ", ""};
+  static const char* const kShort[12] = {"", "b ", "w ", "d ", "q ", " ", "t ", " ", " ", "y ", "z ", ""};
   auto memory = [&](const OperandInfo& op, int code) {
-    const int i = code <= 8 ? code : 0;
+    const int i = code <= 11 ? code : 0;
     std::string m;
     if (r.State.SyntaxCode == static_cast<int>(SYNTAX_INTEL_BARE)) {
       m.append(kBare[i]).append("[").append(SegmentPart(r, op));
@@ -143,7 +146,7 @@ std::string ReferenceIntel(const DecodeRecord& r) {
 }
 
 std::string ReferenceAtt(const DecodeRecord& r) {
-  static const char* const kSuffixes[9] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " "};
+  static const char* const kSuffixes[12] = {" ", "b ", "w ", "l ", "q ", " ", "t ", " ", " ", " ", " ", " "};
   auto decorated = [&](const OperandInfo& op) {
     std::string d;
     if (op.Kind & ARG_CONSTANT) {
@@ -165,7 +168,7 @@ std::string ReferenceAtt(const DecodeRecord& r) {
     int code = r.State.MemSizeCode;
     if (code != 0) {
       if (code > 99) code -= 100;
-      s += kSuffixes[code >= 1 && code <= 8 ? code : 0];
+      s += kSuffixes[code >= 1 && code <= 11 ? code : 0];
     } else if (r.Operand1.Kind == ARG_NONE) {
       s += " ";
     } else {

@@ -213,7 +213,20 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
   std::string rip = CheckRipRelative(r, result, in);
   if (!rip.empty()) return rip;
   const PrefixInfo& p = r.Prefixes;
-  if (p.Reserved != 0) return "Prefixes.Reserved is not 0";
+  if (p.Reserved != 0) {
+    // The vector-prefix fields: only under DECODE_MODERN, and only with a known encoding.
+    if (!(in.options & DECODE_MODERN)) return "Prefixes.Reserved is not 0";
+    const uint32_t encoding = VECTOR_ENCODING(p.Reserved);
+    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX) return "Prefixes.Reserved names no encoding";
+    // EVEX decorations: zeroing goes with a mask, a broadcast with a memory operand, rounding with none.
+    bool memory = false;
+    for (const OperandInfo* op : {&r.Operand1, &r.Operand2, &r.Operand3})
+      memory = memory || (op->Kind & ARG_MEMORY);
+    if (VECTOR_ZEROING(p.Reserved) && VECTOR_MASK(p.Reserved) == 0) return "zeroing without a mask";
+    if (VECTOR_BROADCAST(p.Reserved) && !memory) return "a broadcast without a memory operand";
+    if (VECTOR_ROUNDING(p.Reserved) != ROUNDING_NONE && memory) return "rounding with a memory operand";
+    if (encoding == ENCODING_VEX && (p.Reserved & 0x3FF800u)) return "EVEX fields in a VEX instruction";
+  }
   if (r.Instruction.Flags.Reserved != 0) return "the reserved byte of Flags is not 0";
   for (uint8_t v : {p.Lock, p.OperandSizePrefix, p.AddressSizePrefix, p.Repne, p.Rep, p.FS, p.SS, p.GS, p.ES,
                     p.CS, p.DS}) {
@@ -383,7 +396,7 @@ inline std::string CheckLength(const Input& in, int32_t result, const DecodeReco
 // The whole check of one input:
 // - on a zero-filled and on a noise-filled record, every property of CheckRecord holds (a RIP-relative
 //   operand's target among them), and both give the same result and the same public fields;
-// - the result does not depend on FormatOptions or RuntimeAddress;
+// - the result does not depend on RuntimeAddress or on FormatOptions other than DECODE_MODERN;
 // - with a RuntimeAddress, the same bytes at another CodeAddress decode the same;
 // - a decoded instruction decodes the same with BufferLimit set to its length, and is out of block with
 //   one byte less;
@@ -406,7 +419,7 @@ inline std::string CheckDecode(const Input& in) {
   if (!e.empty()) return "a noise-filled record and a zero-filled one differ in " + e;
 
   Input plain = in;
-  plain.options = 0;
+  plain.options = in.options & DECODE_MODERN;  // the result depends on the mode, not on the text options
   plain.runtime = 0;
   const Call p = Run(plain, false);
   if (p.result != zero.result) {

@@ -1,5 +1,6 @@
 // Robustness: no read past BufferLimit (code bytes placed against an unreadable page), the properties
-// of invariants.h over structured random encodings of every opcode of the four maps, decoding from
+// of invariants.h over structured random encodings of every opcode of the four maps, the three VEX maps and
+// the five EVEX maps (with and without DECODE_MODERN), decoding from
 // several threads at once, and prefix chains of a million bytes.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -70,10 +71,14 @@ class EncodingGenerator {
 
   uint32_t Next(uint32_t bound) { return static_cast<uint32_t>(x86dec_check::NextRandom(state_) % bound); }
 
+  // Maps 0-3: one-byte, 0F, 0F 38, 0F 3A. Maps 4-6: the VEX maps 0F, 0F 38, 0F 3A (C4 or C5 prefix).
+  // Maps 7-11: the EVEX maps 0F, 0F 38, 0F 3A, 5, 6 (62 prefix).
   std::vector<uint8_t> Make(uint32_t mode, int map, uint8_t opcode) {
     static constexpr uint8_t kLegacy[] = {0xF0, 0xF2, 0xF3, 0x2E, 0x3E, 0x26, 0x36, 0x64, 0x65, 0x66, 0x67};
     static constexpr uint8_t kMandatory[] = {0x66, 0xF2, 0xF3};
     std::vector<uint8_t> e;
+    if (map >= 7) return MakeEvex(mode, kEvexMaps[map - 7], opcode);
+    if (map >= 4) return MakeVex(mode, map - 3, opcode);
     const uint32_t legacy = Next(4);
     for (uint32_t i = 0; i < legacy; ++i) e.push_back(kLegacy[Next(sizeof kLegacy)]);
     // The SIMD maps mostly select their instruction by 66, F2 or F3: give them one half of the time.
@@ -86,6 +91,55 @@ class EncodingGenerator {
     // ModRM with every mod equally likely, then SIB, displacement and immediate bytes.
     e.push_back(static_cast<uint8_t>(Next(256)));
     for (int i = 0; i < 13; ++i) e.push_back(static_cast<uint8_t>(Next(256)));
+    return e;
+  }
+
+  // The legacy prefixes before a vector prefix: mostly none, or a segment or 67 prefix, sometimes one that
+  // makes the instruction undefined.
+  std::vector<uint8_t> VectorPrefixes() {
+    static constexpr uint8_t kPrefixes[] = {0x2E, 0x3E, 0x26, 0x36, 0x64, 0x65, 0x67, 0x66, 0xF2, 0xF3, 0xF0};
+    std::vector<uint8_t> e;
+    if (Next(4) == 0) e.push_back(kPrefixes[Next(Next(4) == 0 ? sizeof kPrefixes : 7)]);
+    return e;
+  }
+
+  // A VEX encoding: mostly segment or 67 prefixes (sometimes one that makes it undefined), C5 for map 0F
+  // half of the time, random R/X/B, W, L and pp, vvvv 1111 half of the time, then ModRM and the rest.
+  std::vector<uint8_t> MakeVex(uint32_t mode, int vexMap, uint8_t opcode) {
+    std::vector<uint8_t> e = VectorPrefixes();
+    const uint8_t vvvv = Next(2) ? 0x78 : static_cast<uint8_t>(Next(16) << 3);
+    const uint8_t lpp = static_cast<uint8_t>(Next(8));
+    // Outside 64-bit code the processor takes C4/C5 for VEX only before R and X (or R and vvvv[3]) set.
+    const uint8_t rx =
+        mode == 64 ? static_cast<uint8_t>(Next(8) << 5) : static_cast<uint8_t>(0xC0 | Next(2) << 5);
+    if (vexMap == 1 && Next(2)) {
+      e.push_back(0xC5);
+      e.push_back(static_cast<uint8_t>((rx & 0x80) | (mode == 64 ? vvvv : (vvvv | 0x40)) | lpp));
+    } else {
+      e.push_back(0xC4);
+      e.push_back(static_cast<uint8_t>(rx | vexMap));
+      e.push_back(static_cast<uint8_t>(Next(2) << 7 | vvvv | lpp));
+    }
+    e.push_back(opcode);
+    for (int i = 0; i < 12; ++i) e.push_back(static_cast<uint8_t>(Next(256)));
+    return e;
+  }
+
+  // An EVEX encoding: prefixes as for VEX, then P0 with random R X B R' (R and X set outside 64-bit code, or
+  // 62 is bound) and now and then the reserved bit 3 set, P1 with random W, vvvv (1111 half of the time) and
+  // pp and the fixed bit 2 now and then clear, P2 random (z, L'L, b, V', aaa), then ModRM and the rest.
+  static constexpr uint8_t kEvexMaps[] = {1, 2, 3, 5, 6};
+  std::vector<uint8_t> MakeEvex(uint32_t mode, uint8_t evexMap, uint8_t opcode) {
+    std::vector<uint8_t> e = VectorPrefixes();
+    e.push_back(0x62);
+    const uint8_t rxbr =
+        mode == 64 ? static_cast<uint8_t>(Next(16) << 4) : static_cast<uint8_t>(0xC0 | Next(4) << 4);
+    e.push_back(static_cast<uint8_t>(rxbr | (Next(16) == 0 ? 8 : 0) | evexMap));
+    const uint8_t vvvv = Next(2) ? 0x78 : static_cast<uint8_t>(Next(16) << 3);
+    e.push_back(static_cast<uint8_t>(Next(2) << 7 | vvvv | (Next(16) == 0 ? 0 : 4) | Next(4)));
+    e.push_back(static_cast<uint8_t>(Next(256)));
+    e.push_back(opcode);
+    for (int i = 0; i < 12; ++i) e.push_back(static_cast<uint8_t>(Next(256)));
     return e;
   }
 
@@ -113,13 +167,14 @@ TEST(Robustness, EveryOpcodeAgainstAnUnreadablePage) {
   EncodingGenerator gen(0x5EED0F0F);
   int failures = 0;
   for (uint32_t mode : kModes) {
-    for (int map = 0; map < 4; ++map) {
+    for (int map = 0; map < 12; ++map) {
       for (int opcode = 0; opcode < 256; ++opcode) {
         for (int variant = 0; variant < 8; ++variant) {
           const std::vector<uint8_t> e = gen.Make(mode, map, static_cast<uint8_t>(opcode));
           Input in;
           in.mode = mode;
           in.options = kOptionSets[gen.Next(std::size(kOptionSets))];
+          if (map >= 4 && gen.Next(4) != 0) in.options |= DECODE_MODERN;
           in.runtime = kRuntimes[gen.Next(std::size(kRuntimes))];
           in.fillSeed = gen.Next(0xFFFFFFFF);
           for (size_t n = 0; n <= e.size() && failures < 10; ++n) {
@@ -153,6 +208,7 @@ TEST(Robustness, RandomBytesAgainstAnUnreadablePage) {
     Input in;
     in.mode = kModes[round % 3];
     in.options = kOptionSets[gen.Next(std::size(kOptionSets))];
+    if (gen.Next(2) == 0) in.options |= DECODE_MODERN;
     in.code = page.Place(block.data(), n);
     in.readable = n;
     in.runtime = kRuntimes[round % 3];
@@ -194,15 +250,19 @@ TEST(Robustness, ThreadsDecodingTheSameBufferAgreeWithOneThread) {
   std::vector<uint8_t> code;
   while (code.size() < 6000) {
     const std::vector<uint8_t> e =
-        gen.Make(64, static_cast<int>(gen.Next(4)), static_cast<uint8_t>(gen.Next(256)));
+        gen.Make(64, static_cast<int>(gen.Next(12)), static_cast<uint8_t>(gen.Next(256)));
     code.insert(code.end(), e.begin(), e.begin() + 1 + gen.Next(static_cast<uint32_t>(e.size())));
   }
   struct Job {
     uint32_t mode;
     uint64_t options;
   };
-  const Job jobs[] = {
-      {64, 0}, {32, SYNTAX_ATT}, {16, SYNTAX_INTEL_BARE | SEGMENTS_SHOWN}, {64, TAB_ON | NUMBER_PREFIX_0X}};
+  const Job jobs[] = {{64, 0},
+                      {32, SYNTAX_ATT},
+                      {16, SYNTAX_INTEL_BARE | SEGMENTS_SHOWN},
+                      {64, TAB_ON | NUMBER_PREFIX_0X},
+                      {64, DECODE_MODERN},
+                      {32, DECODE_MODERN | SYNTAX_ATT}};
   std::vector<std::vector<uint64_t>> expected;
   for (const Job& j : jobs) expected.push_back(Walk(code, j.mode, j.options));
 

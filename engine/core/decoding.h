@@ -12,6 +12,7 @@
 
 #include "core/flags.h"
 #include "core/memory_sizes.h"
+#include "core/names.h"
 #include "core/x86dec.h"
 #include "text/builders.h"
 
@@ -30,6 +31,11 @@ extern const HandlerMap OpcodeMap0F3A;
 
 // The handler of undefined opcodes: "??? " as mnemonic and OpcodeError set; nothing else moves.
 void RejectOpcode(DecodeRecord* r);
+
+// A VEX-encoded instruction (DECODE_MODERN), the Cursor on its C4 or C5 byte: defined by the vex family.
+void DecodeVex(DecodeRecord* r);
+// An EVEX-encoded instruction (DECODE_MODERN), the Cursor on its 62 byte: defined by the evex family.
+void DecodeEvex(DecodeRecord* r);
 
 // One slot of a map: families publish constexpr arrays of these, and each map is built from them. A slot
 // left empty in an oversized array holds RejectOpcode, never a null handler.
@@ -175,10 +181,6 @@ inline void AdvancePastModRm(DecodeRecord* r, int extra = 0) { Advance(r, 2 + r-
 // The bytes of the instruction from its first byte (prefixes included) up to the Cursor.
 inline uint64_t LengthSoFar(const DecodeRecord* r) { return r->State.Cursor - r->State.StartAddress; }
 
-// The four number formats: 2, 4, 8 or 16 upper-case hexadecimal digits of the value masked to 8, 16, 32
-// or 64 bits ("%.2X", "%.4X", "%.8X", "%.16llX").
-enum Digits : int { kHex2 = 2, kHex4 = 4, kHex8 = 8, kHex16 = 16 };
-
 // An immediate, displacement or offset read from the code: its value zero-extended and its width as the
 // number of hexadecimal digits (two per byte).
 struct Immediate {
@@ -284,11 +286,6 @@ inline void SetMnemonic(DecodeRecord* r, const Mnemonic& m) {
 inline void SetCategory(DecodeRecord* r, uint32_t category) { r->Instruction.CategoryCode = category; }
 inline bool IsAtt(const DecodeRecord* r) { return r->State.SyntaxCode == SYNTAX_ATT; }
 
-// A register name (or a 16-bit address expression) padded with NULs to eight bytes, copied whole.
-struct PaddedName {
-  char text[8];
-};
-
 // Appends to a fixed-size text field, never past its last byte; the text stays NUL-terminated.
 class TextSink {
  public:
@@ -336,10 +333,6 @@ class TextSink {
 };
 
 // ---- Numbers and targets ------------------------------------------------------------------------------
-// Writes the number with the "h" suffix, or the "0x" prefix when NumberFormat is NUMBER_PREFIX_0X, and a
-// NUL; returns the characters written (without the NUL). `dest` must have room for 19 bytes.
-int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value);
-
 // The absolute target of `value` bytes past the instruction's start: RuntimeAddress + value, or
 // CodeAddress + value when RuntimeAddress is 0 (modulo 2^64).
 inline uint64_t ComputeTarget(uint64_t value, const DecodeRecord* r) {
@@ -377,11 +370,22 @@ enum class RegClass : uint8_t {
 // Kind (ARG_REGISTER + REGCLASS_GENERAL + bit), Size, Position. Size 8 follows the REX rules: after a
 // REX prefix "spl".."r15L", without one "al".."bh" with Position 1 for ah..bh.
 void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number);
+// A 32- or 64-bit general register (`size` 32 or 64), which needs no prefix state: the VEX and EVEX
+// operand decoders write these.
+void SetWideGeneralRegister(OperandInfo* op, int size, int number);
 // Writes register `number` of a class into the operand: text, Kind (ARG_REGISTER + the class's REGCLASS_*
 // bit + the register bit; bits from 16 on are REG_HIGH16 + REG_BIT0.., so numbers 16..31 of a 32-register
 // class are REG_HIGH16 + REG_BIT0..REG_BIT15) and Size. The number is taken modulo the class's count of
 // registers; a general register has the current OperandSize.
 void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int number);
+// Vector registers 0..31 of 128, 256 or 512 bits (xmm, ymm, zmm): REGCLASS_SSE with the register bit of
+// number & 15, and REG_HIGH16 for 16..31; Size the width. Opmask registers k0..k7 (REGCLASS_SPECIAL +
+// REG_BIT8..REG_BIT15, Size 64) and tile registers tmm0..tmm7 (REGCLASS_SPECIAL + REG_HIGH16 + REG_BIT0..7,
+// Size 8192: a tile holds at most 1 KiB).
+uint32_t VectorBits(int number);
+void SetVectorRegister(OperandInfo* op, int number, uint32_t width);
+void SetMaskRegister(OperandInfo* op, int number);
+void SetTileRegister(OperandInfo* op, int number);
 // An operand with a fixed text (may be empty), kind and size.
 void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size);
 // An immediate operand: FormatNumber text, ARG_CONSTANT + ARG_ABSOLUTE, `size` bits.
@@ -401,6 +405,10 @@ using RmDecoder = void (*)(OperandInfo*, DecodeRecord*, RegClass);
 using SibDecoder = uint32_t (*)(OperandInfo*, uint32_t position, DecodeRecord*);
 extern const std::array<std::array<RmDecoder, 8>, 4> RmDecoders;  // [mod][r/m]; row 3 names registers
 extern const std::array<SibDecoder, 4> SibDecoders;               // [SIB scale field]
+// The same for the vector forms: a compressed 8-bit displacement (DecoderState::Disp8Shift) and a vector
+// index register (DecoderState::VsibIndex).
+extern const std::array<std::array<RmDecoder, 8>, 4> VectorRmDecoders;
+extern const std::array<SibDecoder, 4> VectorSibDecoders;
 
 // ---- Operand patterns ---------------------------------------------------------------------------------
 void PatternEbGb(DecodeRecord* r);
@@ -488,5 +496,8 @@ inline void ApplyBranchHints(DecodeRecord* r) {
 void ResolveRipRelative(DecodeRecord* r);
 void ApplyFixups(DecodeRecord* r);
 // Then the text: BuildIntelText, BuildAttText (text/builders.h).
+// The fix-ups and the text of a vector form (PrefixInfo.Reserved nonzero): defined by the vex family, with
+// memory sizes of 256 and 512 bits and in the third operand, a fourth operand and the EVEX decorations.
+void FinishVectorForm(DecodeRecord* r);
 
 }  // namespace x86dec

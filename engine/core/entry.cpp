@@ -130,11 +130,15 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
   if (s.RipOperand != 0) ResolveRipRelative(r);
   if (s.OutOfBlock) return DECODE_OUT_OF_BLOCK;
 
-  ApplyFixups(r);
-  if (s.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {
-    BuildAttText(r);
+  if (r->Prefixes.Reserved != 0) {  // a vector form (DECODE_MODERN)
+    FinishVectorForm(r);
   } else {
-    BuildIntelText(r);
+    ApplyFixups(r);
+    if (s.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {
+      BuildAttText(r);
+    } else {
+      BuildIntelText(r);
+    }
   }
   if (s.OpcodeError) return DECODE_UNKNOWN_OPCODE;
   return static_cast<int32_t>(s.Cursor - r->CodeAddress);

@@ -1,81 +1,8 @@
-// Post-decode fix-ups: memory operand sizes, the public REX copy, lock validity, operand segments and
-// the access of branch operands. They run after the handler and before the text is built.
-#include "core/decoding.h"
+// Post-decode fix-ups: the code is in core/fixups.h, the vector variant in engine/vex/finish.cpp; the
+// RIP-relative target, once the length is known, here.
+#include "core/fixups.h"
 
 namespace x86dec {
-
-namespace {
-
-// The size of the decorated memory operand replaces whatever the handler wrote.
-void ApplyMemorySize(DecodeRecord* r) {
-  const SizedOperand sized = SplitMemSizeCode(r->State.MemSizeCode);
-  if (sized.operand != 0 && sized.size < kMemSizeCount) RmOperand(r, sized)->Size = kMemSizeBits[sized.size];
-}
-
-struct SegmentPrefix {
-  uint8_t PrefixInfo::*state;
-  uint32_t segment;
-};
-
-// Search orders of the segment prefixes: operands addressed through rsp or rbp may also be overridden
-// by DS; all others keep DS when no other prefix is in force.
-constexpr SegmentPrefix kStackOrder[] = {{&PrefixInfo::FS, SEG_FS}, {&PrefixInfo::GS, SEG_GS},
-                                         {&PrefixInfo::CS, SEG_CS}, {&PrefixInfo::DS, SEG_DS},
-                                         {&PrefixInfo::ES, SEG_ES}, {&PrefixInfo::SS, SEG_SS}};
-constexpr SegmentPrefix kDataOrder[] = {{&PrefixInfo::FS, SEG_FS},
-                                        {&PrefixInfo::GS, SEG_GS},
-                                        {&PrefixInfo::CS, SEG_CS},
-                                        {&PrefixInfo::ES, SEG_ES},
-                                        {&PrefixInfo::SS, SEG_SS}};
-
-template <size_t N>
-const SegmentPrefix* FirstUsed(const PrefixInfo& p, const SegmentPrefix (&order)[N]) {
-  for (const SegmentPrefix& s : order) {
-    if (p.*s.state == PFX_USED) return &s;
-  }
-  return nullptr;
-}
-
-// The segment of one memory operand. A stack-based operand takes the first segment prefix in force
-// (when `overridable`) and marks that prefix ignored; any other operand keeps the prefix states.
-void ApplySegment(DecodeRecord* r, OperandInfo* op, bool overridable) {
-  const uint32_t base = op->Memory.Base;
-  if (base == REG_BIT4 || base == REG_BIT5) {
-    op->Segment = SEG_SS;
-    if (!overridable) return;
-    if (const SegmentPrefix* s = FirstUsed(r->Prefixes, kStackOrder)) {
-      op->Segment = s->segment;
-      r->Prefixes.*s->state = PFX_IGNORED;
-    }
-    return;
-  }
-  op->Segment = SEG_DS;
-  if (const SegmentPrefix* s = FirstUsed(r->Prefixes, kDataOrder)) op->Segment = s->segment;
-}
-
-// A lock prefix applies only to an instruction that writes memory: its destination is Operand1, except
-// for cmpxchg8b and cmpxchg16b, whose written memory operand is Operand2 (rdx:rax being Operand1).
-bool WritesMemory(const DecodeRecord* r) {
-  if (r->Operand1.Kind & ARG_MEMORY) return true;
-  return (r->Operand2.Kind & ARG_MEMORY) && (r->Operand2.Access & ACCESS_WRITE);
-}
-
-void ApplyLockAndSegments(DecodeRecord* r) {
-  if (r->Prefixes.Lock == PFX_USED && !WritesMemory(r)) r->Prefixes.Lock = PFX_IGNORED;
-
-  if (r->Instruction.CategoryCode == SET_GENERAL + KIND_STRING) {
-    r->Operand1.Segment = SEG_ES;
-    r->Operand2.Segment = SEG_DS;
-    if (r->Operand2.Kind & ARG_MEMORY) {
-      if (const SegmentPrefix* s = FirstUsed(r->Prefixes, kDataOrder)) r->Operand2.Segment = s->segment;
-    }
-    return;
-  }
-  if (r->Operand1.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand1, r->Operand2.Kind != ARG_MEMORY);
-  if (r->Operand2.Kind & ARG_MEMORY) ApplySegment(r, &r->Operand2, true);
-}
-
-}  // namespace
 
 [[gnu::noinline]] void ResolveRipRelative(DecodeRecord* r) {
   const DecoderState& s = r->State;
@@ -86,13 +13,6 @@ void ApplyLockAndSegments(DecodeRecord* r) {
   FormatNumber(r, op->Text, kHex16, target);
 }
 
-void ApplyFixups(DecodeRecord* r) {
-  ApplyMemorySize(r);
-  const RexInfo& rex = r->State.Rex;
-  r->Prefixes.Rex = rex;
-  ApplyLockAndSegments(r);
-  const int32_t branch = r->Instruction.BranchKind;
-  if (branch == BRANCH_JMP || branch == BRANCH_CALL) r->Operand1.Access = ACCESS_READ;
-}
+void ApplyFixups(DecodeRecord* r) { fixups::Fixups<false>(r); }
 
 }  // namespace x86dec

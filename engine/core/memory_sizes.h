@@ -23,6 +23,9 @@ enum MemSize : uint8_t {
   kTbyte,
   kFword,
   kDqword,
+  kYmmword,    // 256 bits (vector forms)
+  kZmmword,    // 512 bits (vector forms)
+  kNoKeyword,  // memory written without a size keyword (vector forms: tile configuration and tile memory)
   kMemSizeCount
 };
 
@@ -49,6 +52,9 @@ inline constexpr MemSizeRow kMemSizes[] = {
     {kTbyte,     80,        "tbyte ptr ",   "tword ",          "t ",               "t "},
     {kFword,     48,        "fword ptr ",   " ",               " ",                " "},
     {kDqword,    128,       "dqword ptr ",  " ",               " ",                " "},
+    {kYmmword,   256,       "ymmword ptr ", "ymmword ",        "y ",               " "},
+    {kZmmword,   512,       "zmmword ptr ", "zmmword ",        "z ",               " "},
+    {kNoKeyword, 0,         "",             "",                "",                 " "},
 };
 // clang-format on
 
@@ -96,6 +102,16 @@ constexpr SizedOperand SplitMemSizeCode(int32_t code) {
   if (c - 1 < kOperand2Codes - 2) return {1, static_cast<MemSize>(c)};
   if (c - (kOperand2Codes + 1) < kOperand2Codes - 2) return {2, static_cast<MemSize>(c - kOperand2Codes)};
   return {};
+}
+
+// The vector forms may decorate Operand3 as well: 200 + the size (their fix-ups and text builders only).
+constexpr int32_t kOperand3Codes = 200;
+constexpr int32_t MemSizeCodeOf3(MemSize size) { return kOperand3Codes + size; }
+constexpr SizedOperand SplitVectorMemSizeCode(int32_t code) {
+  if (code > kOperand3Codes && code < 3 * kOperand2Codes - 1) {
+    return {3, static_cast<MemSize>(code - kOperand3Codes)};
+  }
+  return SplitMemSizeCode(code);
 }
 
 }  // namespace x86dec

@@ -30,6 +30,31 @@ constexpr const char* kDebugAttNames[16] = {"db0", "db1", "db2",  "db3",  "db4",
 constexpr const char* kSegmentNames[16] = {"es",   "cs",   "ss",   "ds",   "fs",   "gs",   "seg?", "seg?",
                                            "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?", "seg?"};
 
+// Vector registers 0..31 of each width, the opmask and the tile registers.
+template <char Letter>
+constexpr std::array<PaddedName, 32> VectorNames() {
+  std::array<PaddedName, 32> out{};
+  for (int i = 0; i < 32; ++i) {
+    char* t = out[static_cast<size_t>(i)].text;
+    t[0] = Letter;
+    t[1] = 'm';
+    t[2] = 'm';
+    if (i >= 10) {
+      t[3] = static_cast<char>('0' + i / 10);
+      t[4] = static_cast<char>('0' + i % 10);
+    } else {
+      t[3] = static_cast<char>('0' + i);
+    }
+  }
+  return out;
+}
+constexpr std::array<PaddedName, 32> kXmmNames = VectorNames<'x'>();
+constexpr std::array<PaddedName, 32> kYmmNames = VectorNames<'y'>();
+constexpr std::array<PaddedName, 32> kZmmNames = VectorNames<'z'>();
+constexpr PaddedName kMaskNames[8] = {{"k0"}, {"k1"}, {"k2"}, {"k3"}, {"k4"}, {"k5"}, {"k6"}, {"k7"}};
+constexpr PaddedName kTileNames[8] = {{"tmm0"}, {"tmm1"}, {"tmm2"}, {"tmm3"},
+                                      {"tmm4"}, {"tmm5"}, {"tmm6"}, {"tmm7"}};
+
 // The register names again, each padded with NULs to eight bytes and copied whole into an operand text
 // (which the reset left zero): the same text as a character copy, without a loop.
 inline void RegisterNameTooLong() {}  // not constexpr: reaching it stops the build
@@ -156,6 +181,33 @@ void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int nu
       return;
   }
   CopyRegister(op, *name, ARG_REGISTER + REGCLASS_GENERAL + bit, static_cast<uint32_t>(size));
+}
+
+void SetWideGeneralRegister(OperandInfo* op, int size, int number) {
+  number &= 15;
+  CopyRegister(op, size == 64 ? kGeneral64Padded[number] : kGeneral32Padded[number],
+               ARG_REGISTER + REGCLASS_GENERAL + RegBit(number), static_cast<uint32_t>(size));
+}
+
+const PaddedName& VectorName(int number, uint32_t width) {
+  const std::array<PaddedName, 32>& names = width == 512 ? kZmmNames : width == 256 ? kYmmNames : kXmmNames;
+  return names[static_cast<size_t>(number & 31)];
+}
+
+uint32_t VectorBits(int number) { return RegBit(number & 15) | ((number & 16) ? REG_HIGH16 : 0u); }
+
+void SetVectorRegister(OperandInfo* op, int number, uint32_t width) {
+  CopyRegister(op, VectorName(number, width), ARG_REGISTER + REGCLASS_SSE + VectorBits(number), width);
+}
+
+void SetMaskRegister(OperandInfo* op, int number) {
+  number &= 7;
+  CopyRegister(op, kMaskNames[number], ARG_REGISTER + REGCLASS_SPECIAL + (REG_K0 << number), 64);
+}
+
+void SetTileRegister(OperandInfo* op, int number) {
+  number &= 7;
+  CopyRegister(op, kTileNames[number], ARG_REGISTER + REGCLASS_SPECIAL + REG_HIGH16 + RegBit(number), 8192);
 }
 
 void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int number) {

@@ -67,6 +67,7 @@ extern "C" {
 #define SET_VMX 0x4000000u
 #define SET_UNDOCUMENTED 0x8000000u
 #define SET_AMD 0x10000000u
+#define SET_AVX 0x20000000u /* VEX- and EVEX-encoded instructions (DECODE_MODERN), the BMI ones included */
 #define SET_AES 0x40000000u
 #define SET_CLMUL 0x80000000u
 
@@ -110,6 +111,13 @@ extern "C" {
 #define KIND_SAD 41u
 #define KIND_CRC 42u
 #define KIND_ROUNDING 43u
+/* Kinds of the vector and newer instructions (DECODE_MODERN). */
+#define KIND_FMA 44u    /* fused multiply-add */
+#define KIND_GATHER 45u /* gathers (and, with EVEX, scatters) */
+#define KIND_CRYPTO 46u /* AES, carry-less multiply, GF(2^8), SHA, SM3, SM4 */
+#define KIND_TILE 47u   /* AMX tile configuration, loads, stores and products */
+#define KIND_MASK 48u   /* opmask (k-register) instructions */
+#define KIND_ATOMIC 49u /* CMPccXADD */
 
 /* ---- Operand kinds: high bits of OperandInfo.Kind ---------------------------------------------- */
 #define ARG_NONE 0x10000000u     /* no operand */
@@ -261,7 +269,8 @@ typedef struct X86DEC_PACKED FlagEffects {
 /* What the instruction is and does. Zero-filled at the start of every decode. */
 typedef struct X86DEC_PACKED InstructionInfo {
   uint32_t CategoryCode;   /* SET_* (high half) + KIND_* (low half) */
-  uint32_t OpcodeValue;    /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded) */
+  uint32_t OpcodeValue;    /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded); the
+                              EVEX maps 5 and 6: 0x0500+b, 0x0600+b */
   char MnemonicText[16];   /* lower-case mnemonic and one blank ("add "), "??? " when undefined */
   int32_t BranchKind;      /* BRANCH_* code, 0 when the instruction does not branch */
   FlagEffects Flags;       /* effect on each status flag */
@@ -348,7 +357,11 @@ typedef struct X86DEC_PACKED DecoderState {
   uint8_t OutOfBlock;                  /* set when a read would pass the limit */
   uint8_t PrefixPending;               /* set by a prefix handler: the entry dispatches the next byte */
   uint8_t RipOperand;                  /* 1..3: the RIP-relative operand, resolved once the length is known */
-  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 23 * 4 - 5 - 3];
+  uint8_t FourthOperand; /* a fourth operand ends Text: 1 the immediate byte, 2/3/4 an xmm/ymm/zmm register in
+                            bits 7-4 of the immediate (ImmediateValue) after the third, 5/6/7 one before it */
+  uint8_t VsibIndex;     /* the SIB index is a vector register: 1 xmm, 2 ymm, 3 zmm; +4: registers 16-31 */
+  uint8_t Disp8Shift;    /* an 8-bit displacement is scaled by 1 << Disp8Shift (EVEX disp8*N) */
+  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 23 * 4 - 5 - 3 - 3];
 } DecoderState;
 
 /* The caller-owned record: five inputs, the results, and the decoder's working area. */

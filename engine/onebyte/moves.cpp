@@ -76,6 +76,19 @@ void Lea(DecodeRecord* r) {
 
 void LoadFarPointer(DecodeRecord* r) {
   DecoderState& s = r->State;
+  if (r->FormatOptions & DECODE_MODERN) {
+    // C4 and C5 are VEX prefixes in 64-bit code, and elsewhere when the next byte's top two bits are 11,
+    // which as a ModRM byte would name a register, no far pointer.
+    if (s.ArchMode == 64) {
+      DecodeVex(r);
+      return;
+    }
+    if (!WithinBuffer(2, r)) return;
+    if ((ReadModRm(r) >> 6) == 3) {
+      DecodeVex(r);
+      return;
+    }
+  }
   if (s.ArchMode == 64) {
     RejectOpcode(r);
     return;
@@ -122,6 +135,19 @@ void ArplOrMovsxd(DecodeRecord* r) {
 }
 
 void Bound(DecodeRecord* r) {
+  if (r->FormatOptions & DECODE_MODERN) {
+    // 62 is the EVEX prefix in 64-bit code, and elsewhere when the next byte's top two bits are 11, which
+    // as a ModRM byte would name a register, which bound does not take.
+    if (r->State.ArchMode == 64) {
+      DecodeEvex(r);
+      return;
+    }
+    if (!WithinBuffer(2, r)) return;
+    if ((ReadModRm(r) >> 6) == 3) {
+      DecodeEvex(r);
+      return;
+    }
+  }
   if (r->State.ArchMode == 64) {
     RejectOpcode(r);
     return;

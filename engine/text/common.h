@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/memory_sizes.h"
+#include "core/names.h"
 #include "text/builders.h"
 
 namespace x86dec::text {
@@ -85,7 +86,7 @@ class Line {
   // wider than the store that wrote it is taken straight from that store, while a wider one has to wait
   // until the stores have reached the cache.
   template <size_t Chunk = 16, size_t N>
-  void AddField(const char (&field)[N]) {
+  [[gnu::always_inline]] void AddField(const char (&field)[N]) {
     static_assert(N % 8 == 0 && (Chunk == 16 || Chunk == 8));
     if (field[0] == 0) return;
     size_t i = 0;
@@ -160,11 +161,35 @@ inline const Piece& SegmentPart(const DecodeRecord* r, const OperandInfo& op) {
   return kNoText;
 }
 
+// Mnemonics longer than MnemonicText holds: Text gets them whole. MnemonicText keeps the first 15
+// characters, by which a builder finds the rest here.
+struct LongMnemonic {
+  char head[16];     // the first 15 characters, as MnemonicText holds them
+  const char* tail;  // the characters after them
+};
+inline constexpr LongMnemonic kLongMnemonics[] = {
+    {"vaeskeygenassis", "t"},
+    {"vgf2p8affineinv", "qb"},
+};
+
+// The rest of a mnemonic that fills MnemonicText, or "" (aeskeygenassist, exactly 15 characters, is whole).
+inline const char* MnemonicTail(const DecodeRecord* r) {
+  const char* m = r->Instruction.MnemonicText;
+  if (m[14] == 0 || m[14] == ' ') return "";
+  for (const LongMnemonic& l : kLongMnemonics)
+    if (std::memcmp(l.head, m, 15) == 0) return l.tail;
+  return "";
+}
+inline void AddText(Line& t, const char* s) {
+  while (*s) t.Add(*s++);
+}
+
 // The mnemonic without its trailing blank; a mnemonic that fills its whole field has none.
 // (MnemonicText was stored as 8-byte words or as one 16-byte copy: it is read in 8-byte words.)
 inline void AddMnemonicStem(Line& t, const DecodeRecord* r) {
   if (r->Instruction.MnemonicText[0] == 0) return;  // nothing to add, and no blank of a prefix to drop
   t.AddField<8>(r->Instruction.MnemonicText);
+  if (t.Last() != ' ') AddText(t, MnemonicTail(r));
   t.DropTrailingBlank();
 }
 
@@ -172,7 +197,60 @@ inline void AddMnemonicStem(Line& t, const DecodeRecord* r) {
 inline void AddMnemonicAndBlank(Line& t, const DecodeRecord* r) {
   if (r->Instruction.MnemonicText[0] == 0) return;
   t.AddField<8>(r->Instruction.MnemonicText);
-  if (t.Last() != ' ') t.Add(' ');
+  if (t.Last() != ' ') {
+    AddText(t, MnemonicTail(r));
+    t.Add(' ');
+  }
+}
+
+// ---- Vector forms -------------------------------------------------------------------------------------
+// The fourth operand of the vector forms: the immediate byte, or the register in its bits 7-4 (bit 7
+// ignored outside 64-bit code); FourthOperand 1 the byte, 2/3/4 an xmm/ymm/zmm register after the third
+// operand, 5/6/7 one before it (FMA4 with W1, whose memory operand comes last).
+inline void AddFourthOperand(Line& t, const DecodeRecord* r, bool att) {
+  const uint64_t imm = r->Instruction.ImmediateValue & 0xFF;
+  const int kind = r->State.FourthOperand;
+  if (kind == 1) {
+    if (att) t.Add('$');
+    char digits[20];
+    FormatNumber(r, digits, kHex2, imm);
+    AddText(t, digits);
+    return;
+  }
+  const int number = static_cast<int>(imm >> 4) & (r->State.ArchMode == 64 ? 15 : 7);
+  if (att) t.Add('%');
+  t.AddField(VectorName(number, 64u << (kind <= 4 ? kind - 1 : kind - 4)).text);
+}
+
+// EVEX decorations, from the vector fields of PrefixInfo.Reserved: the opmask and zeroing of the
+// destination (Intel " {k1}{z}", AT&T "{%k1}{z}"), the broadcast of a memory operand ("{1to16}") and the
+// rounding or suppress-all-exceptions of a register form ("{rn-sae}", "{sae}").
+inline void AddMasking(Line& t, uint32_t vector, bool att) {
+  const uint32_t mask = VECTOR_MASK(vector);
+  if (mask == 0 && !VECTOR_ZEROING(vector)) return;
+  if (!att) t.Add(' ');
+  if (mask != 0) {
+    if (att) {
+      t.Add("{%k");
+    } else {
+      t.Add("{k");
+    }
+    t.Add(static_cast<char>('0' + mask));
+    t.Add('}');
+  }
+  if (VECTOR_ZEROING(vector)) t.Add("{z}");
+}
+inline void AddBroadcast(Line& t, const DecodeRecord* r) {
+  const uint32_t n = 1u << VECTOR_BROADCAST_LOG2(r->Prefixes.Reserved);
+  t.Add("{1to");
+  if (n >= 10) t.Add(static_cast<char>('0' + n / 10));
+  t.Add(static_cast<char>('0' + n % 10));
+  t.Add('}');
+}
+inline void AddRounding(Line& t, uint32_t vector) {
+  static constexpr Piece kRounding[6] = {"", "{rn-sae}", "{rd-sae}", "{ru-sae}", "{rz-sae}", "{sae}"};
+  const uint32_t rounding = VECTOR_ROUNDING(vector);
+  t.Add(kRounding[rounding < 6 ? rounding : 0]);
 }
 
 // Tabulation: pad the text to 11 characters, or by one blank when it is already longer.

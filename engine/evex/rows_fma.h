@@ -1,0 +1,73 @@
+// Fused multiply-add of single and double precision: packed and scalar, 132/213/231 operand orders.
+#pragma once
+
+#include "evex/letters.h"
+
+namespace x86dec::vec {
+
+// clang-format off
+inline constexpr auto kEvexFmaForms = std::to_array<Form>({
+    E(M0F38, 0x96, P66, W0, LxZ, "vfmaddsub132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x96, P66, W1, LxZ, "vfmaddsub132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x97, P66, W0, LxZ, "vfmsubadd132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x97, P66, W1, LxZ, "vfmsubadd132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x98, P66, W0, LxZ, "vfmadd132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x98, P66, W1, LxZ, "vfmadd132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x99, P66, W0, LIG, "vfmadd132ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0x99, P66, W1, LIG, "vfmadd132sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0x9A, P66, W0, LxZ, "vfmsub132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x9A, P66, W1, LxZ, "vfmsub132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x9B, P66, W0, LIG, "vfmsub132ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0x9B, P66, W1, LIG, "vfmsub132sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0x9C, P66, W0, LxZ, "vfnmadd132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x9C, P66, W1, LxZ, "vfnmadd132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x9D, P66, W0, LIG, "vfnmadd132ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0x9D, P66, W1, LIG, "vfnmadd132sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0x9E, P66, W0, LxZ, "vfnmsub132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x9E, P66, W1, LxZ, "vfnmsub132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0x9F, P66, W0, LIG, "vfnmsub132ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0x9F, P66, W1, LIG, "vfnmsub132sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0xA6, P66, W0, LxZ, "vfmaddsub213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xA6, P66, W1, LxZ, "vfmaddsub213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xA7, P66, W0, LxZ, "vfmsubadd213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xA7, P66, W1, LxZ, "vfmsubadd213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xA8, P66, W0, LxZ, "vfmadd213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xA8, P66, W1, LxZ, "vfmadd213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xA9, P66, W0, LIG, "vfmadd213ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0xA9, P66, W1, LIG, "vfmadd213sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0xAA, P66, W0, LxZ, "vfmsub213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xAA, P66, W1, LxZ, "vfmsub213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xAB, P66, W0, LIG, "vfmsub213ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0xAB, P66, W1, LIG, "vfmsub213sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0xAC, P66, W0, LxZ, "vfnmadd213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xAC, P66, W1, LxZ, "vfnmadd213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xAD, P66, W0, LIG, "vfnmadd213ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0xAD, P66, W1, LIG, "vfnmadd213sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0xAE, P66, W0, LxZ, "vfnmsub213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xAE, P66, W1, LxZ, "vfnmsub213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xAF, P66, W0, LIG, "vfnmsub213ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0xAF, P66, W1, LIG, "vfnmsub213sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0xB6, P66, W0, LxZ, "vfmaddsub231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xB6, P66, W1, LxZ, "vfmaddsub231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xB7, P66, W0, LxZ, "vfmsubadd231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xB7, P66, W1, LxZ, "vfmsubadd231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xB8, P66, W0, LxZ, "vfmadd231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xB8, P66, W1, LxZ, "vfmadd231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xB9, P66, W0, LIG, "vfmadd231ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0xB9, P66, W1, LIG, "vfmadd231sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0xBA, P66, W0, LxZ, "vfmsub231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xBA, P66, W1, LxZ, "vfmsub231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xBB, P66, W0, LIG, "vfmsub231ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0xBB, P66, W1, LIG, "vfmsub231sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0xBC, P66, W0, LxZ, "vfnmadd231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xBC, P66, W1, LxZ, "vfnmadd231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xBD, P66, W0, LIG, "vfnmadd231ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0xBD, P66, W1, LIG, "vfnmadd231sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+    E(M0F38, 0xBE, P66, W0, LxZ, "vfnmsub231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV32, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xBE, P66, W1, LxZ, "vfnmsub231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA, FV64, kKz | kBroadcast | kRounding),
+    E(M0F38, 0xBF, P66, W0, LIG, "vfnmsub231ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA, T1S32, kKz | kRounding),
+    E(M0F38, 0xBF, P66, W1, LIG, "vfnmsub231sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA, T1S64, kKz | kRounding),
+});
+// clang-format on
+
+}  // namespace x86dec::vec

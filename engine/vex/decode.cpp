@@ -1,0 +1,293 @@
+// Decoding an instruction from its form row, shared by the vector prefixes: the checks that need the
+// form, the operands the row names, the immediate, and the record.
+#include "vex/decode.h"
+
+#include <iterator>
+
+namespace x86dec::vec {
+
+namespace {
+
+// ---- Flags -------------------------------------------------------------------------------------------
+// A row of effects written as letters for OF SF ZF AF PF CF: M modified, R reset, S set, U undefined,
+// T tested, - not affected.
+consteval FlagEffects Effects(const char (&letters)[7]) {
+  FlagEffects f{};
+  uint8_t* fields[6] = {&f.OF, &f.SF, &f.ZF, &f.AF, &f.PF, &f.CF};
+  for (int i = 0; i < 6; ++i) {
+    switch (letters[i]) {
+      case 'M':
+        *fields[i] = FX_MODIFIED;
+        break;
+      case 'R':
+        *fields[i] = FX_RESET;
+        break;
+      case 'S':
+        *fields[i] = FX_SET;
+        break;
+      case 'U':
+        *fields[i] = FX_UNDEFINED;
+        break;
+      case 'T':
+        *fields[i] = FX_TESTED;
+        break;
+      default:
+        break;
+    }
+  }
+  return f;
+}
+
+// Indexed by FlagRow.                        OSZAPC
+constexpr FlagEffects kFlagEffects[] = {Effects("------"),   // kNone
+                                        Effects("RMMUUR"),   // kAndn
+                                        Effects("RUMUUR"),   // kBextr
+                                        Effects("RMMUUM"),   // kBlsi
+                                        Effects("RMRUUM"),   // kBlsmsk
+                                        Effects("RMMUUM"),   // kBlsr
+                                        Effects("RMMUUM"),   // kBzhi
+                                        Effects("RRMRMM"),   // kComi
+                                        Effects("RRMRRM"),   // kPtest
+                                        Effects("RRMRRM"),   // kKortest
+                                        Effects("MMMMMM"),   // kCmpXadd
+                                        Effects("MMMRRM")};  // kStrCmp
+static_assert(std::size(kFlagEffects) == static_cast<size_t>(FlagRow::kStrCmp) + 1);
+
+// The names pclmulqdq takes for the immediates that select the multiplied quadwords.
+struct ClmulName {
+  uint8_t immediate;
+  Mnemonic mnemonic;
+};
+constexpr ClmulName kClmulMnemonics[] = {
+    {0x00, "vpclmullqlqdq "}, {0x01, "vpclmulhqlqdq "}, {0x10, "vpclmullqhqdq "}, {0x11, "vpclmulhqhqdq "}};
+
+// ---- Operands ----------------------------------------------------------------------------------------
+constexpr uint32_t Bits(Width w, uint32_t vl, bool wide) {
+  switch (w) {
+    case k8:
+      return 8;
+    case k16:
+      return 16;
+    case k32:
+      return 32;
+    case k64:
+      return 64;
+    case k128:
+      return 128;
+    case k256:
+      return 256;
+    case k512:
+      return 512;
+    case kVL:
+      return vl;
+    case kVL2:
+      return vl / 2;
+    case kVL4:
+      return vl / 4;
+    case kVL8:
+      return vl / 8;
+    case kY:
+      return wide ? 64 : 32;
+    default:
+      return 0;
+  }
+}
+
+// MemSizeCode of a memory operand of `bits` in operand slot `slot` (0, 1, 2).
+constexpr int32_t MemoryCode(uint32_t bits, int slot) {
+  MemSize size = kNoKeyword;
+  switch (bits) {
+    case 8:
+      size = kByte;
+      break;
+    case 16:
+      size = kWord;
+      break;
+    case 32:
+      size = kDword;
+      break;
+    case 64:
+      size = kQword;
+      break;
+    case 128:
+      size = kDqword;
+      break;
+    case 256:
+      size = kYmmword;
+      break;
+    case 512:
+      size = kZmmword;
+      break;
+    default:
+      break;
+  }
+  return slot == 2 ? MemSizeCodeOf3(size) : MemSizeCodeOf(slot == 1 ? InOperand2(size) : InOperand1(size));
+}
+
+void SetRegisterOperand(OperandInfo* op, Class cls, int number, uint32_t bits) {
+  switch (cls) {
+    case Class::kVector:  // xmm at least (the half, quarter and eighth widths of short vectors)
+      SetVectorRegister(op, number, bits < 128 ? 128 : bits);
+      break;
+    case Class::kGeneral: {  // 32 or 64 bits
+      SetWideGeneralRegister(op, bits == 64 ? 64 : 32, number);
+      break;
+    }
+    case Class::kMask:
+      SetMaskRegister(op, number);
+      break;
+    case Class::kTile:
+      SetTileRegister(op, number);
+      break;
+    default:
+      break;
+  }
+}
+
+// The width code of a VSIB index register of `bits` (DecoderState::VsibIndex).
+constexpr uint8_t VsibCode(uint32_t bits) { return bits == 512 ? 3 : bits == 256 ? 2 : 1; }
+
+}  // namespace
+
+void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool haveModRm, uint8_t modrm) {
+  DecoderState& s = r->State;
+  const Form* f = &form;
+  const int mode = s.ArchMode == 64 ? 64 : 32;
+  const int mod = modrm >> 6;
+  const int rm = modrm & 7;
+  if (((f->rules & kMode64) && mode != 64) || (!f->UsesVvvv() && v.vvvv != 0) ||
+      ((f->rules & (kFixedModRm | kRmZero)) && (mod != 3 || rm != 0))) {
+    RejectOpcode(r);
+    return;
+  }
+  // VSIB and tile memory are addressed through a SIB byte (and never with 16-bit addresses).
+  for (const Operand& o : f->ops) {
+    if ((o.from == From::kVsib || o.from == From::kSibMem) && (rm != 4 || s.AddressSize == 16)) {
+      RejectOpcode(r);
+      return;
+    }
+  }
+  if (f->rules & kDistinctRegs) {
+    // Gathers: destination, index and a vvvv mask (VEX; EVEX gathers mask with a k register); tile products:
+    // the three tiles.
+    int other = rm + v.b;
+    if (f->ops[1].from == From::kVsib) {
+      Immediate sib;
+      if (!ReadField(r, 2, 1, &sib)) return;
+      other = ((sib.value >> 3) & 7) + v.x;
+    }
+    const int reg = ((modrm >> 3) & 7) + v.r;
+    if (reg == other || (f->UsesVvvv() && (reg == v.vvvv || other == v.vvvv))) {
+      RejectOpcode(r);
+      return;
+    }
+  }
+  if (f->evex & kDistinctDest) {
+    // The destination differs from both sources (vvvv, and r/m when it names a register).
+    const int reg = ((modrm >> 3) & 7) + v.r;
+    if (reg == v.vvvv || (mod == 3 && reg == rm + v.b)) {
+      RejectOpcode(r);
+      return;
+    }
+  }
+
+  SetCategory(r, SET_AVX + f->kind);
+  SetMnemonic(r, f->mnemonic);
+  const uint32_t vl = 128u << v.l;
+  const bool wide = v.w && mode == 64;
+  const int regNumber = ((modrm >> 3) & 7) + v.r;
+  int immediateBytes = 0;
+  for (const Operand& o : f->ops) {
+    if (o.from == From::kImm8 || o.from == From::kIs4) immediateBytes = 1;
+  }
+  s.ImmediateSize = 8 * immediateBytes;
+
+  OperandInfo* const slots[3] = {&r->Operand1, &r->Operand2, &r->Operand3};
+  for (int i = 0; i < 4; ++i) {
+    const Operand& o = f->ops[static_cast<size_t>(i)];
+    if (!o.Present() || o.from == From::kImm8 || o.from == From::kIs4) continue;
+    // An r/m operand after the is4 register (FMA4 with W1) takes the third slot; the register is written
+    // before it in the text.
+    const int slot = i < 3 ? i : 2;
+    OperandInfo* op = slots[slot];
+    const uint32_t bits = Bits(o.reg, vl, wide);
+    switch (o.from) {
+      case From::kReg:
+        SetRegisterOperand(op, o.cls, regNumber, bits);
+        break;
+      case From::kVvvv:
+        SetRegisterOperand(op, o.cls, v.vvvv, bits);
+        break;
+      default:  // the r/m operand: a register, or memory
+        if (mod == 3) {
+          SetRegisterOperand(op, o.cls, rm + v.b, bits);
+          break;
+        }
+        s.MemSizeCode = MemoryCode(v.broadcast != 0 ? v.broadcast : Bits(o.mem, vl, wide), slot);
+        s.VsibIndex = o.from == From::kVsib ? VsibCode(bits) : 0;
+        s.VsibIndex = static_cast<uint8_t>(s.VsibIndex | ((v.x & 16) && s.VsibIndex ? 4 : 0));
+        s.Rex.X = (v.x & 8) ? 1 : 0;
+        s.Rex.B = (v.b & 8) ? 1 : 0;
+        // The memory decoders of the ModRM byte, through their table.
+        s.ModField = mod;
+        s.RmField = rm;
+        s.ModRmExtra = mod == 1 ? 1 : mod == 2 ? (s.AddressSize == 16 ? 2 : 4) : 0;
+        VectorRmDecoders[static_cast<size_t>(mod)][static_cast<size_t>(rm)](op, r, RegClass::kGeneral);
+        s.Rex.X = s.Rex.B = 0;
+        s.VsibIndex = 0;
+        break;
+    }
+  }
+  if (s.OutOfBlock) return;
+  if (haveModRm) {
+    AdvancePastModRm(r);
+  } else {
+    Advance(r, 1);
+  }
+  if (immediateBytes) {
+    Immediate byte;
+    if (!ReadImmediate(r, 1, &byte)) return;
+    const uint8_t imm = static_cast<uint8_t>(byte.value);
+    r->Instruction.ImmediateValue = imm;
+    for (int i = 0; i < 4; ++i) {
+      const Operand& o = f->ops[static_cast<size_t>(i)];
+      if (o.from != From::kImm8 && o.from != From::kIs4) continue;
+      const uint32_t is4Bits = Bits(o.reg, vl, wide);
+      const uint8_t is4Width = is4Bits == 512 ? 2 : is4Bits == 256 ? 1 : 0;
+      if (i == 3) {
+        s.FourthOperand = o.from == From::kImm8 ? 1 : static_cast<uint8_t>(2 + is4Width);
+      } else if (o.from == From::kIs4 && f->ops[3].Present()) {
+        s.FourthOperand = static_cast<uint8_t>(5 + is4Width);  // written before the third operand
+      } else if (o.from == From::kImm8) {
+        SetImmediateOperand(r, slots[i], kHex2, imm, 8);
+      } else {
+        SetVectorRegister(slots[i], (imm >> 4) & (mode == 64 ? 15 : 7), Bits(o.reg, vl, wide));
+      }
+    }
+    if (f->rules & kClmulNames) {
+      for (const ClmulName& name : kClmulMnemonics) {
+        if (name.immediate == imm) {
+          SetMnemonic(r, name.mnemonic);
+          s.FourthOperand = 0;
+        }
+      }
+    }
+  }
+  s.ThirdOperand = f->ops[2].Present() ? 1 : 0;
+  if (s.FourthOperand >= 5) slots[2]->Access = ACCESS_READ;
+  for (int i = 0; i < 3; ++i) {
+    const Operand& o = f->ops[static_cast<size_t>(i)];
+    if (!o.Present() || o.from == From::kIs4) continue;
+    uint32_t access = o.access;
+    if (access == ACCESS_READ && i == 0 && !(f->rules & kOp1Read)) access = ACCESS_WRITE;
+    slots[i]->Access = access;
+  }
+  r->Instruction.Flags = kFlagEffects[static_cast<size_t>(f->flags)];
+  r->Instruction.ImplicitRegs = f->implicit;
+  uint32_t vector = v.encoding | (static_cast<uint32_t>(v.l) << 2) | (static_cast<uint32_t>(v.w) << 4) |
+                    (static_cast<uint32_t>(v.map) << 22);
+  if (f->UsesVvvv()) vector |= (static_cast<uint32_t>(v.vvvv) << 5) | (1u << 10);
+  r->Prefixes.Reserved = vector;
+}
+
+}  // namespace x86dec::vec

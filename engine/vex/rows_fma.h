@@ -1,0 +1,73 @@
+// Fused multiply-add (FMA3): 132, 213 and 231 orders; W selects single (W0) or double (W1) precision.
+#pragma once
+
+#include "vex/forms.h"
+
+namespace x86dec::vec {
+
+// clang-format off
+inline constexpr auto kFmaForms = std::to_array<Form>({
+    {M0F38, 0x96, P66, W0, Lx, "vfmaddsub132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x96, P66, W1, Lx, "vfmaddsub132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x97, P66, W0, Lx, "vfmsubadd132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x97, P66, W1, Lx, "vfmsubadd132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x98, P66, W0, Lx, "vfmadd132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x98, P66, W1, Lx, "vfmadd132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x99, P66, W0, LIG, "vfmadd132ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0x99, P66, W1, LIG, "vfmadd132sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0x9A, P66, W0, Lx, "vfmsub132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x9A, P66, W1, Lx, "vfmsub132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x9B, P66, W0, LIG, "vfmsub132ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0x9B, P66, W1, LIG, "vfmsub132sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0x9C, P66, W0, Lx, "vfnmadd132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x9C, P66, W1, Lx, "vfnmadd132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x9D, P66, W0, LIG, "vfnmadd132ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0x9D, P66, W1, LIG, "vfnmadd132sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0x9E, P66, W0, Lx, "vfnmsub132ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x9E, P66, W1, Lx, "vfnmsub132pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0x9F, P66, W0, LIG, "vfnmsub132ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0x9F, P66, W1, LIG, "vfnmsub132sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0xA6, P66, W0, Lx, "vfmaddsub213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xA6, P66, W1, Lx, "vfmaddsub213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xA7, P66, W0, Lx, "vfmsubadd213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xA7, P66, W1, Lx, "vfmsubadd213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xA8, P66, W0, Lx, "vfmadd213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xA8, P66, W1, Lx, "vfmadd213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xA9, P66, W0, LIG, "vfmadd213ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0xA9, P66, W1, LIG, "vfmadd213sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0xAA, P66, W0, Lx, "vfmsub213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xAA, P66, W1, Lx, "vfmsub213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xAB, P66, W0, LIG, "vfmsub213ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0xAB, P66, W1, LIG, "vfmsub213sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0xAC, P66, W0, Lx, "vfnmadd213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xAC, P66, W1, Lx, "vfnmadd213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xAD, P66, W0, LIG, "vfnmadd213ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0xAD, P66, W1, LIG, "vfnmadd213sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0xAE, P66, W0, Lx, "vfnmsub213ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xAE, P66, W1, Lx, "vfnmsub213pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xAF, P66, W0, LIG, "vfnmsub213ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0xAF, P66, W1, LIG, "vfnmsub213sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0xB6, P66, W0, Lx, "vfmaddsub231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xB6, P66, W1, Lx, "vfmaddsub231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xB7, P66, W0, Lx, "vfmsubadd231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xB7, P66, W1, Lx, "vfmsubadd231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xB8, P66, W0, Lx, "vfmadd231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xB8, P66, W1, Lx, "vfmadd231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xB9, P66, W0, LIG, "vfmadd231ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0xB9, P66, W1, LIG, "vfmadd231sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0xBA, P66, W0, Lx, "vfmsub231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xBA, P66, W1, Lx, "vfmsub231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xBB, P66, W0, LIG, "vfmsub231ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0xBB, P66, W1, LIG, "vfmsub231sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0xBC, P66, W0, Lx, "vfnmadd231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xBC, P66, W1, Lx, "vfnmadd231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xBD, P66, W0, LIG, "vfnmadd231ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0xBD, P66, W1, LIG, "vfnmadd231sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+    {M0F38, 0xBE, P66, W0, Lx, "vfnmsub231ps ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xBE, P66, W1, Lx, "vfnmsub231pd ", {InOut(Vx), Hx, Wx}, KIND_FMA},
+    {M0F38, 0xBF, P66, W0, LIG, "vfnmsub231ss ", {InOut(Vdq), Hdq, Wd}, KIND_FMA},
+    {M0F38, 0xBF, P66, W1, LIG, "vfnmsub231sd ", {InOut(Vdq), Hdq, Wq}, KIND_FMA},
+});
+// clang-format on
+
+}  // namespace x86dec::vec

@@ -1,0 +1,77 @@
+// Opmask (k-register) instructions: logic, shifts, tests, unpacks and moves. W and the 66 prefix select
+// the width: b (66 W0), w (W0), d (66 W1), q (W1); the moves use F2 for d and q with general registers.
+#pragma once
+
+#include "vex/forms.h"
+
+namespace x86dec::vec {
+
+// clang-format off
+inline constexpr auto kMaskForms = std::to_array<Form>({
+    {M0F, 0x41, NP, W0, L256, "kandw ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x41, NP, W1, L256, "kandq ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x41, P66, W0, L256, "kandb ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x41, P66, W1, L256, "kandd ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x42, NP, W0, L256, "kandnw ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x42, NP, W1, L256, "kandnq ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x42, P66, W0, L256, "kandnb ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x42, P66, W1, L256, "kandnd ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x44, NP, W0, LZ, "knotw ", {KR, KU}, KIND_MASK},
+    {M0F, 0x44, NP, W1, LZ, "knotq ", {KR, KU}, KIND_MASK},
+    {M0F, 0x44, P66, W0, LZ, "knotb ", {KR, KU}, KIND_MASK},
+    {M0F, 0x44, P66, W1, LZ, "knotd ", {KR, KU}, KIND_MASK},
+    {M0F, 0x45, NP, W0, L256, "korw ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x45, NP, W1, L256, "korq ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x45, P66, W0, L256, "korb ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x45, P66, W1, L256, "kord ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x46, NP, W0, L256, "kxnorw ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x46, NP, W1, L256, "kxnorq ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x46, P66, W0, L256, "kxnorb ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x46, P66, W1, L256, "kxnord ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x47, NP, W0, L256, "kxorw ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x47, NP, W1, L256, "kxorq ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x47, P66, W0, L256, "kxorb ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x47, P66, W1, L256, "kxord ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x4A, NP, W0, L256, "kaddw ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x4A, NP, W1, L256, "kaddq ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x4A, P66, W0, L256, "kaddb ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x4A, P66, W1, L256, "kaddd ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x4B, NP, W0, L256, "kunpckwd ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x4B, NP, W1, L256, "kunpckdq ", {KR, KV, KU}, KIND_MASK},
+    {M0F, 0x4B, P66, W0, L256, "kunpckbw ", {KR, KV, KU}, KIND_MASK},
+            {M0F, 0x90, NP, W0, LZ, "kmovw ", {KR, KMw}, KIND_MASK},
+    {M0F, 0x90, NP, W1, LZ, "kmovq ", {KR, KMq}, KIND_MASK},
+            {M0F, 0x90, P66, W0, LZ, "kmovb ", {KR, KMb}, KIND_MASK},
+    {M0F, 0x90, P66, W1, LZ, "kmovd ", {KR, KMd}, KIND_MASK},
+    {M0F, 0x91, NP, W0, LZ, "kmovw ", {Mw, KR}, KIND_MASK},
+    {M0F, 0x91, NP, W1, LZ, "kmovq ", {Mq, KR}, KIND_MASK},
+    {M0F, 0x91, P66, W0, LZ, "kmovb ", {Mb, KR}, KIND_MASK},
+    {M0F, 0x91, P66, W1, LZ, "kmovd ", {Md, KR}, KIND_MASK},
+    {M0F, 0x92, NP, W0, LZ, "kmovw ", {KR, Rd}, KIND_MASK},
+    {M0F, 0x92, P66, W0, LZ, "kmovb ", {KR, Rd}, KIND_MASK},
+    {M0F, 0x92, PF2, W0, LZ, "kmovd ", {KR, Rd}, KIND_MASK, kAnyReg, kWIs64},
+    {M0F, 0x92, PF2, W1, LZ, "kmovq ", {KR, Rq}, KIND_MASK, kAnyReg, kWIs64},
+    {M0F, 0x93, NP, W0, LZ, "kmovw ", {Gd, KU}, KIND_MASK},
+    {M0F, 0x93, P66, W0, LZ, "kmovb ", {Gd, KU}, KIND_MASK},
+    {M0F, 0x93, PF2, W0, LZ, "kmovd ", {Gd, KU}, KIND_MASK, kAnyReg, kWIs64},
+    {M0F, 0x93, PF2, W1, LZ, "kmovq ", {Gq, KU}, KIND_MASK, kAnyReg, kWIs64},
+    {M0F, 0x98, NP, W0, LZ, "kortestw ", {KR, KU}, KIND_MASK, kAnyReg, kOp1Read, FlagRow::kKortest},
+    {M0F, 0x98, NP, W1, LZ, "kortestq ", {KR, KU}, KIND_MASK, kAnyReg, kOp1Read, FlagRow::kKortest},
+    {M0F, 0x98, P66, W0, LZ, "kortestb ", {KR, KU}, KIND_MASK, kAnyReg, kOp1Read, FlagRow::kKortest},
+    {M0F, 0x98, P66, W1, LZ, "kortestd ", {KR, KU}, KIND_MASK, kAnyReg, kOp1Read, FlagRow::kKortest},
+    {M0F, 0x99, NP, W0, LZ, "ktestw ", {KR, KU}, KIND_MASK, kAnyReg, kOp1Read, FlagRow::kKortest},
+    {M0F, 0x99, NP, W1, LZ, "ktestq ", {KR, KU}, KIND_MASK, kAnyReg, kOp1Read, FlagRow::kKortest},
+    {M0F, 0x99, P66, W0, LZ, "ktestb ", {KR, KU}, KIND_MASK, kAnyReg, kOp1Read, FlagRow::kKortest},
+    {M0F, 0x99, P66, W1, LZ, "ktestd ", {KR, KU}, KIND_MASK, kAnyReg, kOp1Read, FlagRow::kKortest},
+    {M0F3A, 0x30, P66, W0, LZ, "kshiftrb ", {KR, KU, Ib}, KIND_MASK},
+    {M0F3A, 0x30, P66, W1, LZ, "kshiftrw ", {KR, KU, Ib}, KIND_MASK},
+    {M0F3A, 0x31, P66, W0, LZ, "kshiftrd ", {KR, KU, Ib}, KIND_MASK},
+    {M0F3A, 0x31, P66, W1, LZ, "kshiftrq ", {KR, KU, Ib}, KIND_MASK},
+    {M0F3A, 0x32, P66, W0, LZ, "kshiftlb ", {KR, KU, Ib}, KIND_MASK},
+    {M0F3A, 0x32, P66, W1, LZ, "kshiftlw ", {KR, KU, Ib}, KIND_MASK},
+    {M0F3A, 0x33, P66, W0, LZ, "kshiftld ", {KR, KU, Ib}, KIND_MASK},
+    {M0F3A, 0x33, P66, W1, LZ, "kshiftlq ", {KR, KU, Ib}, KIND_MASK},
+});
+// clang-format on
+
+}  // namespace x86dec::vec

@@ -1,0 +1,354 @@
+// x86dec-sweep: a differential sweep of the executable sections of an ELF file against GNU objdump.
+//
+//   x86dec-sweep [--modern] [--strict] [--show N] FILE...
+//
+// Both decode each executable section linearly from its start (an undefined byte moves one byte on, as
+// objdump does). For every instruction objdump lists, the sweep checks that the decoder starts an
+// instruction at the same address with the same length and, for VEX- and EVEX-encoded instructions, the same
+// mnemonic (after the spelling differences listed in kAliases). Differences of a kind listed in
+// kExplained are counted apart: they are understood (instructions another part of the work decodes, or
+// where objdump departs from the processor). Exit status: 0, or 1 with --strict when a difference is not
+// explained; 77 when objdump or a file is missing (ctest reports the test as skipped).
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/x86dec.h"
+#include "elf.h"
+
+namespace {
+
+constexpr int kSkip = 77;
+
+struct Listed {
+  uint32_t length = 0;
+  std::string mnemonic;  // objdump's, normalised
+  std::string text;      // objdump's whole line, for reports
+  bool vector = false;   // VEX or EVEX: the instruction starts (after legacy prefixes) with C4, C5 or 62
+};
+
+// Spelling differences between objdump and the decoder, for the same instruction.
+bool Alias(std::string_view objdump, std::string_view ours) {
+  // vcmpps with a predicate immediate: objdump names the predicate, the decoder prints the immediate.
+  if (objdump.substr(0, 4) == "vcmp" && ours.substr(0, 4) == "vcmp" && objdump.size() > 6 &&
+      objdump.substr(objdump.size() - 2) == ours.substr(ours.size() - 2))
+    return true;
+  // vpcmp[u]b/w/d/q with a predicate immediate 0-7: objdump names the predicate (vpcmpnltub), the decoder
+  // prints the immediate (vpcmpub).
+  static constexpr const char* kPredicates[] = {"eq", "lt", "le", "false", "neq", "nlt", "nle", "true"};
+  if (objdump.substr(0, 5) == "vpcmp" && ours.substr(0, 5) == "vpcmp") {
+    for (const char* p : kPredicates) {
+      const std::string_view pred(p);
+      if (objdump.substr(5, pred.size()) == pred && objdump.substr(5 + pred.size()) == ours.substr(5))
+        return true;
+    }
+  }
+  // The 64-bit forms of the string compares: objdump adds "q".
+  if ((objdump == "vpcmpestriq" && ours == "vpcmpestri") ||
+      (objdump == "vpcmpestrmq" && ours == "vpcmpestrm"))
+    return true;
+  return false;
+}
+
+// Instructions that the VEX work leaves to others or where objdump is not followed, by objdump's mnemonic.
+struct Explained {
+  const char* mnemonic;
+  const char* why;
+};
+constexpr Explained kExplained[] = {
+    // Newer legacy-encoded instructions, decoded by another part of the modern mode.
+    {"endbr64", "legacy-encoded (CET)"},
+    {"endbr32", "legacy-encoded (CET)"},
+    {"tzcnt", "legacy-encoded (BMI1)"},
+    {"lzcnt", "legacy-encoded (LZCNT)"},
+    {"adcx", "legacy-encoded (ADX)"},
+    {"adox", "legacy-encoded (ADX)"},
+    {"movbe", "legacy-encoded (MOVBE)"},
+    {"rdrand", "legacy-encoded (RDRAND)"},
+    {"rdseed", "legacy-encoded (RDSEED)"},
+    {"rdpid", "legacy-encoded (RDPID)"},
+    {"xsavec", "legacy-encoded (XSAVEC)"},
+    {"xsaveopt", "legacy-encoded"},
+    {"xsaves", "legacy-encoded"},
+    {"xrstors", "legacy-encoded"},
+    {"xgetbv", "legacy-encoded"},
+    {"xtest", "legacy-encoded (TSX)"},
+    {"xbegin", "legacy-encoded (TSX)"},
+    {"xend", "legacy-encoded (TSX)"},
+    {"xabort", "legacy-encoded (TSX)"},
+    {"rdsspq", "legacy-encoded (CET)"},
+    {"rdsspd", "legacy-encoded (CET)"},
+    {"incsspq", "legacy-encoded (CET)"},
+    {"incsspd", "legacy-encoded (CET)"},
+    {"saveprevssp", "legacy-encoded (CET)"},
+    {"rstorssp", "legacy-encoded (CET)"},
+    {"wrssq", "legacy-encoded (CET)"},
+    {"setssbsy", "legacy-encoded (CET)"},
+    {"clrssbsy", "legacy-encoded (CET)"},
+    {"clwb", "legacy-encoded"},
+    {"clflushopt", "legacy-encoded"},
+    {"prefetchw", "legacy-encoded"},
+    {"rdpkru", "legacy-encoded"},
+    {"wrpkru", "legacy-encoded"},
+    {"serialize", "legacy-encoded"},
+    {"umonitor", "legacy-encoded"},
+    {"umwait", "legacy-encoded"},
+    {"tpause", "legacy-encoded"},
+    {"movdiri", "legacy-encoded"},
+    {"movdir64b", "legacy-encoded"},
+    {"rdfsbase", "legacy-encoded"},
+    {"wrfsbase", "legacy-encoded"},
+    {"rdgsbase", "legacy-encoded"},
+    {"wrgsbase", "legacy-encoded"},
+    {"ud0", "legacy-encoded"},
+    {"ud1", "legacy-encoded"},
+    {"sha1rnds4", "legacy-encoded (SHA)"},
+    {"sha1nexte", "legacy-encoded (SHA)"},
+    {"sha1msg1", "legacy-encoded (SHA)"},
+    {"sha1msg2", "legacy-encoded (SHA)"},
+    {"sha256rnds2", "legacy-encoded (SHA)"},
+    {"sha256msg1", "legacy-encoded (SHA)"},
+    {"sha256msg2", "legacy-encoded (SHA)"},
+    {"gf2p8affineqb", "legacy-encoded (GFNI)"},
+    {"gf2p8affineinvqb", "legacy-encoded (GFNI)"},
+    {"gf2p8mulb", "legacy-encoded (GFNI)"},
+    {"rdtscp", "legacy-encoded"},
+    {"ptwrite", "legacy-encoded"},
+    {"wbnoinvd", "legacy-encoded"},
+    {"invpcid", "legacy-encoded"},
+    {"clac", "legacy-encoded"},
+    {"stac", "legacy-encoded"},
+    {"encls", "legacy-encoded"},
+    {"enclu", "legacy-encoded"},
+    {"enclv", "legacy-encoded"},
+    {"pconfig", "legacy-encoded"},
+    {"senduipi", "legacy-encoded"},
+    {"uiret", "legacy-encoded"},
+    {"clui", "legacy-encoded"},
+    {"stui", "legacy-encoded"},
+    {"testui", "legacy-encoded"},
+    {"hreset", "legacy-encoded"},
+    {"pause", "legacy-encoded"},
+    // AMD's XOP (8F with a map of 8 or more): no Intel processor runs it, and the modern mode leaves it out.
+    {"(xop)", "XOP-encoded (AMD)"},
+};
+
+// objdump writes wait and the x87 control instruction after it as one instruction.
+constexpr const char* kWaitForms[] = {"fstcw", "fstsw", "fstenv", "fsave", "fclex", "finit"};
+
+const char* ExplainedWhy(const std::string& mnemonic) {
+  for (const char* w : kWaitForms)
+    if (mnemonic == w) return "wait joined to the next instruction by objdump";
+  for (const Explained& e : kExplained)
+    if (mnemonic == e.mnemonic) return e.why;
+  return nullptr;
+}
+
+// The first word of an objdump instruction text, past prefixes that objdump writes as words.
+std::string Mnemonic(const std::string& text) {
+  static constexpr const char* kPrefixWords[] = {
+      "{vex}", "{evex}", "bnd",    "notrack", "lock",  "rep",      "repz",    "repnz", "repe",
+      "repne", "data16", "addr32", "cs",      "ds",    "ss",       "es",      "fs",    "gs",
+      "rex",   "rex.W",  "rex.B",  "rex.X",   "rex.R", "xacquire", "xrelease"};
+  size_t at = 0;
+  for (;;) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    bool prefix = word.rfind("rex.", 0) == 0;
+    for (const char* p : kPrefixWords) prefix = prefix || word == p;
+    if (!prefix || end == text.size()) return word;
+    at = end;
+  }
+}
+
+// objdump's listing of one section: address -> instruction.
+bool RunObjdump(const std::string& file, const std::string& section, std::map<uint64_t, Listed>* out) {
+  const std::string command = "objdump -d -w -M intel --section=" + section + " '" + file + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return false;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe)) {
+    // "  1234:\tc5 f8 77             \tvzeroupper"
+    char* tab1 = std::strchr(line, '\t');
+    if (!tab1 || tab1 == line || tab1[-1] != ':') continue;
+    uint64_t address = std::strtoull(line, nullptr, 16);
+    char* tab2 = std::strchr(tab1 + 1, '\t');
+    std::string bytes(tab1 + 1, tab2 ? tab2 : tab1 + 1 + std::strlen(tab1 + 1));
+    std::string text = tab2 ? std::string(tab2 + 1) : std::string();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    Listed l;
+    std::vector<unsigned> values;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+      if (bytes[i] != ' ' && bytes[i + 1] != ' ') {
+        values.push_back(static_cast<unsigned>(std::strtoul(bytes.substr(i, 2).c_str(), nullptr, 16)));
+        ++i;
+      }
+    }
+    l.length = static_cast<uint32_t>(values.size());
+    if (l.length == 0) continue;  // a continuation line of a long instruction (not with -w)
+    size_t p = 0;
+    while (p < values.size() &&
+           (values[p] == 0x66 || values[p] == 0x67 || values[p] == 0xF2 || values[p] == 0xF3 ||
+            values[p] == 0xF0 || values[p] == 0x2E || values[p] == 0x3E || values[p] == 0x26 ||
+            values[p] == 0x36 || values[p] == 0x64 || values[p] == 0x65 || (values[p] & 0xF0) == 0x40))
+      ++p;
+    l.vector = p < values.size() && (values[p] == 0xC4 || values[p] == 0xC5 || values[p] == 0x62);
+    if (p + 1 < values.size() && values[p] == 0x8F && (values[p + 1] & 0x1F) >= 8) l.mnemonic = "(xop)";
+    l.text = text;
+    if (l.mnemonic.empty()) l.mnemonic = text.rfind("(bad)", 0) == 0 ? "(bad)" : Mnemonic(text);
+    (*out)[address] = l;
+  }
+  return pclose(pipe) == 0;
+}
+
+struct Tally {
+  uint64_t listed = 0, matched = 0, explained = 0, vector = 0, vectorMatched = 0;
+  std::map<std::string, std::pair<uint64_t, std::string>> unexplained;  // mnemonic -> count, example
+  std::map<std::string, uint64_t> explainedBy;
+};
+
+std::string Trim(const char* mnemonic) {
+  std::string s(mnemonic, strnlen(mnemonic, 16));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& range, uint32_t mode,
+                  uint64_t options, const std::map<uint64_t, Listed>& listed, Tally* t) {
+  std::map<uint64_t, std::pair<uint32_t, std::string>> ours;  // address -> length, mnemonic
+  DecodeRecord r{};
+  uint64_t at = 0;
+  while (at < range.size) {
+    // Where objdump lists an instruction of an explained kind, the sweep takes objdump's length, so that
+    // the comparison stays in step after it.
+    auto l = listed.find(range.address + at);
+    if (l != listed.end() && ExplainedWhy(l->second.mnemonic)) {
+      at += l->second.length;
+      continue;
+    }
+    r.CodeAddress = reinterpret_cast<uintptr_t>(file.data() + range.offset + at);
+    r.RuntimeAddress = range.address + at;
+    r.BufferLimit = static_cast<uint32_t>(std::min<uint64_t>(range.size - at, 0xFFFFFFFFu));
+    r.Architecture = mode;
+    r.FormatOptions = options;
+    const int32_t n = DecodeInstruction(&r);
+    if (n > 0) {
+      ours[range.address + at] = {static_cast<uint32_t>(n), Trim(r.Instruction.MnemonicText)};
+      at += static_cast<uint64_t>(n);
+    } else {
+      at += 1;
+    }
+  }
+  for (const auto& [address, l] : listed) {
+    if (l.mnemonic == "(bad)") continue;
+    ++t->listed;
+    if (l.vector) ++t->vector;
+    auto it = ours.find(address);
+    bool same = it != ours.end() && it->second.first == l.length;
+    if (same && l.vector) same = it->second.second == l.mnemonic || Alias(l.mnemonic, it->second.second);
+    if (same) {
+      ++t->matched;
+      if (l.vector) ++t->vectorMatched;
+      continue;
+    }
+    if (const char* why = ExplainedWhy(l.mnemonic)) {
+      ++t->explained;
+      ++t->explainedBy[why];
+      continue;
+    }
+    auto& u = t->unexplained[l.mnemonic];
+    if (u.first++ == 0) {
+      char example[512];
+      std::snprintf(example, sizeof example, "%llx: %s   | decoder: %s",
+                    static_cast<unsigned long long>(address), l.text.c_str(),
+                    it == ours.end()
+                        ? "no instruction starts here"
+                        : (std::to_string(it->second.first) + " bytes, " + it->second.second).c_str());
+      u.second = example;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool modern = false, strict = false;
+  size_t show = 20;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--modern") {
+      modern = true;
+    } else if (a == "--strict") {
+      strict = true;
+    } else if (a == "--show" && i + 1 < argc) {
+      show = std::strtoul(argv[++i], nullptr, 10);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: x86dec-sweep [--modern] [--strict] [--show N] FILE...\n");
+    return 2;
+  }
+  if (std::system("objdump --version >/dev/null 2>&1") != 0) {
+    std::printf("SKIP: objdump is not installed\n");
+    return kSkip;
+  }
+  bool failed = false, skipped = false;
+  for (const std::string& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::printf("SKIP: %s is not there\n", path.c_str());
+      skipped = true;
+      continue;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    x86dis::ElfImage image;
+    std::string error;
+    if (!x86dis::ParseElf(bytes.data(), bytes.size(), &image, &error) || image.mode == 0) {
+      std::printf("%s: not an x86 ELF file (%s)\n", path.c_str(), error.c_str());
+      failed = true;
+      continue;
+    }
+    Tally t;
+    for (const x86dis::CodeRange& range : image.ranges) {
+      std::map<uint64_t, Listed> listed;
+      if (!RunObjdump(path, range.name, &listed)) {
+        std::printf("%s: objdump failed on %s\n", path.c_str(), range.name.c_str());
+        failed = true;
+        continue;
+      }
+      SweepSection(bytes, range, image.mode, modern ? DECODE_MODERN : 0, listed, &t);
+    }
+    uint64_t unexplained = 0;
+    for (const auto& [m, u] : t.unexplained) unexplained += u.first;
+    std::printf(
+        "%s: %llu instructions, %llu (%.2f%%) start where objdump's do with its length; VEX and EVEX %llu of "
+        "%llu "
+        "with its mnemonic; explained %llu, unexplained %llu\n",
+        path.c_str(), static_cast<unsigned long long>(t.listed), static_cast<unsigned long long>(t.matched),
+        t.listed ? 100.0 * static_cast<double>(t.matched) / static_cast<double>(t.listed) : 100.0,
+        static_cast<unsigned long long>(t.vectorMatched), static_cast<unsigned long long>(t.vector),
+        static_cast<unsigned long long>(t.explained), static_cast<unsigned long long>(unexplained));
+    for (const auto& [why, n] : t.explainedBy)
+      std::printf("  explained: %-28s %llu\n", why.c_str(), static_cast<unsigned long long>(n));
+    size_t shown = 0;
+    for (const auto& [m, u] : t.unexplained) {
+      if (shown++ == show) break;
+      std::printf("  unexplained %6llu %-16s e.g. %s\n", static_cast<unsigned long long>(u.first), m.c_str(),
+                  u.second.c_str());
+    }
+    if (unexplained) failed = true;
+  }
+  if (strict && failed) return 1;
+  if (skipped && !failed) return kSkip;
+  return 0;
+}
