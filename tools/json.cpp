@@ -60,7 +60,8 @@ constexpr Named kSetNames[] = {
     {SET_SSE, "SET_SSE"},         {SET_SSE2, "SET_SSE2"},   {SET_SSE3, "SET_SSE3"},
     {SET_SSSE3, "SET_SSSE3"},     {SET_SSE41, "SET_SSE41"}, {SET_SSE42, "SET_SSE42"},
     {SET_SYSTEM, "SET_SYSTEM"},   {SET_VMX, "SET_VMX"},     {SET_UNDOCUMENTED, "SET_UNDOCUMENTED"},
-    {SET_AMD, "SET_AMD"},         {SET_AES, "SET_AES"},     {SET_CLMUL, "SET_CLMUL"},
+    {SET_AMD, "SET_AMD"},         {SET_AVX, "SET_AVX"},     {SET_AES, "SET_AES"},
+    {SET_CLMUL, "SET_CLMUL"},
 };
 
 constexpr Named kKindNames[] = {
@@ -103,6 +104,12 @@ constexpr Named kKindNames[] = {
     {KIND_SAD, "KIND_SAD"},
     {KIND_CRC, "KIND_CRC"},
     {KIND_ROUNDING, "KIND_ROUNDING"},
+    {KIND_FMA, "KIND_FMA"},
+    {KIND_GATHER, "KIND_GATHER"},
+    {KIND_CRYPTO, "KIND_CRYPTO"},
+    {KIND_TILE, "KIND_TILE"},
+    {KIND_MASK, "KIND_MASK"},
+    {KIND_ATOMIC, "KIND_ATOMIC"},
 };
 
 constexpr Named kArgNames[] = {

@@ -17,6 +17,7 @@ SETS = (
     (c.SET_VMX, "vmx"),
     (c.SET_UNDOCUMENTED, "undocumented"),
     (c.SET_AMD, "amd"),
+    (c.SET_AVX, "avx"),
     (c.SET_AES, "aes"),
     (c.SET_CLMUL, "clmul"),
 )
