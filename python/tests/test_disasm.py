@@ -111,6 +111,32 @@ def test_the_modern_option_reaches_the_decoder():
     assert not one("90", modern=False).record.FormatOptions & x86dec._abi.DECODE_MODERN
 
 
+LAYOUTS = [
+    # mov rax, [rip+0x10]: the displacement is RIP-relative
+    ("488b0510000000", dict(prefix_count=1, opcode_offset=1, modrm_offset=2, displacement_offset=3,
+                            displacement_size=4, rip_relative=True)),
+    # call rel32: the immediate is the branch offset
+    ("e800010000", dict(opcode_offset=0, immediate_offset=1, immediate_size=4, relative_branch=True)),
+    # enter 8, 1: two immediates
+    ("c8080001", dict(immediate_offset=1, immediate_size=2, immediate2_offset=3, immediate2_size=1)),
+    # vblendvps xmm0, xmm1, [rax+8], xmm3: a VEX prefix is not a prefix byte; the is4 byte is the immediate
+    ("c4e3714a400830", dict(prefix_count=0, opcode_offset=3, modrm_offset=4, displacement_offset=5,
+                            displacement_size=1, immediate_offset=6, immediate_size=1)),
+]
+
+
+@pytest.mark.parametrize("hex_bytes, expected", LAYOUTS)
+def test_layout(hex_bytes, expected):
+    layout = one(hex_bytes).layout._asdict()
+    assert {name: layout[name] for name in expected} == expected
+    absent = set(layout) - set(expected) - {"prefix_count", "opcode_offset"}
+    assert all(not layout[name] for name in absent), layout
+
+
+def test_no_layout_for_an_undefined_opcode():
+    assert one("0f0b").layout is not None and one("0f04").layout is None
+
+
 # ---- The sweep -------------------------------------------------------------------------------------------
 def sweep(hex_bytes, **options):
     code = bytes.fromhex(hex_bytes)

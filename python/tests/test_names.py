@@ -17,7 +17,7 @@ def synthetic(reserved=0, operands=(), mode=64):
     for slot, (kind, size) in zip((record.Operand1, record.Operand2, record.Operand3), operands):
         slot.Kind, slot.Size = kind, size
     records = bytearray(bytes(record))
-    return tuple.__new__(x86dec.Instruction, ("", 0, 1, x86dec._Batch(b"\x90", 0, mode, records, [1]), 0))
+    return tuple.__new__(x86dec.Instruction, ("", 0, 1, x86dec._Batch(b"\x90", 0, mode, 0, records, [1]), 0))
 
 
 @pytest.mark.parametrize(

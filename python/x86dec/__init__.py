@@ -21,7 +21,18 @@ from operator import itemgetter
 from . import _abi, _names
 from ._abi import DecodeRecord
 
-__all__ = ["disasm", "decode", "Instruction", "Operand", "Memory", "Prefixes", "Rex", "Category", "version"]
+__all__ = [
+    "disasm",
+    "decode",
+    "Instruction",
+    "Operand",
+    "Memory",
+    "Prefixes",
+    "Rex",
+    "Category",
+    "Layout",
+    "version",
+]
 
 _MASK64 = (1 << 64) - 1
 _SYNTAXES = {
@@ -126,6 +137,14 @@ Operand.__doc__ = """One operand: its text ('' for an implicit operand), kind ('
 'constant'), relative (a relative branch target or a RIP-relative address), the registers it names, its
 size in bits, its access ('r', 'w', 'rw' or ''), and for a memory operand its Memory."""
 Rex = namedtuple("Rex", "w r x b")
+# Where the parts of an instruction lie (offsets from its first byte, sizes in bytes; 0 = absent), as a
+# hooking engine or a relocator needs them: the relative branch offset is the first immediate.
+Layout = namedtuple(
+    "Layout",
+    "prefix_count opcode_offset modrm_offset displacement_offset displacement_size immediate_offset "
+    "immediate_size immediate2_offset immediate2_size relative_branch rip_relative",
+)
+_LAYOUT = struct.Struct("<12B")
 Prefixes = namedtuple("Prefixes", ("count",) + _PREFIX_FIELDS + ("branch_taken", "branch_not_taken", "rex"))
 Prefixes.__doc__ = """The prefixes: count of prefix bytes, then for each legacy prefix how the instruction
 used it ('used', 'seen', 'ignored', 'mandatory'; None when absent), the branch hints, and the REX prefix
@@ -159,12 +178,13 @@ class _Batch:
     """One call of DecodeSweep: the bytes, the records (a bytearray, which struct reads quickly) and the
     results its instructions read from."""
 
-    __slots__ = ("data", "address", "mode", "records", "results", "mnemonics")
+    __slots__ = ("data", "address", "mode", "options", "records", "results", "mnemonics")
 
-    def __init__(self, data, address, mode, records, results):
+    def __init__(self, data, address, mode, options, records, results):
         self.data = data
         self.address = address
         self.mode = mode
+        self.options = options
         self.records = records
         self.results = results
         self.mnemonics = None
@@ -388,6 +408,27 @@ class Instruction(tuple):
         return self._vector(_names.vector_map)
 
     @property
+    def layout(self):
+        """Where its prefixes, opcode, ModRM byte, displacement and immediates lie (a Layout); None for an
+        undefined opcode or an instruction longer than 255 bytes."""
+        batch = self[3]
+        if batch.results[self[4]] <= 0:
+            return None
+        code = self.bytes
+        out = ctypes.create_string_buffer(_LAYOUT.size)
+        if _abi.DecodeLength(code, len(code), batch.mode, batch.options & _abi.DECODE_MODERN, out) <= 0:
+            return None
+        fields = _LAYOUT.unpack(out.raw)
+        if fields[0] == 0:  # longer than 255 bytes: no layout
+            return None
+        flags = fields[10]
+        return Layout(
+            *fields[1:10],
+            bool(flags & _abi.LAYOUT_RELATIVE_BRANCH),
+            bool(flags & _abi.LAYOUT_RIP_RELATIVE),
+        )
+
+    @property
     def record(self):
         """A copy of the decoder's DecodeRecord (ctypes), for fields this class does not name."""
         return DecodeRecord.from_buffer_copy(self[3].records, self[4] * _RECORD_SIZE)
@@ -423,6 +464,7 @@ class Instruction(tuple):
             "broadcast": self.broadcast,
             "rounding": self.rounding,
             "opcode_map": self.opcode_map,
+            "layout": self.layout and self.layout._asdict(),
         }
 
 
@@ -445,7 +487,7 @@ def _batches(data, address, mode, options):
         arrays = (_c_buffer(records), results.buffer_info()[0], lines, capacity)
         count = _abi.DecodeSweep(pointer + offset, size - offset, start, mode, options, *arrays, consumed)
         if count:
-            batch = _Batch(data, address, mode, records, results[:count].tolist())
+            batch = _Batch(data, address, mode, options, records, results[:count].tolist())
             lengths = batch.results
             if -1 in lengths:  # an undefined opcode (DECODE_UNKNOWN_OPCODE) covers one byte
                 lengths = list(map(abs, lengths))
@@ -489,5 +531,5 @@ def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *
         return None
     result = results[0]
     text = _text(_TEXT.unpack_from(records, _AT_TEXT)[0]).rstrip(" ")
-    batch = _Batch(data, address, mode, records, [result])
+    batch = _Batch(data, address, mode, options, records, [result])
     return tuple.__new__(Instruction, (text, address, abs(result), batch, 0))

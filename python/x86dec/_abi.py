@@ -321,6 +321,16 @@ DecodeSweep.argtypes = (
     ctypes.POINTER(ctypes.c_size_t),  # consumed
 )
 
+DecodeLength = library.DecodeLength
+DecodeLength.restype = ctypes.c_int32
+DecodeLength.argtypes = (
+    ctypes.c_void_p,  # code
+    ctypes.c_uint32,  # limit
+    ctypes.c_uint32,  # architecture
+    ctypes.c_uint64,  # options (DECODE_MODERN is read)
+    ctypes.c_void_p,  # InstructionLayout (12 bytes) or NULL
+)
+
 EngineVersion = library.EngineVersion
 EngineVersion.restype = ctypes.c_char_p
 EngineVersion.argtypes = ()
