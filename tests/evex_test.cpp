@@ -10,13 +10,11 @@ namespace {
 
 constexpr uint64_t M = DECODE_MODERN;
 
-// ---- The generated vectors (tests/vectors)
-// ------------------------------------------------------------------
+// ---- The generated vectors (tests/vectors) ----------------------------------------------------------------
 TEST(Evex, VectorsOf64BitCode) { CheckVectorFile("evex64.txt"); }
 TEST(Evex, VectorsOf32BitCode) { CheckVectorFile("evex32.txt"); }
 
-// ---- Texts
-// --------------------------------------------------------------------------------------------------
+// ---- Texts ------------------------------------------------------------------------------------------------
 TEST(Evex, DecorationsInTheFourSyntaxes) {
   CheckVectors({
       // A mask, and disp8*N: -1 * 64 bytes.
@@ -67,8 +65,7 @@ TEST(Evex, DecorationsInTheFourSyntaxes) {
   EXPECT_EQ(d->Instruction.TargetAddress, 0x1000u + 10 + 0x10);
 }
 
-// ---- The record
-// ---------------------------------------------------------------------------------------------
+// ---- The record -------------------------------------------------------------------------------------------
 constexpr uint32_t kZmm = ARG_REGISTER + REGCLASS_SSE;
 
 TEST(Evex, RecordOfRegistersMemoryAndPrefixFields) {
