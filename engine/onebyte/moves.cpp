@@ -66,6 +66,14 @@ void MovOffset(DecodeRecord* r) {
 }
 
 void Lea(DecodeRecord* r) {
+  if (r->FormatOptions & DECODE_MODERN) {
+    // A register operand has no address: the processor rejects it.
+    if (!WithinBuffer(2, r)) return;
+    if ((ReadModRm(r) >> 6) == 3) {
+      RejectOpcode(r);
+      return;
+    }
+  }
   SetCategory(r, SET_GENERAL + KIND_MISC);
   SetMnemonic(r, "lea ");
   SetMemSize(r, &r->Operand2, FullMemSize(r));
