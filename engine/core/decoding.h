@@ -497,7 +497,7 @@ inline void ApplyBranchHints(DecodeRecord* r) {
 inline void IgnoreBranchOperandSize(DecodeRecord* r) {
   DecoderState& s = r->State;
   if (s.OperandSize == 16 && s.ArchMode == 64 && (r->FormatOptions & DECODE_MODERN)) {
-    s.OperandSize = s.SavedOperandSize;
+    s.OperandSize = 32;  // not REX.W, which would have kept it 64
     r->Prefixes.OperandSizePrefix = PFX_IGNORED;
   }
 }

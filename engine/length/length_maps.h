@@ -119,7 +119,8 @@ inline constexpr uint8_t kSize16 = 32;
 enum PrefixClass : uint8_t { kClassNone, kClass66, kClassF3, kClassF2 };
 inline constexpr std::array<uint8_t, 8> kPrefixClass = [] {
   std::array<uint8_t, 8> c{};
-  for (int s = 0; s < 8; ++s) c[s] = (s & kF2) ? kClassF2 : (s & kF3) ? kClassF3 : (s & k66) ? kClass66 : kClassNone;
+  for (int s = 0; s < 8; ++s)
+    c[s] = (s & kF2) ? kClassF2 : (s & kF3) ? kClassF3 : (s & k66) ? kClass66 : kClassNone;
   return c;
 }();
 
@@ -197,15 +198,15 @@ enum RuleId : uint8_t {
   kGroup0FAEModernIn64,
   kGroup0FC7Modern,  // 0F C7 by prefix; senduipi in 64-bit mode only
   kGroup0FC7ModernIn64,
-  kNeedF3Early,       // popcnt
-  kNeedNoneEarly,     // SHA
-  kNeed66Early,       // gf2p8mulb, gf2p8affine*
-  kNeed66Memory,      // invept, invvpid, invpcid, wrussd/q
-  kMovbeCrc32,        // 0F 38 F0, F1
-  kAdxWrss,           // 0F 38 F6
-  kDirectStore64B,    // 0F 38 F8: movdir64b, enqcmd, enqcmds
-  kNeedNoneMemory,    // movdiri
-  kHreset,            // F3 0F 3A F0 C0
+  kNeedF3Early,     // popcnt
+  kNeedNoneEarly,   // SHA
+  kNeed66Early,     // gf2p8mulb, gf2p8affine*
+  kNeed66Memory,    // invept, invvpid, invpcid, wrussd/q
+  kMovbeCrc32,      // 0F 38 F0, F1
+  kAdxWrss,         // 0F 38 F6
+  kDirectStore64B,  // 0F 38 F8: movdir64b, enqcmd, enqcmds
+  kNeedNoneMemory,  // movdiri
+  kHreset,          // F3 0F 3A F0 C0
   kRuleCount,
 };
 
@@ -250,8 +251,8 @@ inline constexpr auto kRules = [] {
   // 0F 01: the default forms with any prefix, and enclv, pconfig, clac, stac, encls, vmfunc, xend, xtest,
   // enclu, serialize, rdpkru, wrpkru; F3: setssbsy, saveprevssp, uiret, testui, clui, stui, rstorssp;
   // F2: xsusldtrk, xresldtrk.
-  constexpr ModRmSet k0F01None = Byte(0xC0) | Byte(0xC5) | Bytes(0xCA, 0xCB) | Byte(0xCF) | Bytes(0xD4, 0xD7) |
-                                 Byte(0xE8) | Bytes(0xEE, 0xEF);
+  constexpr ModRmSet k0F01None = Byte(0xC0) | Byte(0xC5) | Bytes(0xCA, 0xCB) | Byte(0xCF) |
+                                 Bytes(0xD4, 0xD7) | Byte(0xE8) | Bytes(0xEE, 0xEF);
   constexpr ModRmSet k0F01F3 = Byte(0xE8) | Byte(0xEA) | Bytes(0xEC, 0xEF) | Memory(Of({5}));
   constexpr ModRmSet k0F01F2 = Bytes(0xE8, 0xE9);
   r[kGroup0F01Modern] = ByPrefix(k0F01 | k0F01None, k0F01, k0F01 | k0F01F3, k0F01 | k0F01F2);
@@ -260,8 +261,8 @@ inline constexpr auto kRules = [] {
   // 0F AE: the state saves, MXCSR, xsaveopt and clflush (66: clwb, clflushopt), the fences, tpause; F3:
   // ptwrite, clrssbsy, incssp, umonitor and the fs/gs base forms (64-bit mode); F2: umwait.
   constexpr ModRmSet kAEF3 = Regs({4}) | Memory(Of({6})) | Register(Of({5, 6}));
-  r[kGroup0FAEModern] = ByPrefix(Memory() | Register(Of({5, 6, 7})), Memory() | Register(Of({6})), kAEF3,
-                                 Register(Of({6})));
+  r[kGroup0FAEModern] =
+      ByPrefix(Memory() | Register(Of({5, 6, 7})), Memory() | Register(Of({6})), kAEF3, Register(Of({6})));
   r[kGroup0FAEModernIn64] = ByPrefix(Memory() | Register(Of({5, 6, 7})), Memory() | Register(Of({6})),
                                      kAEF3 | Register(Of({0, 1, 2, 3})), Register(Of({6})));
   // 0F C7: cmpxchg8b/16b, xrstors, xsavec, xsaves, the VMCS pointers, rdrand, rdseed; F3: vmxon, rdpid,

@@ -56,8 +56,8 @@ enum Shape : uint8_t {
 enum Width : uint8_t { V, Y, D, Q, A, Q64 };
 
 // Form flags beside kReadsFirst and kOnly64 (decoding.h).
-inline constexpr uint8_t kImm = kFamilyFlags;           // an immediate byte follows, Operand3 (Operand2 for Ib)
-inline constexpr uint8_t kClassic = kFamilyFlags << 1;  // the default handler decodes the form
+inline constexpr uint8_t kImm = kFamilyFlags;  // an immediate byte follows, Operand3 (Operand2 for Ib)
+inline constexpr uint8_t kClassic = kFamilyFlags << 1;    // the default handler decodes the form
 inline constexpr uint8_t kReadWrite = kFamilyFlags << 2;  // Operand1 is read and written
 
 inline constexpr Mnemonic kReject{};

@@ -73,8 +73,10 @@ inline constexpr Form kModern0F3AForms[] = {
 using modern_rows::kModern0F3AForms;
 
 inline constexpr Slot kModern0F3ASlots[] = {
-    {0xCC, modern::ModernOnlyShape<kModern0F3AForms>}, {0xCE, modern::ModernOnlyShape<kModern0F3AForms>},
-    {0xCF, modern::ModernOnlyShape<kModern0F3AForms>}, {0xF0, modern::ModernOnlyShape<kModern0F3AForms>},
+    {0xCC, modern::ModernOnlyShape<kModern0F3AForms>},
+    {0xCE, modern::ModernOnlyShape<kModern0F3AForms>},
+    {0xCF, modern::ModernOnlyShape<kModern0F3AForms>},
+    {0xF0, modern::ModernOnlyShape<kModern0F3AForms>},
 };
 
 inline constexpr auto kSse4ImmediateSlots =

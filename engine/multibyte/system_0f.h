@@ -25,7 +25,7 @@ struct ImplicitMember {
   ImpliedOperand first;
   ImpliedOperand second;
   FlagEffects effects = kNoFlags;
-  uint8_t flags = 0;  // kOnly64, kModernOnly, kModernForms
+  uint8_t flags = 0;      // kOnly64, kModernOnly, kModernForms
   Mnemonic repForm = {};  // DECODE_MODERN with F3 (kModernForms)
 };
 
@@ -69,8 +69,10 @@ inline constexpr ImplicitMember kImplicitMembers[] = {
 namespace modern_rows {
 using namespace modern;
 inline constexpr Form kModernSystemForms[] = {
-    {0xB9, AnyPfx, kAny, AnyMod, kAny, "ud1 ", SET_GENERAL + KIND_MISC, GE, V, kNoMemSize, kNoFlags, kReadsFirst},
-    {0xFF, AnyPfx, kAny, AnyMod, kAny, "ud0 ", SET_GENERAL + KIND_MISC, GE, V, kNoMemSize, kNoFlags, kReadsFirst},
+    {0xB9, AnyPfx, kAny, AnyMod, kAny, "ud1 ", SET_GENERAL + KIND_MISC, GE, V, kNoMemSize, kNoFlags,
+     kReadsFirst},
+    {0xFF, AnyPfx, kAny, AnyMod, kAny, "ud0 ", SET_GENERAL + KIND_MISC, GE, V, kNoMemSize, kNoFlags,
+     kReadsFirst},
 };
 }  // namespace modern_rows
 using modern_rows::kModernSystemForms;
@@ -78,8 +80,12 @@ using modern_rows::kModernSystemForms;
 // The slots without a row.
 inline constexpr Slot kSystem0FOtherSlots[] = {
     {0xFF, modern::ModernOnlyShape<kModernSystemForms>},
-    {0x20, ControlMoveShape}, {0x21, ControlMoveShape}, {0x22, ControlMoveShape},
-    {0x23, ControlMoveShape}, {0x78, VmFieldShape},     {0x79, VmFieldShape},
+    {0x20, ControlMoveShape},
+    {0x21, ControlMoveShape},
+    {0x22, ControlMoveShape},
+    {0x23, ControlMoveShape},
+    {0x78, VmFieldShape},
+    {0x79, VmFieldShape},
 };
 
 inline constexpr auto kSystem0FSlots =
