@@ -233,7 +233,7 @@ namespace {
 
 // DECODE_MODERN: C6 F8 ib is xabort imm8, C7 F8 is xbegin with a relative offset of 16 bits at operand size
 // 16 (also in 64-bit code, where the processor keeps the 66 prefix for it) and 32 bits otherwise.
-void TransactionShape(DecodeRecord* r) {
+[[gnu::noinline, gnu::cold]] void TransactionShape(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_SYNC);
   if (OpcodeByte(r) == 0xC6) {
     SetMnemonic(r, "xabort ");
