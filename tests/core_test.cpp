@@ -373,8 +373,8 @@ std::vector<int> Ranges(std::initializer_list<std::pair<int, int>> ranges) {
 TEST(Maps, EverySlotHasItsHandler) {
   EXPECT_TRUE(Rejecting(x86dec::OpcodeMap1).empty());
   EXPECT_EQ(Rejecting(x86dec::OpcodeMap0F),
-            (std::vector<int>{0x04, 0x0A, 0x0C, 0x0F, 0x24, 0x25, 0x26, 0x27, 0x36, 0x37, 0x39,
-                              0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x7A, 0x7B, 0xA6, 0xA7, 0xFF}));
+            (std::vector<int>{0x04, 0x0A, 0x0C, 0x0F, 0x24, 0x25, 0x26, 0x27, 0x36, 0x39, 0x3B, 0x3C, 0x3D,
+                              0x3E, 0x3F, 0x7A, 0x7B, 0xA6, 0xA7}));
   EXPECT_EQ(Rejecting(x86dec::OpcodeMap0F38), Except(Ranges({{0x00, 0x0B},
                                                              {0x10, 0x10},
                                                              {0x14, 0x15},
@@ -384,15 +384,23 @@ TEST(Maps, EverySlotHasItsHandler) {
                                                              {0x28, 0x2B},
                                                              {0x30, 0x35},
                                                              {0x37, 0x41},
+                                                             {0x80, 0x82},
+                                                             {0xC8, 0xCD},
+                                                             {0xCF, 0xCF},
                                                              {0xDB, 0xDF},
-                                                             {0xF0, 0xF1}})));
+                                                             {0xF0, 0xF1},
+                                                             {0xF5, 0xF6},
+                                                             {0xF8, 0xF9}})));
   EXPECT_EQ(Rejecting(x86dec::OpcodeMap0F3A), Except(Ranges({{0x08, 0x0F},
                                                              {0x14, 0x17},
                                                              {0x20, 0x22},
                                                              {0x40, 0x42},
                                                              {0x44, 0x44},
                                                              {0x60, 0x63},
-                                                             {0xDF, 0xDF}})));
+                                                             {0xCC, 0xCC},
+                                                             {0xCE, 0xCF},
+                                                             {0xDF, 0xDF},
+                                                             {0xF0, 0xF0}})));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint8_t RIP = LAYOUT_RIP_RELATIVE;
 constexpr uint8_t REL = LAYOUT_RELATIVE_BRANCH;
+constexpr int32_t kSameUnderModern = INT32_MIN;
 
 // ---- Vectors ----------------------------------------------------------------------------------------------
 struct LayoutVector {
@@ -27,13 +28,15 @@ struct LayoutVector {
   // Length, PrefixCount, OpcodeOffset, ModRmOffset, DisplacementOffset, DisplacementSize, ImmediateOffset,
   // ImmediateSize, Immediate2Offset, Immediate2Size, Flags.
   uint8_t layout[11];
+  int32_t modern = kSameUnderModern;  // the result under DECODE_MODERN, where it differs
 };
 
 TEST(Length, LayoutsOfEveryShape) {
   const LayoutVector rows[] = {
       {32, "90", {1, 0, 0}},
       {64, "E8 10 20 30 40", {5, 0, 0, 0, 0, 0, 1, 4, 0, 0, REL}},
-      {64, "66 E8 10 20", {4, 1, 1, 0, 0, 0, 2, 2, 0, 0, REL}},  // 66 makes the offset 16 bits here too
+      // 66 makes the offset 16 bits here too; DECODE_MODERN keeps 32 bits (the bytes are then cut off)
+      {64, "66 E8 10 20", {4, 1, 1, 0, 0, 0, 2, 2, 0, 0, REL}, DECODE_OUT_OF_BLOCK},
       {16, "E9 10 20", {3, 0, 0, 0, 0, 0, 1, 2, 0, 0, REL}},
       {32, "0F 84 10 20 30 40", {6, 0, 1, 0, 0, 0, 2, 4, 0, 0, REL}},
       {32, "2E 74 10", {3, 1, 1, 0, 0, 0, 2, 1, 0, 0, REL}},
@@ -95,7 +98,8 @@ TEST(Length, LayoutsOfEveryShape) {
     EXPECT_EQ(std::vector<uint8_t>(got, got + 11), std::vector<uint8_t>(v.layout, v.layout + 11));
     EXPECT_EQ(l.Reserved, 0);
     EXPECT_EQ(result, v.layout[0] != 0 ? v.layout[0] : -1);
-    EXPECT_EQ(DecodeLength(code.data(), 0, v.mode, DECODE_MODERN, nullptr), result);
+    EXPECT_EQ(DecodeLength(code.data(), static_cast<uint32_t>(code.size()), v.mode, DECODE_MODERN, nullptr),
+              v.modern != kSameUnderModern ? v.modern : result);
     if (result > 0) {
       EXPECT_EQ(ConfirmByPatching(code.data(), result, v.mode, 0x401000, l), "");
     }
@@ -271,7 +275,8 @@ TEST(Length, StructuredRandomEncodingsAtEveryLimit) {
     if (e.empty()) {
       InstructionLayout l;
       const int32_t length = DecodeLength(code.data(), 0, mode, in.options, &l);
-      if (length > 0) e = ConfirmByPatching(code.data(), length, mode, 0x7FFF0000, l);
+      if (length > 0)
+        e = ConfirmByPatching(code.data(), length, mode, 0x7FFF0000, l, in.options & DECODE_MODERN);
     }
     if (!e.empty()) {
       ++failures;

@@ -491,6 +491,15 @@ inline void ApplyBranchHints(DecodeRecord* r) {
   }
 }
 
+// DECODE_MODERN: in 64-bit code a near branch (jcc, jmp, call, loop, jrcxz) ignores a 66 prefix, as Intel
+// processors do: its operand size stays what it was without the prefix and the offset keeps its width;
+// the prefix turns PFX_IGNORED. The default decoder takes the 16-bit form.
+void IgnoreBranchOperandSizeIn64(DecodeRecord* r);  // the rare case, out of line (patterns.cpp)
+inline void IgnoreBranchOperandSize(DecodeRecord* r) {
+  if (r->State.OperandSize == 16) [[unlikely]]
+    IgnoreBranchOperandSizeIn64(r);
+}
+
 // ---- After the handler ---------------------------------------------------------------------------------
 // The target and text of a RIP-relative operand (RipOperand), from the instruction's end: the Cursor.
 void ResolveRipRelative(DecodeRecord* r);

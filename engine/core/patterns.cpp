@@ -164,6 +164,14 @@ int DigitsOf(TargetDigits rule, bool word, uint64_t target) {
 
 }  // namespace
 
+void IgnoreBranchOperandSizeIn64(DecodeRecord* r) {
+  DecoderState& s = r->State;
+  if (s.ArchMode == 64 && (r->FormatOptions & DECODE_MODERN)) {
+    s.OperandSize = 32;  // not REX.W, which would have kept it 64
+    r->Prefixes.OperandSizePrefix = PFX_IGNORED;
+  }
+}
+
 bool DecodeRelativeTarget(DecodeRecord* r, int width, TargetDigits rule) {
   const DecoderState& s = r->State;
   Advance(r, 1);

@@ -15,6 +15,7 @@ namespace {
 // Common steps: the prefix byte and the one after it must lie within the limit; count the byte.
 inline bool ConsumePrefix(DecodeRecord* r) {
   if (!WithinBuffer(2, r)) return false;
+  if (r->State.Rex.State && (r->FormatOptions & DECODE_MODERN)) DropRex(r);
   Advance(r, 1);
   r->Prefixes.Count += 1;
   r->State.PrefixBytes += 1;
@@ -40,6 +41,17 @@ void Escape(DecodeRecord* r) {
 }
 
 }  // namespace
+
+void ReplaceRex(DecodeRecord* r) {
+  r->State.OperandSize = r->Prefixes.OperandSizePrefix != PFX_ABSENT ? 16 : 32;
+}
+
+void DropRex(DecodeRecord* r) {
+  DecoderState& s = r->State;
+  s.Rex = RexInfo{};
+  s.SavedOperandSize = 32;
+  s.OperandSize = r->Prefixes.OperandSizePrefix != PFX_ABSENT ? 16 : 32;
+}
 
 void PrefixLock(DecodeRecord* r) {
   if (!WithinBuffer(2, r)) return;

@@ -25,9 +25,16 @@ void Escape0F3A(DecodeRecord* r);         // 0F 3A
 // that next byte lies beyond the limit. The entry applies a REX byte before any handler could see it: the
 // slots 40-4F of OpcodeMap1 hold inc and dec (registers_in_opcode.h), which only 16- and 32-bit code
 // reaches.
+// DECODE_MODERN follows the processor where REX bytes meet other prefixes: of several REX bytes the last
+// one counts alone (ReplaceRex), and a REX byte that a legacy prefix follows counts for nothing
+// (DropRex, from the legacy prefix handlers); the operand size is then what the 66 prefix makes it.
+void ReplaceRex(DecodeRecord* r);
+void DropRex(DecodeRecord* r);
+
 inline bool ApplyRex(DecodeRecord* r, uint8_t byte) {
   if (!WithinBuffer(2, r)) return false;
   DecoderState& s = r->State;
+  if (s.Rex.State && (r->FormatOptions & DECODE_MODERN)) ReplaceRex(r);
   s.Rex.W = (byte >> 3) & 1;
   s.Rex.R = (byte >> 2) & 1;
   s.Rex.X = (byte >> 1) & 1;

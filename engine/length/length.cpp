@@ -135,7 +135,7 @@ struct alignas(32) Sizes {
   uint8_t size16;                          // kSize16 when the operand size is 16, else 0
 };
 
-constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w) {
+constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w, bool modern) {
   const int operand = mode == 16 ? (p66 ? 32 : 16) : mode == 32 ? (p66 ? 16 : 32) : (w ? 64 : p66 ? 16 : 32);
   const int address = mode == 16 ? (p67 ? 32 : 16) : mode == 32 ? (p67 ? 16 : 32) : (p67 ? 32 : 64);
   const uint8_t z = operand == 16 ? 2 : 4;
@@ -148,11 +148,13 @@ constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w) {
   s.immediate[static_cast<int>(kEnter)] = 2 | 1 << kSecondShift;
   s.immediate[static_cast<int>(kFarPtr)] = z | 2 << kSecondShift;
   s.immediate[static_cast<int>(kRel8)] = 1 | kRelativePart;
-  s.immediate[static_cast<int>(kRelZ)] = z | kRelativePart;
+  // DECODE_MODERN: a near branch of 64-bit code keeps its 32-bit offset after 66.
+  s.immediate[static_cast<int>(kRelZ)] = (modern && mode == 64 ? 4 : z) | kRelativePart;
   s.immediate[static_cast<int>(kTestIb)] = 1;  // test only: the ModRM byte decides
   s.immediate[static_cast<int>(kTestIz)] = z;
   s.modrm = &kModRmTemplates[mode == 64 ? kAddress64 : address == 16 ? kAddress16 : kAddress32];
-  s.size16 = operand == 16 ? kSize16 : 0;
+  // DECODE_MODERN: the SIMD forms follow the 66 prefix, not the operand size.
+  s.size16 = (modern ? p66 : operand == 16) ? kSize16 : 0;
   return s;
 }
 
@@ -168,7 +170,7 @@ struct alignas(64) Context {
 constexpr Context BuildContext(int mode, bool modern) {
   const bool long64 = mode == 64;
   Context c{kPrefixBytes[modern][long64], &kMaps[modern][long64], {}};
-  for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4);
+  for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4, modern);
   return c;
 }
 
@@ -189,7 +191,7 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
   unsigned b = p[0];  // the first byte is read without a check, as the full decoder reads it
   for (unsigned bits; (bits = prefixBytes[b]) != 0;) {
     if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
-    state |= bits;
+    state = (state & ~((bits >> 2) & kRexW)) | bits;
     if (++pos > kLongestPrefixChain) return DECODE_UNKNOWN_OPCODE;
     b = p[pos];
   }
@@ -232,7 +234,8 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
     const bool prefixesMissing = rule.needs != 0 && (rule.needs & inForce) == 0;
     if (prefixesMissing && !rule.hasEarly) return DECODE_UNKNOWN_OPCODE;
     if (opcode + 2 > available) return DECODE_OUT_OF_BLOCK;
-    if (rule.hasEarly && (prefixesMissing || !rule.early[sizes.size16 != 0].Has(p[opcode + 1]))) {
+    const unsigned early = (sizes.size16 != 0) | kPrefixClass[state & 7] << 1;
+    if (rule.hasEarly && (prefixesMissing || !rule.early[early].Has(p[opcode + 1]))) {
       return DECODE_UNKNOWN_OPCODE;
     }
   } else if (opcode + 2 > available) {

@@ -16,8 +16,7 @@
 //     0F 71-73).
 //
 // DECODE_MODERN: each row carries an Era. The default maps take kAlways and kClassic rows, the modern maps
-// kAlways and kModern rows; both are built from the same rows. Today every row is kAlways, so both sets
-// of maps are the same (the decoder ignores the option). An instruction that only the modern decoder
+// kAlways and kModern rows; both are built from the same rows. An instruction that only the modern decoder
 // knows gets a kModern row; a slot it redefines moves its old row to kClassic. VEX and EVEX come the same
 // way: kModern rows give C4, C5 and 62 forms of their own (outside 64-bit mode only where the ModRM byte
 // has mod 3; with another mod they stay les, lds and bound), whose walk reads the prefix's bytes, takes
@@ -116,21 +115,50 @@ inline constexpr uint8_t kF2 = 1, kF3 = 2, k66 = 4, k67 = 8, kRexW = 16;
 inline constexpr uint8_t kSize16 = 32;
 
 // ---- Rules ------------------------------------------------------------------------------------------------
+// The mandatory prefix the decoder takes of those in force: F2 before F3 before 66 (none: 0).
+enum PrefixClass : uint8_t { kClassNone, kClass66, kClassF3, kClassF2 };
+inline constexpr std::array<uint8_t, 8> kPrefixClass = [] {
+  std::array<uint8_t, 8> c{};
+  for (int s = 0; s < 8; ++s)
+    c[s] = (s & kF2) ? kClassF2 : (s & kF3) ? kClassF3 : (s & k66) ? kClass66 : kClassNone;
+  return c;
+}();
+
 // A rule of an opcode:
 //   needs         the prefixes of which one must be in force (F2, F3, 66 or Size16), 0 = none required
-//   early[size16] the ModRM bytes accepted as soon as the ModRM byte is read (by whether the operand size
-//                 is 16); hasEarly: the rule has such a set
+//   early[i]      the ModRM bytes accepted as soon as the ModRM byte is read, by i = whether the operand
+//                 size is 16 (Size16) + 2 * the prefix class; hasEarly: the rule has such a set
 //   late          the ModRM bytes accepted once the whole instruction is read
 struct Rule {
   uint8_t needs = 0;
-  ModRmSet early[2] = {kEveryModRm, kEveryModRm};
+  std::array<ModRmSet, 8> early = Fill(kEveryModRm);
   ModRmSet late = kEveryModRm;
   bool hasEarly = false;
+
+  static constexpr std::array<ModRmSet, 8> Fill(const ModRmSet& set) {
+    std::array<ModRmSet, 8> a{};
+    for (auto& x : a) x = set;
+    return a;
+  }
 };
 
 constexpr Rule Needs(uint8_t prefixes) { return {prefixes}; }
-constexpr Rule Early(const ModRmSet& set) { return {0, {set, set}, kEveryModRm, true}; }
-constexpr Rule Late(const ModRmSet& set) { return {0, {kEveryModRm, kEveryModRm}, set, false}; }
+constexpr Rule Early(const ModRmSet& set) { return {0, Rule::Fill(set), kEveryModRm, true}; }
+constexpr Rule Late(const ModRmSet& set) { return {0, Rule::Fill(kEveryModRm), set, false}; }
+// Early sets by whether the operand size is 16, rejected once read whole outside `late`.
+constexpr Rule BySize16(const ModRmSet& other, const ModRmSet& size16, const ModRmSet& late) {
+  Rule r{0, {}, late, true};
+  for (int i = 0; i < 8; ++i) r.early[i] = (i & 1) ? size16 : other;
+  return r;
+}
+// Early sets by the prefix class (DECODE_MODERN forms): without a mandatory prefix, with 66, F3, F2.
+constexpr Rule ByPrefix(const ModRmSet& none, const ModRmSet& p66, const ModRmSet& f3, const ModRmSet& f2) {
+  Rule r{0, {}, kEveryModRm, true};
+  const ModRmSet* sets[4] = {&none, &p66, &f3, &f2};
+  for (int i = 0; i < 8; ++i) r.early[i] = *sets[i >> 1];
+  return r;
+}
+inline constexpr ModRmSet kNoModRm{};
 
 enum RuleId : uint8_t {
   kAny,           // no rule
@@ -162,6 +190,23 @@ enum RuleId : uint8_t {
   kNeedF2,         // lddqu, crc32
   kNeedF2Or66,     // addsubps / addsubpd
   kNeedMandatory,  // F2, F3 or 66 (0F D6, 0F E6)
+  // DECODE_MODERN: the forms of modern.h, each rejected once the ModRM byte is read.
+  kReg0OrF8,         // C6, C7: mov, and xabort / xbegin (ModRM F8)
+  kGroup0F01Modern,  // 0F 01 with the newer register forms and rstorssp
+  kGroup0F01ModernIn64,
+  kGroup0FAEModern,  // 0F AE by prefix; the fs/gs base forms in 64-bit mode only
+  kGroup0FAEModernIn64,
+  kGroup0FC7Modern,  // 0F C7 by prefix; senduipi in 64-bit mode only
+  kGroup0FC7ModernIn64,
+  kNeedF3Early,     // popcnt
+  kNeedNoneEarly,   // SHA
+  kNeed66Early,     // gf2p8mulb, gf2p8affine*
+  kNeed66Memory,    // invept, invvpid, invpcid, wrussd/q
+  kMovbeCrc32,      // 0F 38 F0, F1
+  kAdxWrss,         // 0F 38 F6
+  kDirectStore64B,  // 0F 38 F8: movdir64b, enqcmd, enqcmds
+  kNeedNoneMemory,  // movdiri
+  kHreset,          // F3 0F 3A F0 C0
   kRuleCount,
 };
 
@@ -191,8 +236,8 @@ inline constexpr auto kRules = [] {
   r[kGroup0F01In64] = Early(k0F01 | Byte(0xF8));
   r[kPrefetch] = Early(Memory(Of({0, 1, 2, 3})));
   r[kGroup0FAE] = Early(Memory(AllBut({6})) | Register(Of({5, 6, 7})));
-  r[kShift71] = {0, {Regs({2, 4, 6}), Regs({2, 4, 6})}, Register(), true};
-  r[kShift73] = {0, {Regs({2, 6}), Regs({2, 3, 6, 7})}, Register(), true};
+  r[kShift71] = BySize16(Regs({2, 4, 6}), Regs({2, 4, 6}), Register());
+  r[kShift73] = BySize16(Regs({2, 6}), Regs({2, 3, 6, 7}), Register());
   r[kControlMove] = Late(Register());
   r[kBitTestIb] = Late(Regs({4, 5, 6, 7}));
   r[kGroup0FC7] = Late(Regs({1, 6, 7}));
@@ -201,6 +246,39 @@ inline constexpr auto kRules = [] {
   r[kNeedF2] = Needs(kF2);
   r[kNeedF2Or66] = Needs(kF2 | k66);
   r[kNeedMandatory] = Needs(kF2 | kF3 | k66);
+
+  r[kReg0OrF8] = Early(Regs({0}) | Byte(0xF8));
+  // 0F 01: the default forms with any prefix, and enclv, pconfig, clac, stac, encls, vmfunc, xend, xtest,
+  // enclu, serialize, rdpkru, wrpkru; F3: setssbsy, saveprevssp, uiret, testui, clui, stui, rstorssp;
+  // F2: xsusldtrk, xresldtrk.
+  constexpr ModRmSet k0F01None = Byte(0xC0) | Byte(0xC5) | Bytes(0xCA, 0xCB) | Byte(0xCF) |
+                                 Bytes(0xD4, 0xD7) | Byte(0xE8) | Bytes(0xEE, 0xEF);
+  constexpr ModRmSet k0F01F3 = Byte(0xE8) | Byte(0xEA) | Bytes(0xEC, 0xEF) | Memory(Of({5}));
+  constexpr ModRmSet k0F01F2 = Bytes(0xE8, 0xE9);
+  r[kGroup0F01Modern] = ByPrefix(k0F01 | k0F01None, k0F01, k0F01 | k0F01F3, k0F01 | k0F01F2);
+  r[kGroup0F01ModernIn64] = ByPrefix(k0F01 | Byte(0xF8) | k0F01None, k0F01 | Byte(0xF8),
+                                     k0F01 | Byte(0xF8) | k0F01F3, k0F01 | Byte(0xF8) | k0F01F2);
+  // 0F AE: the state saves, MXCSR, xsaveopt and clflush (66: clwb, clflushopt), the fences, tpause; F3:
+  // ptwrite, clrssbsy, incssp, umonitor and the fs/gs base forms (64-bit mode); F2: umwait.
+  constexpr ModRmSet kAEF3 = Regs({4}) | Memory(Of({6})) | Register(Of({5, 6}));
+  r[kGroup0FAEModern] =
+      ByPrefix(Memory() | Register(Of({5, 6, 7})), Memory() | Register(Of({6})), kAEF3, Register(Of({6})));
+  r[kGroup0FAEModernIn64] = ByPrefix(Memory() | Register(Of({5, 6, 7})), Memory() | Register(Of({6})),
+                                     kAEF3 | Register(Of({0, 1, 2, 3})), Register(Of({6})));
+  // 0F C7: cmpxchg8b/16b, xrstors, xsavec, xsaves, the VMCS pointers, rdrand, rdseed; F3: vmxon, rdpid,
+  // senduipi (64-bit mode).
+  constexpr ModRmSet kC7 = Memory(Of({1, 3, 4, 5, 6, 7})) | Register(Of({6, 7}));
+  r[kGroup0FC7Modern] = ByPrefix(kC7, kC7, Memory(Of({1, 6})) | Register(Of({7})), Memory(Of({1})));
+  r[kGroup0FC7ModernIn64] = ByPrefix(kC7, kC7, Memory(Of({1, 6})) | Register(Of({6, 7})), Memory(Of({1})));
+  r[kNeedF3Early] = ByPrefix(kNoModRm, kNoModRm, kEveryModRm, kNoModRm);
+  r[kNeedNoneEarly] = ByPrefix(kEveryModRm, kNoModRm, kNoModRm, kNoModRm);
+  r[kNeed66Early] = ByPrefix(kNoModRm, kEveryModRm, kNoModRm, kNoModRm);
+  r[kNeed66Memory] = ByPrefix(kNoModRm, Memory(), kNoModRm, kNoModRm);
+  r[kMovbeCrc32] = ByPrefix(Memory(), Memory(), kNoModRm, kEveryModRm);
+  r[kAdxWrss] = ByPrefix(Memory(), kEveryModRm, kEveryModRm, kNoModRm);
+  r[kDirectStore64B] = ByPrefix(kNoModRm, Memory(), Memory(), Memory());
+  r[kNeedNoneMemory] = ByPrefix(Memory(), kNoModRm, kNoModRm, kNoModRm);
+  r[kHreset] = ByPrefix(kNoModRm, kNoModRm, Byte(0xC0), kNoModRm);
   return r;
 }();
 
@@ -221,6 +299,9 @@ using enum Form;
 using enum Imm;
 inline constexpr Modes kNot64 = Modes::kNot64;
 inline constexpr Modes kOnly64 = Modes::kOnly64;
+inline constexpr Modes kEvery = Modes::kEvery;
+inline constexpr Era kClassic = Era::kClassic;
+inline constexpr Era kModern = Era::kModern;
 
 // clang-format off
 inline constexpr Row kOneByteRows[] = {
@@ -259,7 +340,10 @@ inline constexpr Row kOneByteRows[] = {
     {0x80, 0x80, kModRm, kIb},       {0x81, 0x81, kModRm, kIz},                               // ALU group
     {0x82, 0x82, kModRm, kIb, kAny, kNot64},
     {0x83, 0x83, kModRm, kIb},
-    {0x84, 0x8E, kModRm},                                                                     // test .. mov sreg
+    {0x84, 0x8C, kModRm},                                                                     // test .. mov sreg
+    {0x8D, 0x8D, kModRm, kNone, kAny, kEvery, kClassic},                                      // lea
+    {0x8D, 0x8D, kModRm, kNone, kMemoryOnly, kEvery, kModern},
+    {0x8E, 0x8E, kModRm},
     {0x8F, 0x8F, kModRm, kNone, kReg0},                                                       // pop r/m
     {0x90, 0x99, kPlain},                                                                     // nop, xchg, cbw, cwd
     {0x9A, 0x9A, kPlain, kFarPtr, kAny, kNot64},                                              // call far
@@ -272,8 +356,10 @@ inline constexpr Row kOneByteRows[] = {
     {0xC0, 0xC1, kModRm, kIb},                                                                // shift group
     {0xC2, 0xC2, kPlain, kIw},       {0xC3, 0xC3, kPlain},                                    // ret
     {0xC4, 0xC5, kModRm, kNone, kMemoryOnly, kNot64},                                         // les, lds
-    {0xC6, 0xC6, kModRm, kIb, kReg0},                                                         // mov r/m, imm
-    {0xC7, 0xC7, kModRm, kIz, kReg0},
+    {0xC6, 0xC6, kModRm, kIb, kReg0, kEvery, kClassic},                                       // mov r/m, imm
+    {0xC7, 0xC7, kModRm, kIz, kReg0, kEvery, kClassic},
+    {0xC6, 0xC6, kModRm, kIb, kReg0OrF8, kEvery, kModern},                                    // xabort
+    {0xC7, 0xC7, kModRm, kIz, kReg0OrF8, kEvery, kModern},                                    // xbegin
     {0xC8, 0xC8, kPlain, kEnter},    {0xC9, 0xC9, kPlain},                                    // enter, leave
     {0xCA, 0xCA, kPlain, kIw},       {0xCB, 0xCC, kPlain},                                    // retf, int3
     {0xCD, 0xCD, kPlain, kIb},                                                                // int
@@ -304,8 +390,10 @@ inline constexpr Row kOneByteRows[] = {
 
 inline constexpr Row k0FRows[] = {
     {0x00, 0x00, kModRm, kNone, kGroup0F00},
-    {0x01, 0x01, kModRm, kNone, kGroup0F01, kNot64},
-    {0x01, 0x01, kModRm, kNone, kGroup0F01In64, kOnly64},
+    {0x01, 0x01, kModRm, kNone, kGroup0F01, kNot64, kClassic},
+    {0x01, 0x01, kModRm, kNone, kGroup0F01In64, kOnly64, kClassic},
+    {0x01, 0x01, kModRm, kNone, kGroup0F01Modern, kNot64, kModern},
+    {0x01, 0x01, kModRm, kNone, kGroup0F01ModernIn64, kOnly64, kModern},
     {0x02, 0x03, kModRm},                                             // lar, lsl
     {0x05, 0x05, kPlain, kNone, kAny, kOnly64},                       // syscall
     {0x06, 0x06, kPlain},                                             // clts
@@ -315,13 +403,15 @@ inline constexpr Row k0FRows[] = {
     {0x0D, 0x0D, kModRm},                                             // nop
     {0x0E, 0x0E, kPlain},                                             // femms
     {0x10, 0x17, kModRm},                                             // SSE moves, unpacks
-    {0x18, 0x18, kModRm, kNone, kPrefetch},
+    {0x18, 0x18, kModRm, kNone, kPrefetch, kEvery, kClassic},
+    {0x18, 0x18, kModRm, kNone, kAny, kEvery, kModern},                 // prefetch, nops
     {0x19, 0x1F, kModRm},                                             // hint nops
     {0x20, 0x23, kModRm, kNone, kControlMove},                        // mov cr / dr
     {0x28, 0x2A, kModRm},                                             // movaps, cvtpi2ps
     {0x2B, 0x2B, kModRm, kNone, kMemoryOnly},                         // movntps
     {0x2C, 0x2F, kModRm},                                             // cvt, comis
     {0x30, 0x35, kPlain},                                             // wrmsr .. sysexit
+    {0x37, 0x37, kPlain, kNone, kAny, kEvery, kModern},               // getsec
     {0x38, 0x38, kEscape38},
     {0x3A, 0x3A, kEscape3A},
     {0x40, 0x4F, kModRm},                                             // cmovcc
@@ -344,15 +434,22 @@ inline constexpr Row k0FRows[] = {
     {0xA8, 0xAA, kPlain},                                             // push/pop gs, rsm
     {0xAB, 0xAB, kModRm},                                             // bts
     {0xAC, 0xAC, kModRm, kIb},       {0xAD, 0xAD, kModRm},            // shrd
-    {0xAE, 0xAE, kModRm, kNone, kGroup0FAE},
-    {0xAF, 0xB8, kModRm},                                             // imul .. popcnt
-    {0xB9, 0xB9, kPlain},                                             // ud2
+    {0xAE, 0xAE, kModRm, kNone, kGroup0FAE, kEvery, kClassic},
+    {0xAE, 0xAE, kModRm, kNone, kGroup0FAEModern, kNot64, kModern},
+    {0xAE, 0xAE, kModRm, kNone, kGroup0FAEModernIn64, kOnly64, kModern},
+    {0xAF, 0xB7, kModRm},                                             // imul .. movzx
+    {0xB8, 0xB8, kModRm, kNone, kAny, kEvery, kClassic},              // popcnt
+    {0xB8, 0xB8, kModRm, kNone, kNeedF3Early, kEvery, kModern},
+    {0xB9, 0xB9, kPlain, kNone, kAny, kEvery, kClassic},              // ud2
+    {0xB9, 0xB9, kModRm, kNone, kAny, kEvery, kModern},               // ud1
     {0xBA, 0xBA, kModRm, kIb, kBitTestIb},
     {0xBB, 0xC1, kModRm},                                             // btc .. xadd
     {0xC2, 0xC2, kModRm, kIb},                                        // cmpps
     {0xC3, 0xC3, kModRm},                                             // movnti
     {0xC4, 0xC6, kModRm, kIb},                                        // pinsrw, pextrw, shufps
-    {0xC7, 0xC7, kModRm, kNone, kGroup0FC7},
+    {0xC7, 0xC7, kModRm, kNone, kGroup0FC7, kEvery, kClassic},
+    {0xC7, 0xC7, kModRm, kNone, kGroup0FC7Modern, kNot64, kModern},
+    {0xC7, 0xC7, kModRm, kNone, kGroup0FC7ModernIn64, kOnly64, kModern},
     {0xC8, 0xCF, kPlain},                                             // bswap
     {0xD0, 0xD0, kModRm, kNone, kNeedF2Or66},                         // addsubps / addsubpd
     {0xD1, 0xD5, kModRm},
@@ -363,6 +460,7 @@ inline constexpr Row k0FRows[] = {
     {0xE8, 0xEF, kModRm},
     {0xF0, 0xF0, kModRm, kNone, kNeedF2},                             // lddqu
     {0xF1, 0xFE, kModRm},
+    {0xFF, 0xFF, kModRm, kNone, kAny, kEvery, kModern},               // ud0
 };
 
 inline constexpr Row k0F38Rows[] = {
@@ -375,8 +473,16 @@ inline constexpr Row k0F38Rows[] = {
     {0x28, 0x2B, kModRm, kNone, kNeed66},                             // pmuldq .. packusdw
     {0x30, 0x35, kModRm, kNone, kNeed66},                             // pmovzx
     {0x37, 0x41, kModRm, kNone, kNeed66},                             // pcmpgtq .. phminposuw
+    {0x80, 0x82, kModRm, kNone, kNeed66Memory, kEvery, kModern},      // invept, invvpid, invpcid
+    {0xC8, 0xCD, kModRm, kNone, kNeedNoneEarly, kEvery, kModern},     // SHA
+    {0xCF, 0xCF, kModRm, kNone, kNeed66Early, kEvery, kModern},       // gf2p8mulb
     {0xDB, 0xDF, kModRm, kNone, kNeedSize16},                         // AES
-    {0xF0, 0xF1, kModRm, kNone, kNeedF2},                             // crc32
+    {0xF0, 0xF1, kModRm, kNone, kNeedF2, kEvery, kClassic},           // crc32
+    {0xF0, 0xF1, kModRm, kNone, kMovbeCrc32, kEvery, kModern},        // movbe, crc32
+    {0xF5, 0xF5, kModRm, kNone, kNeed66Memory, kEvery, kModern},      // wrussd/q
+    {0xF6, 0xF6, kModRm, kNone, kAdxWrss, kEvery, kModern},           // adcx, adox, wrssd/q
+    {0xF8, 0xF8, kModRm, kNone, kDirectStore64B, kEvery, kModern},    // movdir64b, enqcmd, enqcmds
+    {0xF9, 0xF9, kModRm, kNone, kNeedNoneMemory, kEvery, kModern},    // movdiri
 };
 
 inline constexpr Row k0F3ARows[] = {
@@ -387,7 +493,10 @@ inline constexpr Row k0F3ARows[] = {
     {0x40, 0x42, kModRm, kIb, kNeed66},                               // dpps, dppd, mpsadbw
     {0x44, 0x44, kModRm, kIb, kNeedSize16},                           // pclmulqdq
     {0x60, 0x63, kModRm, kIb, kNeed66},                               // pcmpestr, pcmpistr
+    {0xCC, 0xCC, kModRm, kIb, kNeedNoneEarly, kEvery, kModern},       // sha1rnds4
+    {0xCE, 0xCF, kModRm, kIb, kNeed66Early, kEvery, kModern},         // gf2p8affineqb, gf2p8affineinvqb
     {0xDF, 0xDF, kModRm, kIb, kNeedSize16},                           // aeskeygenassist
+    {0xF0, 0xF0, kModRm, kIb, kHreset, kEvery, kModern},              // hreset
 };
 // clang-format on
 
@@ -431,19 +540,25 @@ inline constexpr MapSet kMaps[2][2] = {{BuildMaps(false, false), BuildMaps(true,
                                        {BuildMaps(false, true), BuildMaps(true, true)}};
 
 // Prefix bytes of the one-byte map: 0 for any other byte, else kIsPrefix and the state bits the byte sets
-// (a REX byte: kRexW when its W bit is set). [long64].
+// (a REX byte: kRexW when its W bit is set). Under DECODE_MODERN every legacy prefix and every REX byte
+// also carries kDropsRexW: a REX.W before it no longer counts (the last REX byte counts alone, and a REX
+// byte that a legacy prefix follows counts for nothing). kDropsRexW >> 2 is kRexW, which the walk clears
+// before it adds the byte's bits. [modern][long64].
 inline constexpr uint8_t kIsPrefix = 0x80;
-constexpr std::array<uint8_t, 256> BuildPrefixBytes(const Map& oneByte) {
+inline constexpr uint8_t kDropsRexW = 0x40;
+static_assert(kDropsRexW >> 2 == kRexW);
+constexpr std::array<uint8_t, 256> BuildPrefixBytes(const Map& oneByte, bool modern) {
   std::array<uint8_t, 256> bits{};
+  const uint8_t drops = modern ? kDropsRexW : 0;
   for (int b = 0; b < 256; ++b) {
-    if (oneByte[b].form == kRex) bits[b] = kIsPrefix | ((b & 8) ? kRexW : 0);
+    if (oneByte[b].form == kRex) bits[b] = kIsPrefix | drops | ((b & 8) ? kRexW : 0);
     if (oneByte[b].form != kPrefix) continue;
-    bits[b] = kIsPrefix | (b == 0xF2 ? kF2 : b == 0xF3 ? kF3 : b == 0x66 ? k66 : b == 0x67 ? k67 : 0);
+    bits[b] = kIsPrefix | drops | (b == 0xF2 ? kF2 : b == 0xF3 ? kF3 : b == 0x66 ? k66 : b == 0x67 ? k67 : 0);
   }
   return bits;
 }
 inline constexpr std::array<uint8_t, 256> kPrefixBytes[2][2] = {
-    {BuildPrefixBytes(kMaps[0][0][0]), BuildPrefixBytes(kMaps[0][1][0])},
-    {BuildPrefixBytes(kMaps[1][0][0]), BuildPrefixBytes(kMaps[1][1][0])}};
+    {BuildPrefixBytes(kMaps[0][0][0], false), BuildPrefixBytes(kMaps[0][1][0], false)},
+    {BuildPrefixBytes(kMaps[1][0][0], true), BuildPrefixBytes(kMaps[1][1][0], true)}};
 
 }  // namespace x86dec::length

@@ -4,6 +4,7 @@
 namespace x86dec {
 
 void NearJccShape(DecodeRecord* r) {
+  IgnoreBranchOperandSize(r);
   DecoderState& s = r->State;
   const ConditionalMember& m = RowOf<kNearJccMembers>(OpcodeByte(r));
   ApplyBranchHints(r);
@@ -67,6 +68,10 @@ void DoubleShiftShape(DecodeRecord* r) {
 // nop (0D, 1F) and hint_nop (19-1E): one full-size r/m operand that is neither read nor written. The reg
 // field is not looked at.
 void NopShape(DecodeRecord* r) {
+  if (modern::IsModern(r)) {
+    modern::DecodeModern<kModernGeneralForms>(r, false);
+    return;
+  }
   const uint8_t opcode = OpcodeByte(r);
   SetCategory(r, SET_GENERAL + KIND_MISC);
   SetMnemonic(r, opcode == 0x0D || opcode == 0x1F ? Mnemonic("nop ") : Mnemonic("hint_nop "));
@@ -88,6 +93,9 @@ void SegmentStackShape(DecodeRecord* r) {
 
 void ModRmMemberShape(DecodeRecord* r) {
   const ModRmMember& m = RowOf<kModRmMembers>(OpcodeByte(r));
+  if ((m.flags & kModernForms) && modern::IsModern(r) && modern::DecodeModern<kModernGeneralForms>(r, true)) {
+    return;
+  }
   if (m.flags & kLock) AcceptLock(r);
   SetCategory(r, m.category);
   SetMnemonic(r, m.mnemonic);

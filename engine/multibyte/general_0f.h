@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/decoding.h"
+#include "multibyte/modern.h"
 
 namespace x86dec {
 
@@ -55,7 +56,7 @@ struct ModRmMember {
   uint32_t category;
   Handler pattern;
   FlagEffects effects;
-  uint8_t flags = 0;  // kLock, kReadsFirst
+  uint8_t flags = 0;  // kLock, kReadsFirst, kModernForms (kModernGeneralForms)
 };
 
 // clang-format off
@@ -74,17 +75,49 @@ inline constexpr ModRmMember kModRmMembers[] = {
     {0xB5, "lgs ",     SET_GENERAL + KIND_SEGREG,    PatternGvEv, kNoFlags},
     {0xB6, "movzx ",   SET_GENERAL + KIND_TRANSFER,  PatternGvEb, kNoFlags},
     {0xB7, "movzx ",   SET_GENERAL + KIND_TRANSFER,  PatternGvEw, kNoFlags},
-    // With or without F3: the prefix is not looked at.
-    {0xB8, "popcnt ",  SET_SSE42 + KIND_TRANSFER,    PatternGvEv, Flags("RRMRRR-----")},
+    // With or without F3: the prefix is not looked at (DECODE_MODERN requires it).
+    {0xB8, "popcnt ",  SET_SSE42 + KIND_TRANSFER,    PatternGvEv, Flags("RRMRRR-----"), kModernForms},
     {0xBB, "btc ",     SET_GENERAL + KIND_BITBYTE,   PatternEvGv, Flags("UUUUUM-----"), kLock | kReadsFirst},
-    {0xBC, "bsf ",     SET_GENERAL + KIND_BITBYTE,   PatternGvEv, Flags("UUMUUU-----")},
-    {0xBD, "bsr ",     SET_GENERAL + KIND_BITBYTE,   PatternGvEv, Flags("UUMUUU-----")},
+    {0xBC, "bsf ",     SET_GENERAL + KIND_BITBYTE,   PatternGvEv, Flags("UUMUUU-----"), kModernForms},
+    {0xBD, "bsr ",     SET_GENERAL + KIND_BITBYTE,   PatternGvEv, Flags("UUMUUU-----"), kModernForms},
     {0xBE, "movsx ",   SET_GENERAL + KIND_TRANSFER,  PatternGvEb, kNoFlags},
     {0xBF, "movsx ",   SET_GENERAL + KIND_TRANSFER,  PatternGvEw, kNoFlags},
     {0xC0, "xadd ",    SET_GENERAL + KIND_TRANSFER,  PatternEbGb, Flags("MMMMMM-----"), kLock},
     {0xC1, "xadd ",    SET_GENERAL + KIND_TRANSFER,  PatternEvGv, Flags("MMMMMM-----"), kLock},
 };
 // clang-format on
+
+// ---- DECODE_MODERN (modern.h) ------------------------------------------------------------------------
+// F3 0F B8 / BC / BD are popcnt, tzcnt and lzcnt (0F B8 without F3 is undefined; bsf and bsr stay without
+// it); 0F 0D is the prefetch group; 0F 19-1F are nops whatever their reg field, except for cldemote
+// (0F 1C /0), endbr64, endbr32 and rdssp (F3 0F 1E).
+namespace modern_rows {
+using namespace modern;
+// clang-format off
+inline constexpr Form kModernGeneralForms[] = {
+    {0xB8, PF3,    kAny, AnyMod, kAny, "popcnt ",    SET_SSE42 + KIND_TRANSFER,  GE, V, kNoMemSize, Flags("RRMRRR-----")},
+    {0xB8, AnyPfx, kAny, AnyMod, kAny, kReject},
+    {0xBC, PF3,    kAny, AnyMod, kAny, "tzcnt ",     SET_GENERAL + KIND_BITBYTE, GE, V, kNoMemSize, Flags("UUMUUM-----")},
+    {0xBD, PF3,    kAny, AnyMod, kAny, "lzcnt ",     SET_GENERAL + KIND_BITBYTE, GE, V, kNoMemSize, Flags("UUMUUM-----")},
+    {0x0D, AnyPfx, 1,    Mem,    kAny, "prefetchw ",   SET_GENERAL + KIND_CACHE, Load, V, kByte},
+    {0x0D, AnyPfx, 2,    Mem,    kAny, "prefetchwt1 ", SET_GENERAL + KIND_CACHE, Load, V, kByte},
+    {0x0D, AnyPfx, kAny, Mem,    kAny, "prefetch ",    SET_GENERAL + KIND_CACHE, Load, V, kByte},
+    {0x1C, NP,     0,    Mem,    kAny, "cldemote ",    SET_GENERAL + KIND_CACHE, Load, V, kByte},
+    {0x1E, PF3,    7,    Reg,    2,    "endbr64 ",     SET_SYSTEM + KIND_CONTROL},
+    {0x1E, PF3,    7,    Reg,    3,    "endbr32 ",     SET_SYSTEM + KIND_CONTROL},
+    {0x1E, PF3,    1,    Reg,    kAny, "rdsspd ",      SET_SYSTEM, Store, Y, kNoMemSize, kNoFlags, 0, "rdsspq "},
+    {0x0D, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
+    {0x19, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
+    {0x1A, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
+    {0x1B, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
+    {0x1C, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
+    {0x1D, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
+    {0x1E, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
+    {0x1F, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
+};
+// clang-format on
+}  // namespace modern_rows
+using modern_rows::kModernGeneralForms;
 
 // The slots without a row.
 inline constexpr Slot kGeneral0FOtherSlots[] = {

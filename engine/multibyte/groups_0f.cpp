@@ -2,6 +2,8 @@
 // at the mod field, 0F 01 at the whole byte of its register forms, 0F C7 at REX.W and the prefixes.
 #include "multibyte/groups_0f.h"
 
+#include "multibyte/modern.h"
+
 namespace x86dec {
 
 namespace {
@@ -105,6 +107,109 @@ constexpr Mnemonic kPrefetches[4] = {"prefetchNTA ", "prefetchT0 ", "prefetchT1 
 // 0F BA /4../7.
 constexpr Mnemonic kBitTests[4] = {"bt ", "bts ", "btr ", "btc "};
 
+// ---- DECODE_MODERN ----------------------------------------------------------------------------------
+// The forms the modern decoder adds to the groups, tried in order before the default handler: the newer
+// register forms of 0F 01 and 0F AE, the newer members of 0F AE and 0F C7, the reserved nops of 0F 18. A
+// form with kClassic leaves the instruction to the default handler; in 0F AE and 0F C7 whatever no form
+// names is undefined.
+using modern::AnyMod;
+using modern::AnyPfx;
+using modern::kAny;
+using modern::kClassic;
+using modern::kReject;
+using modern::Mem;
+using modern::NoRep;
+using modern::NP;
+using modern::P66;
+using modern::PF2;
+using modern::PF3;
+using modern::Reg;
+using enum modern::Shape;
+using enum modern::Width;
+
+constexpr modern::Implied kStateArea = {kSavedState.kind, kSavedState.size};
+constexpr uint32_t kCet = SET_SYSTEM;
+constexpr uint32_t kTsx = SET_GENERAL + KIND_SYNC;
+constexpr FlagEffects kCarryOnly = Flags("RRRRRM-----");  // CF reports, the others cleared
+constexpr FlagEffects kZeroOnly = Flags("RRMRRR-----");   // ZF reports, the others cleared
+
+// clang-format off
+constexpr modern::Form kModernGroupForms[] = {
+    // 0F 01 register forms, by the whole ModRM byte, and rstorssp.
+    {0x01, NP,  0, Reg, 0, "enclv ",       SET_SYSTEM},
+    {0x01, NP,  0, Reg, 5, "pconfig ",     SET_SYSTEM},
+    {0x01, NP,  1, Reg, 2, "clac ",        SET_SYSTEM + KIND_FLAGCTL},
+    {0x01, NP,  1, Reg, 3, "stac ",        SET_SYSTEM + KIND_FLAGCTL},
+    {0x01, NP,  1, Reg, 7, "encls ",       SET_SYSTEM},
+    {0x01, NP,  2, Reg, 4, "vmfunc ",      SET_VMX},
+    {0x01, NP,  2, Reg, 5, "xend ",        kTsx},
+    {0x01, NP,  2, Reg, 6, "xtest ",       kTsx, None, V, kNoMemSize, kZeroOnly},
+    {0x01, NP,  2, Reg, 7, "enclu ",       SET_SYSTEM},
+    {0x01, NP,  5, Reg, 0, "serialize ",   SET_GENERAL + KIND_SYNC},
+    {0x01, PF3, 5, Reg, 0, "setssbsy ",    kCet},
+    {0x01, PF2, 5, Reg, 0, "xsusldtrk ",   kTsx},
+    {0x01, PF2, 5, Reg, 1, "xresldtrk ",   kTsx},
+    {0x01, PF3, 5, Reg, 2, "saveprevssp ", kCet},
+    {0x01, PF3, 5, Reg, 4, "uiret ",       SET_SYSTEM + KIND_CONTROL},
+    {0x01, PF3, 5, Reg, 5, "testui ",      SET_SYSTEM, None, V, kNoMemSize, kCarryOnly},
+    {0x01, PF3, 5, Reg, 6, "clui ",        SET_SYSTEM},
+    {0x01, PF3, 5, Reg, 7, "stui ",        SET_SYSTEM},
+    {0x01, NP,  5, Reg, 6, "rdpkru ",      SET_GENERAL + KIND_MISC, None, V, kNoMemSize, kNoFlags, 0, {},
+     {kEdxEax, 32}},
+    {0x01, NP,  5, Reg, 7, "wrpkru ",      SET_GENERAL + KIND_MISC},
+    {0x01, PF3, 5, Mem, kAny, "rstorssp ", kCet, Load, Q, kQword, kCarryOnly},
+
+    // 0F 18: the prefetches in memory form; every other member is a reserved nop.
+    {0x18, AnyPfx, 0, Mem, kAny, kReject, 0, None, V, kNoMemSize, kNoFlags, kClassic},
+    {0x18, AnyPfx, 1, Mem, kAny, kReject, 0, None, V, kNoMemSize, kNoFlags, kClassic},
+    {0x18, AnyPfx, 2, Mem, kAny, kReject, 0, None, V, kNoMemSize, kNoFlags, kClassic},
+    {0x18, AnyPfx, 3, Mem, kAny, kReject, 0, None, V, kNoMemSize, kNoFlags, kClassic},
+    {0x18, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
+
+    // 0F AE, memory forms.
+    {0xAE, NoRep, 0, Mem, kAny, "fxsave ",    SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "fxsave64 ",   kStateArea},
+    {0xAE, NoRep, 1, Mem, kAny, "fxrstor ",   SET_X87 + KIND_STATE, Load,  V, kUnsized, kNoFlags, 0, "fxrstor64 ",  kStateArea},
+    {0xAE, NoRep, 2, Mem, kAny, kReject,      0, None, V, kNoMemSize, kNoFlags, kClassic},  // ldmxcsr
+    {0xAE, NoRep, 3, Mem, kAny, kReject,      0, None, V, kNoMemSize, kNoFlags, kClassic},  // stmxcsr
+    {0xAE, NoRep, 4, Mem, kAny, "xsave ",     SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsave64 ",    kStateArea},
+    {0xAE, NoRep, 5, Mem, kAny, "xrstor ",    SET_X87 + KIND_STATE, Load,  V, kUnsized, kNoFlags, 0, "xrstor64 ",   kStateArea},
+    {0xAE, NP,    6, Mem, kAny, "xsaveopt ",  SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsaveopt64 ", kStateArea},
+    {0xAE, P66,   6, Mem, kAny, "clwb ",      SET_SSE2 + KIND_CACHE, Load, V, kByte},
+    {0xAE, PF3,   6, Mem, kAny, "clrssbsy ",  kCet, Store, Q, kQword, kCarryOnly},
+    {0xAE, NP,    7, Mem, kAny, kReject,      0, None, V, kNoMemSize, kNoFlags, kClassic},  // clflush
+    {0xAE, P66,   7, Mem, kAny, "clflushopt ", SET_SSE2 + KIND_CACHE, Load, V, kByte},
+    {0xAE, PF3,   4, AnyMod, kAny, "ptwrite ", SET_GENERAL + KIND_MISC, Load, Y},
+    // 0F AE, register forms.
+    {0xAE, PF3,   0, Reg, kAny, "rdfsbase ",  SET_GENERAL + KIND_SEGREG, Store, Y, kNoMemSize, kNoFlags, kOnly64},
+    {0xAE, PF3,   1, Reg, kAny, "rdgsbase ",  SET_GENERAL + KIND_SEGREG, Store, Y, kNoMemSize, kNoFlags, kOnly64},
+    {0xAE, PF3,   2, Reg, kAny, "wrfsbase ",  SET_GENERAL + KIND_SEGREG, Load,  Y, kNoMemSize, kNoFlags, kOnly64},
+    {0xAE, PF3,   3, Reg, kAny, "wrgsbase ",  SET_GENERAL + KIND_SEGREG, Load,  Y, kNoMemSize, kNoFlags, kOnly64},
+    {0xAE, PF3,   5, Reg, kAny, "incsspd ",   kCet, Load, Y, kNoMemSize, kNoFlags, 0, "incsspq "},
+    {0xAE, NP,    5, Reg, kAny, kReject,      0, None, V, kNoMemSize, kNoFlags, kClassic},  // lfence
+    {0xAE, NP,    6, Reg, kAny, kReject,      0, None, V, kNoMemSize, kNoFlags, kClassic},  // mfence
+    {0xAE, NP,    7, Reg, kAny, kReject,      0, None, V, kNoMemSize, kNoFlags, kClassic},  // sfence
+    {0xAE, P66,   6, Reg, kAny, "tpause ",    SET_GENERAL + KIND_SYNC, Load, D, kNoMemSize, kCarryOnly},
+    {0xAE, PF3,   6, Reg, kAny, "umonitor ",  SET_GENERAL + KIND_SYNC, Load, A},
+    {0xAE, PF2,   6, Reg, kAny, "umwait ",    SET_GENERAL + KIND_SYNC, Load, D, kNoMemSize, kCarryOnly},
+    {0xAE, AnyPfx, kAny, AnyMod, kAny, kReject},
+
+    // 0F C7.
+    {0xC7, AnyPfx, 1, Mem, kAny, kReject,     0, None, V, kNoMemSize, kNoFlags, kClassic},  // cmpxchg8b/16b
+    {0xC7, NoRep, 3, Mem, kAny, "xrstors ",   SET_X87 + KIND_STATE, Load,  V, kUnsized, kNoFlags, 0, "xrstors64 ", kStateArea},
+    {0xC7, NoRep, 4, Mem, kAny, "xsavec ",    SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsavec64 ",  kStateArea},
+    {0xC7, NoRep, 5, Mem, kAny, "xsaves ",    SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsaves64 ",  kStateArea},
+    {0xC7, NP,    6, Mem, kAny, "vmptrld ",   SET_VMX, Load,  Q, kQword},
+    {0xC7, P66,   6, Mem, kAny, "vmclear ",   SET_VMX, Load,  Q, kQword},
+    {0xC7, PF3,   6, Mem, kAny, "vmxon ",     SET_VMX, Load,  Q, kQword},
+    {0xC7, NoRep, 7, Mem, kAny, "vmptrst ",   SET_VMX, Store, Q, kQword},
+    {0xC7, NoRep, 6, Reg, kAny, "rdrand ",    SET_GENERAL + KIND_MISC, Store, V, kNoMemSize, kCarryOnly},
+    {0xC7, NoRep, 7, Reg, kAny, "rdseed ",    SET_GENERAL + KIND_MISC, Store, V, kNoMemSize, kCarryOnly},
+    {0xC7, PF3,   7, Reg, kAny, "rdpid ",     SET_SYSTEM, Store, Q64},
+    {0xC7, PF3,   6, Reg, kAny, "senduipi ",  SET_SYSTEM, Load, Q, kNoMemSize, kNoFlags, kOnly64},
+    {0xC7, AnyPfx, kAny, AnyMod, kAny, kReject},
+};
+// clang-format on
+
 // The r/m operand of a member, with its size decoration.
 void DecodeRm(DecodeRecord* r, const RmMember& m) {
   SetMemSize(r, m.rm);
@@ -151,6 +256,7 @@ void Group0F00(DecodeRecord* r) {
 }
 
 void Group0F01(DecodeRecord* r) {
+  if (modern::IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
   DecoderState& s = r->State;
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
@@ -181,6 +287,7 @@ void Group0F01(DecodeRecord* r) {
 
 // Memory forms only; the Cursor passes the ModRM operand also when the member is rejected.
 void Group0F18(DecodeRecord* r) {
+  if (modern::IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
   DecoderState& s = r->State;
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
@@ -203,6 +310,7 @@ void Group0F18(DecodeRecord* r) {
 // reg 0..4 decode their operand before looking at the mod field; reg 5..7 are the fences in register
 // form. Prefixes, mode and REX.W choose nothing. The Cursor passes the ModRM operand in every case.
 void Group0FAE(DecodeRecord* r) {
+  if (modern::IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
@@ -254,6 +362,7 @@ void Group0FBA(DecodeRecord* r) {
 // cmpxchg8b and cmpxchg16b are atomic with a lock prefix: their memory operand, which they write, is
 // Operand2, and the rdx:rax pair they compare with is Operand1.
 void Group0FC7(DecodeRecord* r) {
+  if (modern::IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
   DecoderState& s = r->State;
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;

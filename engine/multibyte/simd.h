@@ -8,7 +8,8 @@
 //   F3      RepActive = 1
 //   P66     Prefixes.OperandSizePrefix = PFX_USED
 //   Size16  OperandSize = 16 (the other form of the 66 test: it holds in 16-bit code without a 66 byte,
-//           fails with one, and fails after a REX.W that follows the 66 byte)
+//           fails with one, and fails after a REX.W that follows the 66 byte); under DECODE_MODERN the 66
+//           prefix, as P66 (the processor takes the prefix, not the operand size)
 //   None    always (the member used when no tested prefix is in force)
 // A handler tests its prefixes in a fixed order and takes the first one in force. Taking F2 / F3 sets
 // Prefixes.Repne / Prefixes.Rep to PFX_MANDATORY; taking 66 (P66 or Size16) first restores OperandSize
@@ -143,7 +144,8 @@ inline bool InForce(const DecodeRecord* r, Prefix p) {
       return r->State.RepActive != 0;
     case P66:
       return r->Prefixes.OperandSizePrefix == PFX_USED;
-    case Size16:
+    case Size16:  // DECODE_MODERN: the 66 prefix, as for P66, whatever the operand size
+      if (r->FormatOptions & DECODE_MODERN) return r->Prefixes.OperandSizePrefix == PFX_USED;
       return r->State.OperandSize == 16;
     case None:
       return true;

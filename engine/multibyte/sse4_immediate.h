@@ -8,6 +8,7 @@
 // byte may turn into a pseudo-mnemonic.
 #pragma once
 
+#include "multibyte/modern.h"
 #include "multibyte/simd.h"
 
 namespace x86dec {
@@ -56,7 +57,29 @@ inline constexpr Opcode kSse4ImmediateRows[] = {
 
 inline constexpr Slot kPclmulqdqSlots[] = {{0x44, PclmulqdqShape}};
 
+// ---- DECODE_MODERN (modern.h) ------------------------------------------------------------------------
+// sha1rnds4, the GFNI affine transformations and hreset (F3 0F 3A F0 C0 ib, eax implied).
+namespace modern_rows {
+using namespace modern;
+// clang-format off
+inline constexpr Form kModern0F3AForms[] = {
+    {0xCC, NP,  kAny, AnyMod, kAny, "sha1rnds4 ",        SET_SSE + KIND_CRYPTO, VW, V, kDqword, kNoFlags, kImm},
+    {0xCE, P66, kAny, AnyMod, kAny, "gf2p8affineqb ",    SET_SSE + KIND_CRYPTO, VW, V, kDqword, kNoFlags, kImm},
+    {0xCF, P66, kAny, AnyMod, kAny, "gf2p8affineinvqb ", SET_SSE + KIND_CRYPTO, VW, V, kDqword, kNoFlags, kImm},
+    {0xF0, PF3, 0,    Reg,    0,    "hreset ",           SET_SYSTEM, Ib, V, kNoMemSize, kNoFlags, kImm},
+};
+// clang-format on
+}  // namespace modern_rows
+using modern_rows::kModern0F3AForms;
+
+inline constexpr Slot kModern0F3ASlots[] = {
+    {0xCC, modern::ModernOnlyShape<kModern0F3AForms>},
+    {0xCE, modern::ModernOnlyShape<kModern0F3AForms>},
+    {0xCF, modern::ModernOnlyShape<kModern0F3AForms>},
+    {0xF0, modern::ModernOnlyShape<kModern0F3AForms>},
+};
+
 inline constexpr auto kSse4ImmediateSlots =
-    JoinSlots(simd::MemberSlots<simd::kSse4ImmediateRows>(), kPclmulqdqSlots);
+    JoinSlots(simd::MemberSlots<simd::kSse4ImmediateRows>(), kPclmulqdqSlots, kModern0F3ASlots);
 
 }  // namespace x86dec

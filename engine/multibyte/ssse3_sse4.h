@@ -12,6 +12,7 @@
 // crc32 (F2 required) has its own handler. Every other byte of the map is undefined.
 #pragma once
 
+#include "multibyte/modern.h"
 #include "multibyte/simd.h"
 
 namespace x86dec {
@@ -80,6 +81,52 @@ inline constexpr Opcode kSsse3Sse4Rows[] = {
 
 inline constexpr Slot kCrc32Slots[] = {{0xF0, Crc32Shape}, {0xF1, Crc32Shape}};
 
-inline constexpr auto kSsse3Sse4Slots = JoinSlots(simd::MemberSlots<simd::kSsse3Sse4Rows>(), kCrc32Slots);
+// ---- DECODE_MODERN (modern.h) ------------------------------------------------------------------------
+// SHA, GFNI, the VMX and PCID invalidations, movbe (crc32 keeps F2), ADX and the CET shadow-stack writes,
+// the direct stores and enqueues. Their memory-only forms reject a register operand.
+namespace modern_rows {
+using namespace modern;
+constexpr uint32_t kSha = SET_SSE + KIND_CRYPTO;
+// clang-format off
+inline constexpr Form kModern0F38Forms[] = {
+    {0x80, P66, kAny, Mem, kAny, "invept ",      SET_VMX,    GM, Q64, kDqword},
+    {0x81, P66, kAny, Mem, kAny, "invvpid ",     SET_VMX,    GM, Q64, kDqword},
+    {0x82, P66, kAny, Mem, kAny, "invpcid ",     SET_SYSTEM, GM, Q64, kDqword},
+    {0xC8, NP,  kAny, AnyMod, kAny, "sha1nexte ",   kSha, VW, V, kDqword},
+    {0xC9, NP,  kAny, AnyMod, kAny, "sha1msg1 ",    kSha, VW, V, kDqword},
+    {0xCA, NP,  kAny, AnyMod, kAny, "sha1msg2 ",    kSha, VW, V, kDqword},
+    {0xCB, NP,  kAny, AnyMod, kAny, "sha256rnds2 ", kSha, VW, V, kDqword},
+    {0xCC, NP,  kAny, AnyMod, kAny, "sha256msg1 ",  kSha, VW, V, kDqword},
+    {0xCD, NP,  kAny, AnyMod, kAny, "sha256msg2 ",  kSha, VW, V, kDqword},
+    {0xCF, P66, kAny, AnyMod, kAny, "gf2p8mulb ",   SET_SSE + KIND_CRYPTO, VW, V, kDqword},
+    {0xF0, PF2, kAny, AnyMod, kAny, kReject, 0, None, V, kNoMemSize, kNoFlags, kClassic},  // crc32
+    {0xF0, NoRep, kAny, Mem, kAny, "movbe ",     SET_GENERAL + KIND_TRANSFER, GE, V},
+    {0xF1, PF2, kAny, AnyMod, kAny, kReject, 0, None, V, kNoMemSize, kNoFlags, kClassic},  // crc32
+    {0xF1, NoRep, kAny, Mem, kAny, "movbe ",     SET_GENERAL + KIND_TRANSFER, EG, V},
+    {0xF5, P66, kAny, Mem, kAny, "wrussd ",      SET_SYSTEM, EG, Y, kNoMemSize, kNoFlags, 0, "wrussq "},
+    {0xF6, P66, kAny, AnyMod, kAny, "adcx ",     SET_GENERAL + KIND_ARITH, GE, Y, kNoMemSize, Flags("-----M-----"), kReadWrite},
+    {0xF6, PF3, kAny, AnyMod, kAny, "adox ",     SET_GENERAL + KIND_ARITH, GE, Y, kNoMemSize, Flags("M----------"), kReadWrite},
+    {0xF6, NP,  kAny, Mem, kAny, "wrssd ",       SET_SYSTEM, EG, Y, kNoMemSize, kNoFlags, 0, "wrssq "},
+    {0xF8, P66, kAny, Mem, kAny, "movdir64b ",   SET_GENERAL + KIND_TRANSFER, GM, A, kZmmword},
+    {0xF8, PF2, kAny, Mem, kAny, "enqcmd ",      SET_SYSTEM, GM, A, kZmmword, Flags("RRMRRR-----")},
+    {0xF8, PF3, kAny, Mem, kAny, "enqcmds ",     SET_SYSTEM, GM, A, kZmmword, Flags("RRMRRR-----")},
+    {0xF9, NP,  kAny, Mem, kAny, "movdiri ",     SET_GENERAL + KIND_TRANSFER, EG, Y},
+};
+// clang-format on
+}  // namespace modern_rows
+using modern_rows::kModern0F38Forms;
+
+inline constexpr Slot kModern0F38Slots[] = {
+    {0x80, modern::ModernOnlyShape<kModern0F38Forms>}, {0x81, modern::ModernOnlyShape<kModern0F38Forms>},
+    {0x82, modern::ModernOnlyShape<kModern0F38Forms>}, {0xC8, modern::ModernOnlyShape<kModern0F38Forms>},
+    {0xC9, modern::ModernOnlyShape<kModern0F38Forms>}, {0xCA, modern::ModernOnlyShape<kModern0F38Forms>},
+    {0xCB, modern::ModernOnlyShape<kModern0F38Forms>}, {0xCC, modern::ModernOnlyShape<kModern0F38Forms>},
+    {0xCD, modern::ModernOnlyShape<kModern0F38Forms>}, {0xCF, modern::ModernOnlyShape<kModern0F38Forms>},
+    {0xF5, modern::ModernOnlyShape<kModern0F38Forms>}, {0xF6, modern::ModernOnlyShape<kModern0F38Forms>},
+    {0xF8, modern::ModernOnlyShape<kModern0F38Forms>}, {0xF9, modern::ModernOnlyShape<kModern0F38Forms>},
+};
+
+inline constexpr auto kSsse3Sse4Slots =
+    JoinSlots(simd::MemberSlots<simd::kSsse3Sse4Rows>(), kCrc32Slots, kModern0F38Slots);
 
 }  // namespace x86dec

@@ -52,12 +52,26 @@ void VmFieldShape(DecodeRecord* r) {
 
 void ImplicitMemberShape(DecodeRecord* r) {
   const ImplicitMember& m = RowOf<kImplicitMembers>(OpcodeByte(r));
-  if ((m.flags & kOnly64) && r->State.ArchMode != 64) {
-    RejectOpcode(r);
-    return;
+  const Mnemonic* mnemonic = &m.mnemonic;
+  if (m.flags != 0) {
+    const bool modern = modern::IsModern(r);
+    if (((m.flags & kOnly64) && r->State.ArchMode != 64) || ((m.flags & kModernOnly) && !modern)) {
+      RejectOpcode(r);
+      return;
+    }
+    if ((m.flags & kModernForms) && modern) {
+      if (m.repForm.Empty()) {
+        modern::DecodeModern<kModernSystemForms>(r, false);
+        return;
+      }
+      if (r->State.RepActive) {
+        r->Prefixes.Rep = PFX_MANDATORY;
+        mnemonic = &m.repForm;
+      }
+    }
   }
   SetCategory(r, m.category);
-  SetMnemonic(r, m.mnemonic);
+  SetMnemonic(r, *mnemonic);
   SetImplied(&r->Operand1, m.first);
   SetImplied(&r->Operand2, m.second);
   Advance(r, 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/decoding.h"
+#include "multibyte/modern.h"
 
 namespace x86dec {
 
@@ -24,8 +25,13 @@ struct ImplicitMember {
   ImpliedOperand first;
   ImpliedOperand second;
   FlagEffects effects = kNoFlags;
-  uint8_t flags = 0;  // kOnly64
+  uint8_t flags = 0;      // kOnly64, kModernOnly, kModernForms
+  Mnemonic repForm = {};  // DECODE_MODERN with F3 (kModernForms)
 };
+
+// The member exists only under DECODE_MODERN. (kModernForms: with F3 the repForm mnemonic, without one a row
+// of kModernSystemForms.)
+inline constexpr uint8_t kModernOnly = kFamilyFlags;
 
 inline constexpr uint32_t kImpliedGeneral = ARG_REGISTER + REGCLASS_GENERAL;
 inline constexpr ImpliedOperand kRcxR11 = {kImpliedGeneral + REG_BIT1 + REG_BIT11, 64};
@@ -42,7 +48,7 @@ inline constexpr ImplicitMember kImplicitMembers[] = {
     {0x06, "clts ",     SET_SYSTEM,                kTaskSwitched, {}},
     {0x07, "sysret ",   SET_SYSTEM,                {},            kRcxR11, kNoFlags, kOnly64},
     {0x08, "invd ",     SET_SYSTEM,                {},            {}},
-    {0x09, "wbinvd ",   SET_SYSTEM,                {},            {}},
+    {0x09, "wbinvd ",   SET_SYSTEM,                {},            {},      kNoFlags, kModernForms, "wbnoinvd "},
     {0x0B, "ud2 ",      SET_GENERAL + KIND_MISC,   {},            {}},
     {0x0E, "femms ",    SET_AMD,                   {},            {}},
     {0x30, "wrmsr ",    SET_SYSTEM,                {},            kEdxEaxEcx},
@@ -52,15 +58,34 @@ inline constexpr ImplicitMember kImplicitMembers[] = {
     {0x34, "sysenter ", SET_SYSTEM,                {},            {}},
     {0x35, "sysexit ",  SET_SYSTEM,                {},            {}},
     {0xA2, "cpuid ",    SET_GENERAL + KIND_MISC,   kEaxEcxEdxEbx, {}},
+    {0x37, "getsec ",   SET_SYSTEM,                kEaxEcxEdxEbx, {},      kNoFlags, kModernOnly},
     {0xAA, "rsm ",      SET_SYSTEM,                {},            {},      Flags("MMMMMMMMMMM")},
-    {0xB9, "ud2 ",      SET_GENERAL + KIND_MISC,   {},            {}},
+    // DECODE_MODERN: ud1 with a ModRM byte (kModernSystemForms).
+    {0xB9, "ud2 ",      SET_GENERAL + KIND_MISC,   {},            {},      kNoFlags, kModernForms},
 };
 // clang-format on
 
+// DECODE_MODERN: ud1 (0F B9) and ud0 (0F FF) take a ModRM byte (modern.h).
+namespace modern_rows {
+using namespace modern;
+inline constexpr Form kModernSystemForms[] = {
+    {0xB9, AnyPfx, kAny, AnyMod, kAny, "ud1 ", SET_GENERAL + KIND_MISC, GE, V, kNoMemSize, kNoFlags,
+     kReadsFirst},
+    {0xFF, AnyPfx, kAny, AnyMod, kAny, "ud0 ", SET_GENERAL + KIND_MISC, GE, V, kNoMemSize, kNoFlags,
+     kReadsFirst},
+};
+}  // namespace modern_rows
+using modern_rows::kModernSystemForms;
+
 // The slots without a row.
 inline constexpr Slot kSystem0FOtherSlots[] = {
-    {0x20, ControlMoveShape}, {0x21, ControlMoveShape}, {0x22, ControlMoveShape},
-    {0x23, ControlMoveShape}, {0x78, VmFieldShape},     {0x79, VmFieldShape},
+    {0xFF, modern::ModernOnlyShape<kModernSystemForms>},
+    {0x20, ControlMoveShape},
+    {0x21, ControlMoveShape},
+    {0x22, ControlMoveShape},
+    {0x23, ControlMoveShape},
+    {0x78, VmFieldShape},
+    {0x79, VmFieldShape},
 };
 
 inline constexpr auto kSystem0FSlots =

@@ -12,6 +12,7 @@ constexpr uint32_t kCountRegister = REGCLASS_GENERAL + REG_BIT1;
 }  // namespace
 
 void JccShape(DecodeRecord* r) {
+  IgnoreBranchOperandSize(r);
   const BranchMember& m = RowOf<kShortJccMembers>(OpcodeByte(r));
   ApplyBranchHints(r);
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
@@ -22,6 +23,7 @@ void JccShape(DecodeRecord* r) {
 }
 
 void LoopShape(DecodeRecord* r) {
+  IgnoreBranchOperandSize(r);
   const BranchMember& m = RowOf<kLoopMembers>(OpcodeByte(r));
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   r->Instruction.BranchKind = m.branch;
@@ -33,6 +35,7 @@ void LoopShape(DecodeRecord* r) {
 
 // jcxz: hints like a conditional jump; the count register follows the address size.
 void JcxzShape(DecodeRecord* r) {
+  IgnoreBranchOperandSize(r);
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   ApplyBranchHints(r);
   r->Instruction.BranchKind = BRANCH_JECXZ;
@@ -43,6 +46,7 @@ void JcxzShape(DecodeRecord* r) {
 }
 
 void RelativeShape(DecodeRecord* r) {
+  IgnoreBranchOperandSize(r);
   const uint8_t opcode = OpcodeByte(r);
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   const int near = r->State.OperandSize < 32 ? 2 : 4;

@@ -229,10 +229,37 @@ void PopGroupShape(DecodeRecord* r) {
   r->Instruction.ImplicitRegs = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT4;
 }
 
+namespace {
+
+// DECODE_MODERN: C6 F8 ib is xabort imm8, C7 F8 is xbegin with a relative offset of 16 bits at operand size
+// 16 (also in 64-bit code, where the processor keeps the 66 prefix for it) and 32 bits otherwise.
+[[gnu::noinline, gnu::cold]] void TransactionShape(DecodeRecord* r) {
+  SetCategory(r, SET_GENERAL + KIND_SYNC);
+  if (OpcodeByte(r) == 0xC6) {
+    SetMnemonic(r, "xabort ");
+    Advance(r, 2);
+    Immediate imm;
+    if (!ReadImmediate(r, 1, &imm)) return;
+    r->Instruction.ImmediateValue = imm.value;
+    SetImmediateOperand(r, &r->Operand1, kHex2, imm.value, 8);
+    r->Operand1.Access = ACCESS_READ;
+    return;
+  }
+  SetMnemonic(r, "xbegin ");
+  Advance(r, 1);  // the relative target follows the ModRM byte
+  DecodeRelativeTarget(r, r->State.OperandSize == 16 ? 2 : 4, TargetDigits::kWordFour);
+}
+
+}  // namespace
+
 void MovImmediateGroupShape(DecodeRecord* r) {
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
   if (r->State.RegField != 0) {
+    if (modrm == 0xF8 && (r->FormatOptions & DECODE_MODERN)) {
+      TransactionShape(r);
+      return;
+    }
     RejectOpcode(r);
     return;
   }

@@ -65,7 +65,21 @@ void MovOffset(DecodeRecord* r) {
   memory->Size = static_cast<uint32_t>(size);
 }
 
+namespace {
+
+// DECODE_MODERN: a register operand has no address, the processor rejects lea with one. True when the
+// instruction is rejected, or its ModRM byte lies beyond the limit.
+[[gnu::noinline, gnu::cold]] bool LeaRejected(DecodeRecord* r) {
+  if (!WithinBuffer(2, r)) return true;
+  if ((ReadModRm(r) >> 6) != 3) return false;
+  RejectOpcode(r);
+  return true;
+}
+
+}  // namespace
+
 void Lea(DecodeRecord* r) {
+  if ((r->FormatOptions & DECODE_MODERN) && LeaRejected(r)) return;
   SetCategory(r, SET_GENERAL + KIND_MISC);
   SetMnemonic(r, "lea ");
   SetMemSize(r, &r->Operand2, FullMemSize(r));

@@ -170,6 +170,7 @@ struct LongMnemonic {
 inline constexpr LongMnemonic kLongMnemonics[] = {
     {"vaeskeygenassis", "t"},
     {"vgf2p8affineinv", "qb"},
+    {"gf2p8affineinvq", "b"},
 };
 
 // The rest of a mnemonic that fills MnemonicText, or "" (aeskeygenassist, exactly 15 characters, is whole).

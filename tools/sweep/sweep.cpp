@@ -4,11 +4,12 @@
 //
 // Both decode each executable section linearly from its start (an undefined byte moves one byte on, as
 // objdump does). For every instruction objdump lists, the sweep checks that the decoder starts an
-// instruction at the same address with the same length and, for VEX- and EVEX-encoded instructions, the same
-// mnemonic (after the spelling differences listed in kAliases). Differences of a kind listed in
-// kExplained are counted apart: they are understood (instructions another part of the work decodes, or
-// where objdump departs from the processor). Exit status: 0, or 1 with --strict when a difference is not
-// explained; 77 when objdump or a file is missing (ctest reports the test as skipped).
+// instruction at the same address with the same length and, for VEX- and EVEX-encoded instructions and the
+// newer legacy-encoded ones (kModernLegacy), the same mnemonic (after the spelling differences listed in
+// kAliases). Differences of a kind listed in kExplained are counted apart: they are understood (instructions
+// another part of the work decodes, or where objdump departs from the processor). Exit status: 0, or 1 with
+// --strict when a difference is not explained; 77 when objdump or a file is missing (ctest reports the test
+// as skipped).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -55,85 +56,107 @@ bool Alias(std::string_view objdump, std::string_view ours) {
   return false;
 }
 
+// The legacy-encoded instructions that DECODE_MODERN adds: their mnemonic is compared too, as for VEX and
+// EVEX (a wrong form of the right length would otherwise pass).
+constexpr const char* kModernLegacy[] = {
+    "endbr64",
+    "endbr32",
+    "tzcnt",
+    "lzcnt",
+    "popcnt",
+    "adcx",
+    "adox",
+    "movbe",
+    "rdrand",
+    "rdseed",
+    "rdpid",
+    "xsavec",
+    "xsavec64",
+    "xsaveopt",
+    "xsaveopt64",
+    "xsaves",
+    "xsaves64",
+    "xrstors",
+    "xrstors64",
+    "xtest",
+    "xbegin",
+    "xend",
+    "xabort",
+    "rdsspq",
+    "rdsspd",
+    "incsspq",
+    "incsspd",
+    "saveprevssp",
+    "rstorssp",
+    "wrssq",
+    "wrssd",
+    "wrussq",
+    "wrussd",
+    "setssbsy",
+    "clrssbsy",
+    "clwb",
+    "clflushopt",
+    "prefetchw",
+    "rdpkru",
+    "wrpkru",
+    "serialize",
+    "umonitor",
+    "umwait",
+    "tpause",
+    "movdiri",
+    "movdir64b",
+    "rdfsbase",
+    "wrfsbase",
+    "rdgsbase",
+    "wrgsbase",
+    "ud0",
+    "ud1",
+    "sha1rnds4",
+    "sha1nexte",
+    "sha1msg1",
+    "sha1msg2",
+    "sha256rnds2",
+    "sha256msg1",
+    "sha256msg2",
+    "gf2p8affineqb",
+    "gf2p8affineinvqb",
+    "gf2p8mulb",
+    "ptwrite",
+    "wbnoinvd",
+    "invpcid",
+    "clac",
+    "stac",
+    "encls",
+    "enclu",
+    "enclv",
+    "pconfig",
+    "senduipi",
+    "uiret",
+    "clui",
+    "stui",
+    "testui",
+    "hreset",
+    "getsec",
+    "cldemote",
+    "enqcmd",
+    "enqcmds",
+    "invept",
+    "invvpid",
+    "vmfunc",
+};
+
+bool ModernLegacy(const std::string& mnemonic) {
+  for (const char* m : kModernLegacy)
+    if (mnemonic == m) return true;
+  return false;
+}
+
 // Instructions that the VEX work leaves to others or where objdump is not followed, by objdump's mnemonic.
 struct Explained {
   const char* mnemonic;
   const char* why;
 };
 constexpr Explained kExplained[] = {
-    // Newer legacy-encoded instructions, decoded by another part of the modern mode.
-    {"endbr64", "legacy-encoded (CET)"},
-    {"endbr32", "legacy-encoded (CET)"},
-    {"tzcnt", "legacy-encoded (BMI1)"},
-    {"lzcnt", "legacy-encoded (LZCNT)"},
-    {"adcx", "legacy-encoded (ADX)"},
-    {"adox", "legacy-encoded (ADX)"},
-    {"movbe", "legacy-encoded (MOVBE)"},
-    {"rdrand", "legacy-encoded (RDRAND)"},
-    {"rdseed", "legacy-encoded (RDSEED)"},
-    {"rdpid", "legacy-encoded (RDPID)"},
-    {"xsavec", "legacy-encoded (XSAVEC)"},
-    {"xsaveopt", "legacy-encoded"},
-    {"xsaves", "legacy-encoded"},
-    {"xrstors", "legacy-encoded"},
-    {"xgetbv", "legacy-encoded"},
-    {"xtest", "legacy-encoded (TSX)"},
-    {"xbegin", "legacy-encoded (TSX)"},
-    {"xend", "legacy-encoded (TSX)"},
-    {"xabort", "legacy-encoded (TSX)"},
-    {"rdsspq", "legacy-encoded (CET)"},
-    {"rdsspd", "legacy-encoded (CET)"},
-    {"incsspq", "legacy-encoded (CET)"},
-    {"incsspd", "legacy-encoded (CET)"},
-    {"saveprevssp", "legacy-encoded (CET)"},
-    {"rstorssp", "legacy-encoded (CET)"},
-    {"wrssq", "legacy-encoded (CET)"},
-    {"setssbsy", "legacy-encoded (CET)"},
-    {"clrssbsy", "legacy-encoded (CET)"},
-    {"clwb", "legacy-encoded"},
-    {"clflushopt", "legacy-encoded"},
-    {"prefetchw", "legacy-encoded"},
-    {"rdpkru", "legacy-encoded"},
-    {"wrpkru", "legacy-encoded"},
-    {"serialize", "legacy-encoded"},
-    {"umonitor", "legacy-encoded"},
-    {"umwait", "legacy-encoded"},
-    {"tpause", "legacy-encoded"},
-    {"movdiri", "legacy-encoded"},
-    {"movdir64b", "legacy-encoded"},
-    {"rdfsbase", "legacy-encoded"},
-    {"wrfsbase", "legacy-encoded"},
-    {"rdgsbase", "legacy-encoded"},
-    {"wrgsbase", "legacy-encoded"},
-    {"ud0", "legacy-encoded"},
-    {"ud1", "legacy-encoded"},
-    {"sha1rnds4", "legacy-encoded (SHA)"},
-    {"sha1nexte", "legacy-encoded (SHA)"},
-    {"sha1msg1", "legacy-encoded (SHA)"},
-    {"sha1msg2", "legacy-encoded (SHA)"},
-    {"sha256rnds2", "legacy-encoded (SHA)"},
-    {"sha256msg1", "legacy-encoded (SHA)"},
-    {"sha256msg2", "legacy-encoded (SHA)"},
-    {"gf2p8affineqb", "legacy-encoded (GFNI)"},
-    {"gf2p8affineinvqb", "legacy-encoded (GFNI)"},
-    {"gf2p8mulb", "legacy-encoded (GFNI)"},
-    {"rdtscp", "legacy-encoded"},
-    {"ptwrite", "legacy-encoded"},
-    {"wbnoinvd", "legacy-encoded"},
-    {"invpcid", "legacy-encoded"},
-    {"clac", "legacy-encoded"},
-    {"stac", "legacy-encoded"},
-    {"encls", "legacy-encoded"},
-    {"enclu", "legacy-encoded"},
-    {"enclv", "legacy-encoded"},
-    {"pconfig", "legacy-encoded"},
-    {"senduipi", "legacy-encoded"},
-    {"uiret", "legacy-encoded"},
-    {"clui", "legacy-encoded"},
-    {"stui", "legacy-encoded"},
-    {"testui", "legacy-encoded"},
-    {"hreset", "legacy-encoded"},
-    {"pause", "legacy-encoded"},
     // AMD's XOP (8F with a map of 8 or more): no Intel processor runs it, and the modern mode leaves it out.
     {"(xop)", "XOP-encoded (AMD)"},
 };
@@ -252,7 +275,8 @@ void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& ran
     if (l.vector) ++t->vector;
     auto it = ours.find(address);
     bool same = it != ours.end() && it->second.first == l.length;
-    if (same && l.vector) same = it->second.second == l.mnemonic || Alias(l.mnemonic, it->second.second);
+    if (same && (l.vector || ModernLegacy(l.mnemonic)))
+      same = it->second.second == l.mnemonic || Alias(l.mnemonic, it->second.second);
     if (same) {
       ++t->matched;
       if (l.vector) ++t->vectorMatched;
