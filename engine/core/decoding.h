@@ -323,7 +323,17 @@ class TextSink {
     }
     len_ += n;
   }
-  void Number(const DecodeRecord* r, int digits, uint64_t value);
+  // A number as FormatNumber writes it: straight into the field when the longest number (19 bytes with
+  // its NUL) fits, else cut by Add.
+  void Number(const DecodeRecord* r, int digits, uint64_t value) {
+    if (cap_ - len_ >= 19) {
+      len_ += static_cast<uint32_t>(FormatNumber(r, buf_ + len_, digits, value));
+      return;
+    }
+    char number[24];
+    FormatNumber(r, number, digits, value);
+    Add(number);
+  }
   uint32_t Length() const { return len_; }
 
  private:
@@ -445,7 +455,32 @@ enum class TargetDigits : uint8_t {
 // after the last opcode byte and makes Operand1 the target, the end of the instruction plus the
 // displacement (cut to 16 bits for 16-bit code), with TargetAddress. False when the displacement lies
 // beyond the limit.
-bool DecodeRelativeTarget(DecodeRecord* r, int width, TargetDigits rule);
+// Inline: every jump, call and loop handler takes it with constant width and rule.
+inline int TargetDigitsOf(TargetDigits rule, bool word, uint64_t target) {
+  if (word) return rule == TargetDigits::kWordFour ? kHex4 : kHex8;
+  if (rule == TargetDigits::kCall) return target >= 0x80000000u ? kHex16 : kHex8;
+  return (target >> 32) != 0 ? kHex16 : kHex8;
+}
+inline bool DecodeRelativeTarget(DecodeRecord* r, int width, TargetDigits rule) {
+  const DecoderState& s = r->State;
+  Advance(r, 1);
+  Immediate displacement;
+  if (!ReadImmediate(r, width, &displacement)) return false;
+  int64_t offset = static_cast<int64_t>(LengthSoFar(r)) + displacement.Signed();
+  if (rule == TargetDigits::kCall && width == 4) {
+    // The near call forms its offset in 32 bits.
+    offset = static_cast<int32_t>(static_cast<uint32_t>(offset));
+  }
+  const bool word = s.OperandSize == 16;
+  uint64_t target = ComputeTarget(static_cast<uint64_t>(offset), r);
+  if (word) target &= 0xFFFF;
+  FormatNumber(r, r->Operand1.Text, TargetDigitsOf(rule, word, target), target);
+  r->Instruction.TargetAddress = target;
+  r->Operand1.Kind = ARG_CONSTANT + ARG_RELATIVE;
+  r->Operand1.Size = static_cast<uint32_t>(s.OperandSize);
+  r->Operand1.Access = ACCESS_READ;
+  return true;
+}
 
 // push or pop of a segment register (its number: es 0, cs 1, ss 2, ds 3, fs 4, gs 5): the register in
 // the operand that describes it (Operand2 for a push, Operand1 for a pop), the 16-bit stack slot in the

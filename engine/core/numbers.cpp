@@ -95,15 +95,4 @@ int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value) 
   return static_cast<int>(p - dest);
 }
 
-void TextSink::Number(const DecodeRecord* r, int digits, uint64_t value) {
-  // Straight into the field when the longest number (19 bytes with its NUL) fits; else cut by Add.
-  if (cap_ - len_ >= 19) {
-    len_ += static_cast<uint32_t>(FormatNumber(r, buf_ + len_, digits, value));
-    return;
-  }
-  char number[24];
-  FormatNumber(r, number, digits, value);
-  Add(number);
-}
-
 }  // namespace x86dec

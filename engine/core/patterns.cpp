@@ -154,43 +154,12 @@ void DecodeByteRmOperand(OperandInfo* op, DecodeRecord* r) {
   r->State.OperandSize = 32;
 }
 
-namespace {
-
-int DigitsOf(TargetDigits rule, bool word, uint64_t target) {
-  if (word) return rule == TargetDigits::kWordFour ? kHex4 : kHex8;
-  if (rule == TargetDigits::kCall) return target >= 0x80000000u ? kHex16 : kHex8;
-  return (target >> 32) != 0 ? kHex16 : kHex8;
-}
-
-}  // namespace
-
 void IgnoreBranchOperandSizeIn64(DecodeRecord* r) {
   DecoderState& s = r->State;
   if (s.ArchMode == 64 && (r->FormatOptions & DECODE_MODERN)) {
     s.OperandSize = 32;  // not REX.W, which would have kept it 64
     r->Prefixes.OperandSizePrefix = PFX_IGNORED;
   }
-}
-
-bool DecodeRelativeTarget(DecodeRecord* r, int width, TargetDigits rule) {
-  const DecoderState& s = r->State;
-  Advance(r, 1);
-  Immediate displacement;
-  if (!ReadImmediate(r, width, &displacement)) return false;
-  int64_t offset = static_cast<int64_t>(LengthSoFar(r)) + displacement.Signed();
-  if (rule == TargetDigits::kCall && width == 4) {
-    // The near call forms its offset in 32 bits.
-    offset = static_cast<int32_t>(static_cast<uint32_t>(offset));
-  }
-  const bool word = s.OperandSize == 16;
-  uint64_t target = ComputeTarget(static_cast<uint64_t>(offset), r);
-  if (word) target &= 0xFFFF;
-  FormatNumber(r, r->Operand1.Text, DigitsOf(rule, word, target), target);
-  r->Instruction.TargetAddress = target;
-  r->Operand1.Kind = ARG_CONSTANT + ARG_RELATIVE;
-  r->Operand1.Size = static_cast<uint32_t>(s.OperandSize);
-  r->Operand1.Access = ACCESS_READ;
-  return true;
 }
 
 void PushPopSegmentRegister(DecodeRecord* r, bool push, int segment) {
