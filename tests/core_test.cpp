@@ -56,7 +56,7 @@ TEST(Entry, BufferLimit) {
 
 TEST(Entry, OutOfBlockLeavesTextAlone) {
   std::vector<uint8_t> code = Bytes("8B 45");
-  for (uint64_t options : {uint64_t{0}, TEXT_NONE}) {
+  for (uint64_t options : {uint64_t{0}, uint64_t{TEXT_NONE}}) {
     DecodeRecord r{};
     std::strcpy(r.Text, "previous");
     r.CodeAddress = reinterpret_cast<uintptr_t>(code.data());
