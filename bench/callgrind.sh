@@ -2,7 +2,8 @@
 # Machine instructions executed per decoded instruction, counted by valgrind's callgrind over one sweep
 # of a corpus through x86dec: a deterministic figure, unlike timings on a shared machine.
 # Usage: bench/callgrind.sh BUILD_DIR [CORPUS] [ENGINE]   (CORPUS: self64, libc64, libc32; default libc64;
-# ENGINE: x86dec, the full decode, or length, DecodeLength; default x86dec)
+# ENGINE: x86dec, the full decode; textnone, the decode without text (TEXT_NONE); or length, DecodeLength;
+# default x86dec)
 # Leaves the profile in /tmp/x86dec-callgrind.out for callgrind_annotate.
 set -eu
 BENCH="$1/bench/x86dec_bench"
@@ -10,8 +11,9 @@ CORPUS=${2:-libc64}
 ENGINE=${3:-x86dec}
 case "$ENGINE" in
   x86dec) SWEEP=SweepX86dec ;;
+  textnone) SWEEP=SweepTextNone ;;
   length) SWEEP=SweepLength ;;
-  *) echo "unknown engine '$ENGINE' (x86dec or length)" >&2; exit 2 ;;
+  *) echo "unknown engine '$ENGINE' (x86dec, textnone or length)" >&2; exit 2 ;;
 esac
 OUT=/tmp/x86dec-callgrind.out
 valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect="*$SWEEP*" \

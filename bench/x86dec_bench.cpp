@@ -1,5 +1,7 @@
 // Throughput of a linear sweep over real code: x86dec, and the peer decoders found at build time (Zydis,
-// Capstone, distorm3), each decoding and formatting every instruction of the same executable sections.
+// Capstone, distorm3), each decoding and formatting every instruction of the same executable sections;
+// then x86dec without text (TEXT_NONE) and its length decoder (DecodeLength), beside the peers' sweeps that
+// decode without formatting (Zydis's decoder alone, distorm3's decompose).
 //
 // Corpora (each one the executable sections of an ELF file):
 //   self64  the decoder's own shared library (or, when it cannot be read, this executable)
@@ -9,8 +11,8 @@
 //   x265    libx265 (HEVC encoder, EVEX-heavy), decoded by x86dec under DECODE_MODERN, when present
 //   extra   the file named by X86DEC_BENCH_ELF, when set
 // Each benchmark reports instructions per second (items_per_second) and bytes per second; at the end
-// the ratio of DecodeLength (length/..., the same sweep without text) to the full decode and the ratio
-// of x86dec to each peer are printed per corpus.
+// the ratios of DecodeLength (length/...) and of the decode without text (textnone/...) to the full decode,
+// of x86dec to each peer, and of textnone to the peers' decode-only sweeps are printed per corpus.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,11 +91,11 @@ std::vector<Corpus>& Corpora() {
 // ---- The sweeps: each decodes and formats every instruction of the corpus and returns their count.
 // An undefined byte counts as one instruction and the sweep steps over it.
 
-size_t SweepX86dec(const Corpus& c) {
+size_t DecodeSweep(const Corpus& c, uint64_t options) {
   DecodeRecord r;
   std::memset(&r, 0, sizeof r);
   r.Architecture = c.mode;
-  r.FormatOptions = SYNTAX_INTEL | c.options;
+  r.FormatOptions = options;
   size_t count = 0;
   for (const Range& range : c.ranges) {
     size_t pos = 0;
@@ -111,6 +113,10 @@ size_t SweepX86dec(const Corpus& c) {
   benchmark::DoNotOptimize(r.Text[0]);
   return count;
 }
+
+size_t SweepX86dec(const Corpus& c) { return DecodeSweep(c, SYNTAX_INTEL | c.options); }
+// Every field of the record but no text: Text and the operand texts stay empty.
+size_t SweepTextNone(const Corpus& c) { return DecodeSweep(c, TEXT_NONE | c.options); }
 
 // The same sweep through DecodeLength: the length and the layout of every instruction, no text.
 size_t SweepLength(const Corpus& c) {
@@ -163,6 +169,33 @@ size_t SweepZydis(const Corpus& c) {
   benchmark::DoNotOptimize(text[0]);
   return count;
 }
+
+// The same decode (instruction and operands) without formatting.
+size_t SweepZydisDecode(const Corpus& c) {
+  ZydisDecoder decoder;
+  if (c.mode == 64) {
+    ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LONG_64, ZYDIS_STACK_WIDTH_64);
+  } else {
+    ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
+  }
+  ZydisDecodedInstruction instruction;
+  ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
+  size_t count = 0;
+  for (const Range& range : c.ranges) {
+    size_t pos = 0;
+    while (pos < range.size) {
+      if (ZYAN_SUCCESS(
+              ZydisDecoderDecodeFull(&decoder, range.code + pos, range.size - pos, &instruction, operands))) {
+        pos += instruction.length;
+      } else {
+        pos += 1;
+      }
+      ++count;
+    }
+  }
+  benchmark::DoNotOptimize(operands[0].type);
+  return count;
+}
 #endif
 
 #ifdef X86DEC_BENCH_CAPSTONE
@@ -192,10 +225,13 @@ size_t SweepCapstone(const Corpus& c) {
 #endif
 
 #ifdef X86DEC_BENCH_DISTORM
-size_t SweepDistorm(const Corpus& c) {
+// With Format, every decoded instruction is also formatted (distorm_format); without, the sweep is
+// distorm_decompose alone.
+template <bool Format>
+size_t DistormSweep(const Corpus& c) {
   constexpr unsigned kBatch = 1024;
   static _DInst instructions[kBatch];
-  _DecodedInst text;
+  _DecodedInst text{};
   size_t count = 0;
   for (const Range& range : c.ranges) {
     _CodeInfo ci;
@@ -208,7 +244,7 @@ size_t SweepDistorm(const Corpus& c) {
     while (ci.codeLen > 0) {
       unsigned used = 0;
       const _DecodeResult result = distorm_decompose(&ci, instructions, kBatch, &used);
-      for (unsigned i = 0; i < used; ++i) {
+      for (unsigned i = 0; Format && i < used; ++i) {
         if (instructions[i].flags != FLAG_NOT_DECODABLE) distorm_format(&ci, &instructions[i], &text);
       }
       count += used;
@@ -221,8 +257,12 @@ size_t SweepDistorm(const Corpus& c) {
     }
   }
   benchmark::DoNotOptimize(text.mnemonic.p[0]);
+  benchmark::DoNotOptimize(instructions[0].opcode);
   return count;
 }
+
+size_t SweepDistorm(const Corpus& c) { return DistormSweep<true>(c); }
+size_t SweepDistormDecompose(const Corpus& c) { return DistormSweep<false>(c); }
 #endif
 
 using Sweep = size_t (*)(const Corpus&);
@@ -281,6 +321,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (other == rates_.end() || other->second <= 0) continue;
         std::printf("  %-8s %-9s %6.2fx  (%.2f M/s vs %.2f M/s)\n", c.name.c_str(), peer,
                     own->second / other->second, own->second / 1e6, other->second / 1e6);
+      }
+    }
+    std::printf(
+        "\nWithout text (TEXT_NONE) instructions per second relative to the full decode and to the peers'\n"
+        "decode-only sweeps (same corpus):\n");
+    for (const Corpus& c : Corpora()) {
+      const auto own = rates_.find("textnone/" + c.name);
+      if (own == rates_.end()) continue;
+      for (const char* other : {"x86dec", "zydis-decode", "distorm3-decompose"}) {
+        const auto it = rates_.find(std::string(other) + "/" + c.name);
+        if (it == rates_.end() || it->second <= 0) continue;
+        std::printf("  %-8s %-18s %6.2fx  (%.2f M/s vs %.2f M/s)\n", c.name.c_str(), other,
+                    own->second / it->second, own->second / 1e6, it->second / 1e6);
       }
     }
     std::fflush(stdout);
@@ -350,15 +403,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corpus %-7s %2u-bit, %9zu bytes of code: %s\n", c.name.c_str(), c.mode, c.bytes,
                  c.path.c_str());
     const std::pair<const char*, Sweep> engines[] = {
-        {"x86dec", SweepX86dec},     {"length", SweepLength},
+        {"x86dec", SweepX86dec},     {"textnone", SweepTextNone},
+        {"length", SweepLength},
 #ifdef X86DEC_BENCH_ZYDIS
-        {"zydis", SweepZydis},
+        {"zydis", SweepZydis},       {"zydis-decode", SweepZydisDecode},
 #endif
 #ifdef X86DEC_BENCH_CAPSTONE
         {"capstone", SweepCapstone},
 #endif
 #ifdef X86DEC_BENCH_DISTORM
-        {"distorm3", SweepDistorm},
+        {"distorm3", SweepDistorm},  {"distorm3-decompose", SweepDistormDecompose},
 #endif
     };
     for (const auto& [engine, sweep] : engines) {

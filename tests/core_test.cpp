@@ -56,12 +56,18 @@ TEST(Entry, BufferLimit) {
 
 TEST(Entry, OutOfBlockLeavesTextAlone) {
   std::vector<uint8_t> code = Bytes("8B 45");
-  DecodeRecord r{};
-  std::strcpy(r.Text, "previous");
-  r.CodeAddress = reinterpret_cast<uintptr_t>(code.data());
-  r.BufferLimit = 2;
-  EXPECT_EQ(DecodeInstruction(&r), DECODE_OUT_OF_BLOCK);
-  EXPECT_STREQ(r.Text, "previous");
+  for (uint64_t options : {uint64_t{0}, uint64_t{TEXT_NONE}}) {
+    DecodeRecord r{};
+    std::strcpy(r.Text, "previous");
+    r.CodeAddress = reinterpret_cast<uintptr_t>(code.data());
+    r.BufferLimit = 2;
+    r.FormatOptions = options;
+    EXPECT_EQ(DecodeInstruction(&r), DECODE_OUT_OF_BLOCK);
+    EXPECT_STREQ(r.Text, "previous");
+    // The partial record names the register operand; under TEXT_NONE without its text.
+    EXPECT_EQ(r.Operand1.Kind, ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0);
+    EXPECT_STREQ(r.Operand1.Text, options ? "" : "eax");
+  }
 }
 
 TEST(Entry, GarbageRecordDecodesLikeAZeroedOne) {

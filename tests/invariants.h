@@ -393,10 +393,37 @@ inline std::string CheckLength(const Input& in, int32_t result, const DecodeReco
   return e.empty() ? "" : "DecodeLength: " + e;
 }
 
+// TEXT_NONE against the same decode with texts: the same result and every byte of the record outside the
+// working area the same, except that Text and the three operand texts are all zero (Text keeps what the
+// record held on DECODE_OUT_OF_BLOCK). Both records start out filled with the same noise.
+inline std::string CheckTextNone(const Input& in) {
+  Input withText = in;
+  withText.options &= ~TEXT_NONE;
+  Input without = in;
+  without.options |= TEXT_NONE;
+  const Call a = Run(withText, true);
+  const Call b = Run(without, true);
+  if (a.result != b.result) {
+    return "with TEXT_NONE the result is " + std::to_string(b.result) + ", without " +
+           std::to_string(a.result);
+  }
+  DecodeRecord expected = *a.record;
+  if (a.result != DECODE_OUT_OF_BLOCK) std::memset(expected.Text, 0, sizeof expected.Text);
+  for (OperandInfo* op : {&expected.Operand1, &expected.Operand2, &expected.Operand3})
+    std::memset(op->Text, 0, sizeof op->Text);
+  expected.FormatOptions = b.record->FormatOptions;
+  if (std::memcmp(&expected, b.record.get(), offsetof(DecodeRecord, State)) != 0) {
+    const std::string field = DiffResults(expected, *b.record, true);
+    return "TEXT_NONE changes " + (field.empty() ? std::string("an input") : field);
+  }
+  return "";
+}
+
 // The whole check of one input:
 // - on a zero-filled and on a noise-filled record, every property of CheckRecord holds (a RIP-relative
 //   operand's target among them), and both give the same result and the same public fields;
-// - the result does not depend on RuntimeAddress or on FormatOptions other than DECODE_MODERN;
+// - the result does not depend on RuntimeAddress or on FormatOptions other than DECODE_MODERN, and
+//   TEXT_NONE changes nothing but the texts (CheckTextNone);
 // - with a RuntimeAddress, the same bytes at another CodeAddress decode the same;
 // - a decoded instruction decodes the same with BufferLimit set to its length, and is out of block with
 //   one byte less;
@@ -417,6 +444,9 @@ inline std::string CheckDecode(const Input& in) {
   }
   e = DiffResults(*zero.record, *noisy.record, zero.result != 0);
   if (!e.empty()) return "a noise-filled record and a zero-filled one differ in " + e;
+
+  e = CheckTextNone(in);
+  if (!e.empty()) return e;
 
   Input plain = in;
   plain.options = in.options & DECODE_MODERN;  // the result depends on the mode, not on the text options

@@ -195,6 +195,34 @@ TEST(Robustness, EveryOpcodeAgainstAnUnreadablePage) {
   }
 }
 
+// TEXT_NONE changes nothing but the texts: every opcode of every map in every mode, in all syntaxes and
+// number formats, with and without DECODE_MODERN; whole, and cut off (DECODE_OUT_OF_BLOCK) at a random limit.
+TEST(Robustness, TextNoneChangesOnlyTheTexts) {
+  EncodingGenerator gen(0x7E47);
+  int failures = 0;
+  for (uint32_t mode : kModes) {
+    for (int map = 0; map < 12; ++map) {
+      for (int opcode = 0; opcode < 256 && failures < 10; ++opcode) {
+        for (int variant = 0; variant < 4; ++variant) {
+          const std::vector<uint8_t> e = gen.Make(mode, map, static_cast<uint8_t>(opcode));
+          Input in;
+          in.code = e.data();
+          in.mode = mode;
+          in.options = kOptionSets[gen.Next(std::size(kOptionSets))] | (gen.Next(2) ? DECODE_MODERN : 0);
+          in.runtime = kRuntimes[gen.Next(std::size(kRuntimes))];
+          in.fillSeed = gen.Next(0xFFFFFFFF);
+          in.limit = variant == 0 ? 1 + gen.Next(static_cast<uint32_t>(e.size())) : 0;
+          const std::string failure = x86dec_check::CheckTextNone(in);
+          if (!failure.empty()) {
+            ++failures;
+            ADD_FAILURE() << failure << "\n  " << Describe(in, e.size());
+          }
+        }
+      }
+    }
+  }
+}
+
 // Random bytes of random lengths rather than structured encodings, against the unreadable page.
 TEST(Robustness, RandomBytesAgainstAnUnreadablePage) {
   GuardedPage page;

@@ -285,6 +285,8 @@ inline void SetMnemonic(DecodeRecord* r, const Mnemonic& m) {
 }
 inline void SetCategory(DecodeRecord* r, uint32_t category) { r->Instruction.CategoryCode = category; }
 inline bool IsAtt(const DecodeRecord* r) { return r->State.SyntaxCode == SYNTAX_ATT; }
+// False under TEXT_NONE: the decode fills every field but Text and the operand texts, which stay empty.
+inline bool TextWanted(const DecodeRecord* r) { return (r->FormatOptions & TEXT_NONE) == 0; }
 
 // Appends to a fixed-size text field, never past its last byte; the text stays NUL-terminated.
 class TextSink {
@@ -415,6 +417,9 @@ using RmDecoder = void (*)(OperandInfo*, DecodeRecord*, RegClass);
 using SibDecoder = uint32_t (*)(OperandInfo*, uint32_t position, DecodeRecord*);
 extern const std::array<std::array<RmDecoder, 8>, 4> RmDecoders;  // [mod][r/m]; row 3 names registers
 extern const std::array<SibDecoder, 4> SibDecoders;               // [SIB scale field]
+// The memory decoders (mod 0-2) and the SIB decoders without address texts, for TEXT_NONE.
+extern const std::array<std::array<RmDecoder, 8>, 3> TextlessMemoryDecoders;
+extern const std::array<SibDecoder, 4> TextlessSibDecoders;
 // The same for the vector forms: a compressed 8-bit displacement (DecoderState::Disp8Shift) and a vector
 // index register (DecoderState::VsibIndex).
 extern const std::array<std::array<RmDecoder, 8>, 4> VectorRmDecoders;
@@ -541,7 +546,8 @@ void ResolveRipRelative(DecodeRecord* r);
 void ApplyFixups(DecodeRecord* r);
 // Then the text: BuildIntelText, BuildAttText (text/builders.h).
 // The fix-ups and the text of a vector form (PrefixInfo.Reserved nonzero): defined by the vex family, with
-// memory sizes of 256 and 512 bits and in the third operand, a fourth operand and the EVEX decorations.
+// memory sizes of 256 and 512 bits and in the third operand, a fourth operand and the EVEX decorations;
+// no text under TEXT_NONE.
 void FinishVectorForm(DecodeRecord* r);
 
 }  // namespace x86dec

@@ -87,6 +87,13 @@ void ResetRecord(DecodeRecord* r) {
   s.SegmentDisplay = static_cast<int32_t>(options & 0xFF000000u);
 }
 
+// The three operand texts, all zero (TEXT_NONE).
+void ClearOperandTexts(DecodeRecord* r) {
+  ZeroFill<sizeof r->Operand1.Text>(r->Operand1.Text);
+  ZeroFill<sizeof r->Operand2.Text>(r->Operand2.Text);
+  ZeroFill<sizeof r->Operand3.Text>(r->Operand3.Text);
+}
+
 }  // namespace
 
 }  // namespace x86dec
@@ -128,17 +135,29 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
   // The handler has returned: the Cursor stands past the instruction, or where a cut-off instruction ends
   // (whose partial record shows the operand all the same).
   if (s.RipOperand != 0) ResolveRipRelative(r);
-  if (s.OutOfBlock) return DECODE_OUT_OF_BLOCK;
+  // TEXT_NONE: no text is built, and the operand texts some writers still fill (register names, for one)
+  // are cleared once, which costs less than a test in each writer.
+  const bool text = TextWanted(r);
+  if (s.OutOfBlock) {
+    if (!text) ClearOperandTexts(r);
+    return DECODE_OUT_OF_BLOCK;  // Text keeps what it held
+  }
 
   if (r->Prefixes.Reserved != 0) {  // a vector form (DECODE_MODERN)
     FinishVectorForm(r);
   } else {
     ApplyFixups(r);
-    if (s.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {
+    if (!text) {
+      // no text
+    } else if (s.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {
       BuildAttText(r);
     } else {
       BuildIntelText(r);
     }
+  }
+  if (!text) {
+    ZeroFill<sizeof r->Text>(r->Text);
+    ClearOperandTexts(r);
   }
   if (s.OpcodeError) return DECODE_UNKNOWN_OPCODE;
   return static_cast<int32_t>(s.Cursor - r->CodeAddress);

@@ -6,8 +6,8 @@ namespace x86dec {
 
 using namespace modrm;
 
-constexpr std::array<SibDecoder, 4> SibDecoders = {DecodeSib<0, false>, DecodeSib<1, false>,
-                                                   DecodeSib<2, false>, DecodeSib<3, false>};
+constexpr std::array<SibDecoder, 4> SibDecoders = {DecodeSib<0, false, true>, DecodeSib<1, false, true>,
+                                                   DecodeSib<2, false, true>, DecodeSib<3, false, true>};
 
 constexpr std::array<std::array<RmDecoder, 8>, 4> RmDecoders = {RmRow<0, false>(), RmRow<1, false>(),
                                                                 RmRow<2, false>(), RmRow<3, false>()};

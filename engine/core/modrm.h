@@ -2,7 +2,8 @@
 // and AT&T address texts.
 // Templates on Vector: a vector form's memory operand may have a compressed 8-bit displacement and a
 // vector index register. The vector variant is instantiated apart, in engine/vex/vector_modrm.cpp, so that
-// the others pay nothing for it.
+// the others pay nothing for it. Templates on Text as well: the decoders for TEXT_NONE (Text false) fill
+// the same fields and write no address text.
 #pragma once
 
 #include "core/decoding.h"
@@ -57,8 +58,14 @@ bool ReadDisplacement(DecodeRecord* r, int at, int64_t* d, int* digits) {
 
 // A base expression with the mod 1 / mod 2 displacement at Cursor + 2, or alone for mod 0: Intel
 // "eax+12h", AT&T "12h(%eax)"; without a displacement "eax" and "(%eax)".
-template <bool Vector>
+template <bool Vector, bool Text>
 void AddBasedAddress(OperandInfo* op, DecodeRecord* r, const PaddedName& expression) {
+  if constexpr (!Text) {
+    int64_t d = 0;
+    int digits = kHex2;
+    if (r->State.ModField != 0 && ReadDisplacement<Vector>(r, 2, &d, &digits)) op->Memory.Displacement = d;
+    return;
+  }
   TextSink t(op->Text);
   const bool att = IsAtt(r);
   if (r->State.ModField == 0) {
@@ -84,7 +91,7 @@ void AddBasedAddress(OperandInfo* op, DecodeRecord* r, const PaddedName& express
   }
 }
 
-template <bool Vector>
+template <bool Vector, bool Text>
 void Decode16BitAddress(OperandInfo* op, DecodeRecord* r) {
   DecoderState& s = r->State;
   TextSink t(op->Text);
@@ -94,13 +101,14 @@ void Decode16BitAddress(OperandInfo* op, DecodeRecord* r) {
     if (!ReadField(r, 2, 2, &offset)) return;
     s.ModRmExtra += 2;
     op->Memory.Displacement = static_cast<int64_t>(offset.value);
+    if (!Text) return;
     if (att) t.Add("(%");
     t.Number(r, kHex4, offset.value);
     if (att) t.Add(")");
     return;
   }
   op->Memory.Base = k16BitBases[s.RmField];
-  AddBasedAddress<Vector>(op, r, k16BitExpressions[s.RmField]);
+  AddBasedAddress<Vector, Text>(op, r, k16BitExpressions[s.RmField]);
 }
 
 // mod 0, r/m 5 with 32- or 64-bit addressing: a 32-bit address alone, or RIP-relative in 64-bit mode. A
@@ -120,7 +128,7 @@ void DecodeDisplacementOnly(OperandInfo* op, DecodeRecord* r) {
   s.RipOperand = op == &r->Operand1 ? 1 : op == &r->Operand2 ? 2 : 3;
 }
 
-template <bool Vector>
+template <bool Vector, bool Text>
 void DecodeSibAddress(OperandInfo* op, DecodeRecord* r) {
   DecoderState& s = r->State;
   s.ModRmExtra += 1;
@@ -136,17 +144,17 @@ void DecodeSibAddress(OperandInfo* op, DecodeRecord* r) {
   int digits = kHex2;
   if (displaced && !ReadDisplacement<Vector>(r, 3, &d, &digits)) return;
   uint32_t length = 0;
-  if (displaced && att) {
+  if (Text && displaced && att) {
     TextSink t(op->Text);
     if (d < 0) t.Add('-');
     AddMagnitude(t, r, d, digits);
     length = t.Length();
   }
-  length = (Vector ? VectorSibDecoders : SibDecoders)[s.SibScale](op, length, r);
+  length = (Vector ? VectorSibDecoders : Text ? SibDecoders : TextlessSibDecoders)[s.SibScale](op, length, r);
   if (s.OutOfBlock) return;
   if (displaced) {
     op->Memory.Displacement = d;
-    if (!att) {
+    if (Text && !att) {
       TextSink t(op->Text, sizeof op->Text, length);
       t.Add(d < 0 ? '-' : '+');
       AddMagnitude(t, r, d, digits);
@@ -155,40 +163,40 @@ void DecodeSibAddress(OperandInfo* op, DecodeRecord* r) {
 }
 
 // A vector form's (Vector) index may be a vector register (VSIB).
-template <int Scale, bool Vector>
+template <int Scale, bool Vector, bool Text>
 uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
   DecoderState& s = r->State;
   TextSink t(op->Text, sizeof op->Text, position);
-  const bool att = IsAtt(r);
+  const bool att = Text && IsAtt(r);
   const std::array<PaddedName, 16>& names = AddressNames(r);
   const bool hasBase = !(s.SibBase == 5 && s.ModField == 0);
   if (hasBase) {
     const int base = s.SibBase + (s.Rex.B ? 8 : 0);
     if (att) t.Add("(%");
-    t.Add(names[base]);
+    if (Text) t.Add(names[base]);
     op->Memory.Base = RegBit(base);
   } else {
     s.ModRmExtra += 4;
     Immediate v;
     if (!ReadField(r, 3, 4, &v)) return t.Length();
-    t.Number(r, kHex8, v.value);
+    if (Text) t.Number(r, kHex8, v.value);
     op->Memory.Displacement = v.Signed();
   }
   const int index = s.SibIndex + (s.Rex.X ? 8 : 0);
   const bool vsib = Vector && s.VsibIndex != 0;
   const bool hasIndex = index != 4 || vsib;
   if (hasIndex) {
-    t.Add(att ? (hasBase ? ",%" : "(,%") : "+");
+    if (Text) t.Add(att ? (hasBase ? ",%" : "(,%") : "+");
     if (vsib) {
       // A vector index (VSIB): any register, 4 included; Memory.Index carries its class with its bits.
       const int vector = index + ((s.VsibIndex & 4) ? 16 : 0);
-      t.Add(VectorName(vector, 64u << (s.VsibIndex & 3)));
+      if (Text) t.Add(VectorName(vector, 64u << (s.VsibIndex & 3)));
       op->Memory.Index = REGCLASS_SSE + VectorBits(vector);
     } else {
-      t.Add(names[index]);
+      if (Text) t.Add(names[index]);
       op->Memory.Index = RegBit(index);
     }
-    t.Add(att ? kAttScales[Scale] : kIntelScales[Scale]);
+    if (Text) t.Add(att ? kAttScales[Scale] : kIntelScales[Scale]);
     op->Memory.Scale = 1u << Scale;
   }
   if (Scale == 0) op->Memory.Scale = 1;
@@ -196,21 +204,28 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
   return t.Length();
 }
 
-template <int Mod, int Rm, bool Vector>
-void MemoryDecoder(OperandInfo* op, DecodeRecord* r, RegClass) {
+template <int Mod, int Rm, bool Vector, bool Text>
+void MemoryDecoder(OperandInfo* op, DecodeRecord* r, RegClass cls) {
+  if constexpr (Text && !Vector) {
+    // TEXT_NONE: the same fields without the address text.
+    if (!TextWanted(r)) [[unlikely]] {
+      TextlessMemoryDecoders[Mod][Rm](op, r, cls);
+      return;
+    }
+  }
   op->Kind = ARG_MEMORY;
   if (r->State.AddressSize == 16) {
-    Decode16BitAddress<Vector>(op, r);
+    Decode16BitAddress<Vector, Text>(op, r);
     return;
   }
   if constexpr (Rm == 4) {
-    DecodeSibAddress<Vector>(op, r);
+    DecodeSibAddress<Vector, Text>(op, r);
   } else if constexpr (Mod == 0 && Rm == 5) {
     DecodeDisplacementOnly(op, r);
   } else {
     const int reg = Rm + (r->State.Rex.B ? 8 : 0);
     op->Memory.Base = RegBit(reg);
-    AddBasedAddress<Vector>(op, r, AddressNames(r)[reg]);
+    AddBasedAddress<Vector, Text>(op, r, AddressNames(r)[reg]);
   }
 }
 
@@ -227,9 +242,10 @@ constexpr std::array<RmDecoder, 8> RmRow() {
     return {RegisterDecoder<0>, RegisterDecoder<1>, RegisterDecoder<2>, RegisterDecoder<3>,
             RegisterDecoder<4>, RegisterDecoder<5>, RegisterDecoder<6>, RegisterDecoder<7>};
   } else {
-    return {MemoryDecoder<Mod, 0, Vector>, MemoryDecoder<Mod, 1, Vector>, MemoryDecoder<Mod, 2, Vector>,
-            MemoryDecoder<Mod, 3, Vector>, MemoryDecoder<Mod, 4, Vector>, MemoryDecoder<Mod, 5, Vector>,
-            MemoryDecoder<Mod, 6, Vector>, MemoryDecoder<Mod, 7, Vector>};
+    return {MemoryDecoder<Mod, 0, Vector, true>, MemoryDecoder<Mod, 1, Vector, true>,
+            MemoryDecoder<Mod, 2, Vector, true>, MemoryDecoder<Mod, 3, Vector, true>,
+            MemoryDecoder<Mod, 4, Vector, true>, MemoryDecoder<Mod, 5, Vector, true>,
+            MemoryDecoder<Mod, 6, Vector, true>, MemoryDecoder<Mod, 7, Vector, true>};
   }
 }
 

@@ -82,6 +82,10 @@ inline char* PutDigits(char* p, int digits, uint64_t value) {
 }  // namespace
 
 int FormatNumber(const DecodeRecord* r, char* dest, int digits, uint64_t value) {
+  if (!TextWanted(r)) [[unlikely]] {  // TEXT_NONE: the operand texts stay empty
+    *dest = 0;
+    return 0;
+  }
   char* p = dest;
   const bool prefix = r->State.NumberFormat == static_cast<int32_t>(NUMBER_PREFIX_0X);
   if (prefix) {

@@ -10,6 +10,7 @@ namespace x86dec {
 
 void FinishVectorForm(DecodeRecord* r) {
   fixups::Fixups<true>(r);
+  if (!TextWanted(r)) return;  // TEXT_NONE: the entry clears the texts
   if (r->State.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {
     att_text::BuildText<true>(r);
   } else {

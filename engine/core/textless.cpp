@@ -1,0 +1,29 @@
+// The memory operand decoders of TEXT_NONE: the Text-false variant of core/modrm.h, which fills the same
+// fields and writes no address text. Compiled apart from the shared library's link-time optimisation (see
+// CMakeLists.txt), so that it does not change how the decoders of the default path are inlined.
+#include "core/modrm.h"
+
+namespace x86dec {
+
+using namespace modrm;
+
+constexpr std::array<SibDecoder, 4> TextlessSibDecoders = {
+    DecodeSib<0, false, false>, DecodeSib<1, false, false>, DecodeSib<2, false, false>,
+    DecodeSib<3, false, false>};
+
+namespace {
+
+template <int Mod>
+constexpr std::array<RmDecoder, 8> TextlessRow() {
+  return {MemoryDecoder<Mod, 0, false, false>, MemoryDecoder<Mod, 1, false, false>,
+          MemoryDecoder<Mod, 2, false, false>, MemoryDecoder<Mod, 3, false, false>,
+          MemoryDecoder<Mod, 4, false, false>, MemoryDecoder<Mod, 5, false, false>,
+          MemoryDecoder<Mod, 6, false, false>, MemoryDecoder<Mod, 7, false, false>};
+}
+
+}  // namespace
+
+constexpr std::array<std::array<RmDecoder, 8>, 3> TextlessMemoryDecoders = {
+    TextlessRow<0>(), TextlessRow<1>(), TextlessRow<2>()};
+
+}  // namespace x86dec
