@@ -381,15 +381,91 @@ enum class RegClass : uint8_t {
 // Writes a general register of `size` bits (8, 16, 32, 64) and number 0..15 into the operand: text,
 // Kind (ARG_REGISTER + REGCLASS_GENERAL + bit), Size, Position. Size 8 follows the REX rules: after a
 // REX prefix "spl".."r15L", without one "al".."bh" with Position 1 for ah..bh.
-void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number);
-// A 32- or 64-bit general register (`size` 32 or 64), which needs no prefix state: the VEX and EVEX
-// operand decoders write these.
-void SetWideGeneralRegister(OperandInfo* op, int size, int number);
+// The tables they read (registers.cpp): the general register names padded to eight bytes, and one row
+// per register class beside the general registers.
+extern const std::array<PaddedName, 16> kGeneral64Padded;
+extern const std::array<PaddedName, 16> kGeneral32Padded;
+extern const std::array<PaddedName, 16> kGeneral16Padded;
+extern const std::array<PaddedName, 8> kGeneral8Padded;
+extern const std::array<PaddedName, 16> kGeneral8RexPadded;
+struct RegisterClassRow {
+  RegClass cls;
+  uint32_t regclass;  // REGCLASS_* bit
+  uint32_t size;      // Operand.Size
+  uint32_t count;     // registers in the class (8, 16 or 32): a number is taken modulo it
+  uint32_t firstBit;  // register bit of register 0 (bits 16.. are REG_HIGH16 + REG_BIT0..)
+  const PaddedName* names;
+  const PaddedName* attNames;  // the names in SYNTAX_ATT where they differ, else null
+};
+inline constexpr size_t kRegisterClassCount = 6;
+extern const RegisterClassRow kRegisterClasses[kRegisterClassCount];
+
+// A register bit: REG_BIT0..REG_BIT15, then REG_HIGH16 + REG_BIT0.. for bits 16..31.
+constexpr uint32_t RegisterBits(uint32_t bit) {
+  return bit < 16 ? RegBit(bit) : REG_HIGH16 + RegBit(bit - 16);
+}
+
+// A padded name copied whole into the operand text (which the reset left zero), with Kind and Size.
+inline void CopyRegister(OperandInfo* op, const PaddedName& name, uint32_t kind, uint32_t size) {
+  std::memcpy(op->Text, name.text, sizeof name.text);
+  op->Kind = kind;
+  op->Size = size;
+}
+
+// Inline, as the register operand is in the hot path of nearly every instruction: a handler's constant
+// class and size leave only the row it takes.
+inline void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number) {
+  number &= 15;
+  const PaddedName* name = nullptr;
+  uint32_t bit = RegBit(number);
+  op->Position = 0;
+  switch (size) {
+    case 64:
+      name = &kGeneral64Padded[number];
+      break;
+    case 32:
+      name = &kGeneral32Padded[number];
+      break;
+    case 16:
+      name = &kGeneral16Padded[number];
+      break;
+    case 8:
+      if (r->State.Rex.State) {
+        name = &kGeneral8RexPadded[number];
+      } else {
+        // Without a REX prefix 4..7 are the high bytes ah..bh, carrying the bit of ax..bx.
+        number &= 7;
+        name = &kGeneral8Padded[number];
+        bit = RegBit(number & 3);
+        op->Position = number >= 4 ? 1 : 0;
+      }
+      break;
+    default:
+      return;
+  }
+  CopyRegister(op, *name, ARG_REGISTER + REGCLASS_GENERAL + bit, static_cast<uint32_t>(size));
+}
 // Writes register `number` of a class into the operand: text, Kind (ARG_REGISTER + the class's REGCLASS_*
 // bit + the register bit; bits from 16 on are REG_HIGH16 + REG_BIT0.., so numbers 16..31 of a 32-register
 // class are REG_HIGH16 + REG_BIT0..REG_BIT15) and Size. The number is taken modulo the class's count of
 // registers; a general register has the current OperandSize.
-void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int number);
+inline void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int number) {
+  if (cls == RegClass::kGeneral) {
+    SetGeneralRegister(r, op, r->State.OperandSize, number);
+    return;
+  }
+  const RegisterClassRow& row = kRegisterClasses[static_cast<size_t>(cls)];
+  const uint32_t n = static_cast<uint32_t>(number) & (row.count - 1);
+  const PaddedName* names = row.attNames != nullptr && IsAtt(r) ? row.attNames : row.names;
+  CopyRegister(op, names[n], ARG_REGISTER + row.regclass + RegisterBits(row.firstBit + n), row.size);
+}
+// A 32- or 64-bit general register (`size` 32 or 64), which needs no prefix state: the VEX and EVEX
+// operand decoders write these.
+inline void SetWideGeneralRegister(OperandInfo* op, int size, int number) {
+  number &= 15;
+  CopyRegister(op, size == 64 ? kGeneral64Padded[number] : kGeneral32Padded[number],
+               ARG_REGISTER + REGCLASS_GENERAL + RegBit(number), static_cast<uint32_t>(size));
+}
 // Vector registers 0..31 of 128, 256 or 512 bits (xmm, ymm, zmm): REGCLASS_SSE with the register bit of
 // number & 15, and REG_HIGH16 for 16..31; Size the width. Opmask registers k0..k7 (REGCLASS_SPECIAL +
 // REG_BIT8..REG_BIT15, Size 64) and tile registers tmm0..tmm7 (REGCLASS_SPECIAL + REG_HIGH16 + REG_BIT0..7,

@@ -87,11 +87,15 @@ void ResetRecord(DecodeRecord* r) {
   s.SegmentDisplay = static_cast<int32_t>(options & 0xFF000000u);
 }
 
-// The three operand texts, all zero (TEXT_NONE).
+// The three operand texts, all zero (TEXT_NONE); then Text as well. Out of the default path.
 void ClearOperandTexts(DecodeRecord* r) {
   ZeroFill<sizeof r->Operand1.Text>(r->Operand1.Text);
   ZeroFill<sizeof r->Operand2.Text>(r->Operand2.Text);
   ZeroFill<sizeof r->Operand3.Text>(r->Operand3.Text);
+}
+void ClearTexts(DecodeRecord* r) {
+  ZeroFill<sizeof r->Text>(r->Text);
+  ClearOperandTexts(r);
 }
 
 }  // namespace
@@ -137,9 +141,8 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
   if (s.RipOperand != 0) ResolveRipRelative(r);
   // TEXT_NONE: no text is built, and the operand texts some writers still fill (register names, for one)
   // are cleared once, which costs less than a test in each writer.
-  const bool text = TextWanted(r);
-  if (s.OutOfBlock) {
-    if (!text) ClearOperandTexts(r);
+  if (s.OutOfBlock) [[unlikely]] {
+    if (!TextWanted(r)) ClearOperandTexts(r);
     return DECODE_OUT_OF_BLOCK;  // Text keeps what it held
   }
 
@@ -147,7 +150,7 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
     FinishVectorForm(r);
   } else {
     ApplyFixups(r);
-    if (!text) {
+    if (!TextWanted(r)) [[unlikely]] {
       // no text
     } else if (s.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {
       BuildAttText(r);
@@ -155,10 +158,7 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
       BuildIntelText(r);
     }
   }
-  if (!text) {
-    ZeroFill<sizeof r->Text>(r->Text);
-    ClearOperandTexts(r);
-  }
+  if (!TextWanted(r)) [[unlikely]] ClearTexts(r);
   if (s.OpcodeError) return DECODE_UNKNOWN_OPCODE;
   return static_cast<int32_t>(s.Cursor - r->CodeAddress);
 }

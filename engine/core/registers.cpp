@@ -71,11 +71,6 @@ constexpr std::array<PaddedName, N> Padded(const char* const (&names)[N]) {
   return out;
 }
 
-constexpr auto kGeneral64Padded = Padded(kGeneral64Names);
-constexpr auto kGeneral32Padded = Padded(kGeneral32Names);
-constexpr auto kGeneral16Padded = Padded(kGeneral16Names);
-constexpr auto kGeneral8Padded = Padded(kGeneral8Names);
-constexpr auto kGeneral8RexPadded = Padded(kGeneral8RexNames);
 constexpr auto kMmxPadded = Padded(kMmxNames);
 constexpr auto kSsePadded = Padded(kSseNames);
 constexpr auto kControlPadded = Padded(kControlNames);
@@ -83,25 +78,16 @@ constexpr auto kDebugPadded = Padded(kDebugNames);
 constexpr auto kDebugAttPadded = Padded(kDebugAttNames);
 constexpr auto kSegmentPadded = Padded(kSegmentNames);
 
-inline void CopyRegister(OperandInfo* op, const PaddedName& name, uint32_t kind, uint32_t size) {
-  std::memcpy(op->Text, name.text, sizeof name.text);
-  op->Kind = kind;
-  op->Size = size;
-}
+}  // namespace
 
-// One register class beside the general registers.
-struct RegisterClassRow {
-  RegClass cls;
-  uint32_t regclass;  // REGCLASS_* bit
-  uint32_t size;      // Operand.Size
-  uint32_t count;     // registers in the class (8, 16 or 32): a number is taken modulo it
-  uint32_t firstBit;  // register bit of register 0 (bits 16.. are REG_HIGH16 + REG_BIT0..)
-  const PaddedName* names;
-  const PaddedName* attNames;  // the names in SYNTAX_ATT where they differ, else null
-};
+constexpr std::array<PaddedName, 16> kGeneral64Padded = Padded(kGeneral64Names);
+constexpr std::array<PaddedName, 16> kGeneral32Padded = Padded(kGeneral32Names);
+constexpr std::array<PaddedName, 16> kGeneral16Padded = Padded(kGeneral16Names);
+constexpr std::array<PaddedName, 8> kGeneral8Padded = Padded(kGeneral8Names);
+constexpr std::array<PaddedName, 16> kGeneral8RexPadded = Padded(kGeneral8RexNames);
 
 // clang-format off
-constexpr RegisterClassRow kRegisterClasses[] = {
+constexpr RegisterClassRow kRegisterClasses[kRegisterClassCount] = {
     // class             REGCLASS_*          size  count  first bit  names                    AT&T names
     {RegClass::kGeneral, REGCLASS_GENERAL,   0,    16,    0,         nullptr,                 nullptr},
     {RegClass::kMmx,     REGCLASS_MMX,       64,   8,     0,         kMmxPadded.data(),       nullptr},
@@ -122,13 +108,6 @@ constexpr bool RowsFollowTheClasses() {
   return true;
 }
 static_assert(RowsFollowTheClasses(), "kRegisterClasses needs one row per RegClass, in order");
-
-// A register bit: REG_BIT0..REG_BIT15, then REG_HIGH16 + REG_BIT0.. for bits 16..31.
-constexpr uint32_t RegisterBits(uint32_t bit) {
-  return bit < 16 ? RegBit(bit) : REG_HIGH16 + RegBit(bit - 16);
-}
-
-}  // namespace
 
 constexpr std::array<PaddedName, 16> kAddress32Names = kGeneral32Padded;
 constexpr std::array<PaddedName, 16> kAddress64Names = kGeneral64Padded;
@@ -151,44 +130,6 @@ void SetStackSlot(OperandInfo* op, uint32_t size) {
   op->Memory.Base = REG_BIT4;
 }
 
-void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number) {
-  number &= 15;
-  const PaddedName* name = nullptr;
-  uint32_t bit = RegBit(number);
-  op->Position = 0;
-  switch (size) {
-    case 64:
-      name = &kGeneral64Padded[number];
-      break;
-    case 32:
-      name = &kGeneral32Padded[number];
-      break;
-    case 16:
-      name = &kGeneral16Padded[number];
-      break;
-    case 8:
-      if (r->State.Rex.State) {
-        name = &kGeneral8RexPadded[number];
-      } else {
-        // Without a REX prefix 4..7 are the high bytes ah..bh, carrying the bit of ax..bx.
-        number &= 7;
-        name = &kGeneral8Padded[number];
-        bit = RegBit(number & 3);
-        op->Position = number >= 4 ? 1 : 0;
-      }
-      break;
-    default:
-      return;
-  }
-  CopyRegister(op, *name, ARG_REGISTER + REGCLASS_GENERAL + bit, static_cast<uint32_t>(size));
-}
-
-void SetWideGeneralRegister(OperandInfo* op, int size, int number) {
-  number &= 15;
-  CopyRegister(op, size == 64 ? kGeneral64Padded[number] : kGeneral32Padded[number],
-               ARG_REGISTER + REGCLASS_GENERAL + RegBit(number), static_cast<uint32_t>(size));
-}
-
 const PaddedName& VectorName(int number, uint32_t width) {
   const std::array<PaddedName, 32>& names = width == 512 ? kZmmNames : width == 256 ? kYmmNames : kXmmNames;
   return names[static_cast<size_t>(number & 31)];
@@ -208,17 +149,6 @@ void SetMaskRegister(OperandInfo* op, int number) {
 void SetTileRegister(OperandInfo* op, int number) {
   number &= 7;
   CopyRegister(op, kTileNames[number], ARG_REGISTER + REGCLASS_SPECIAL + REG_HIGH16 + RegBit(number), 8192);
-}
-
-void SetRegister(const DecodeRecord* r, OperandInfo* op, RegClass cls, int number) {
-  if (cls == RegClass::kGeneral) {
-    SetGeneralRegister(r, op, r->State.OperandSize, number);
-    return;
-  }
-  const RegisterClassRow& row = kRegisterClasses[static_cast<size_t>(cls)];
-  const uint32_t n = static_cast<uint32_t>(number) & (row.count - 1);
-  const PaddedName* names = row.attNames != nullptr && IsAtt(r) ? row.attNames : row.names;
-  CopyRegister(op, names[n], ARG_REGISTER + row.regclass + RegisterBits(row.firstBit + n), row.size);
 }
 
 void DecodeRegOperand(OperandInfo* op, DecodeRecord* r, RegClass cls) {
