@@ -271,7 +271,7 @@ TEST(Length, StructuredRandomEncodingsAtEveryLimit) {
     if (e.empty()) {
       InstructionLayout l;
       const int32_t length = DecodeLength(code.data(), 0, mode, in.options, &l);
-      if (length > 0) e = ConfirmByPatching(code.data(), length, mode, 0x7FFF0000, l);
+      if (length > 0) e = ConfirmByPatching(code.data(), length, mode, 0x7FFF0000, l, in.options);
     }
     if (!e.empty()) {
       ++failures;

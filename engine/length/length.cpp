@@ -10,6 +10,7 @@
 
 #include "core/x86dec.h"
 #include "length/length_maps.h"
+#include "length/vector_length.h"
 
 namespace x86dec::length {
 
@@ -157,17 +158,18 @@ constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w) {
 }
 
 // Everything a decode in one mode, with or without DECODE_MODERN, reads: its prefix bytes (in place, so
-// that the first byte is classified one load after the context is found), its four maps and its sizes by
-// prefix state (66 | 67 << 1 | REX.W << 2).
+// that the first byte is classified one load after the context is found), its four maps, the mode (16,
+// 32, 64) and its sizes by prefix state (66 | 67 << 1 | REX.W << 2).
 struct alignas(64) Context {
   std::array<uint8_t, 256> prefixBytes;
   const MapSet* maps;
+  int mode;
   std::array<Sizes, 8> sizes;
 };
 
 constexpr Context BuildContext(int mode, bool modern) {
   const bool long64 = mode == 64;
-  Context c{kPrefixBytes[modern][long64], &kMaps[modern][long64], {}};
+  Context c{kPrefixBytes[modern][long64], &kMaps[modern][long64], mode, {}};
   for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4);
   return c;
 }
@@ -209,7 +211,7 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
       e = maps[next][b];
     }
   }
-  const uint64_t opcode = pos;
+  uint64_t opcode = pos;
   out.Set(kOpcodeOffset, opcode);
   uint64_t end = opcode + 1;
   unsigned immediate = sizes.immediate[static_cast<int>(e.imm)];
@@ -222,7 +224,27 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
     if (end > available) return DECODE_OUT_OF_BLOCK;
     return static_cast<int32_t>(end);
   }
-  if (e.form != kModRm) return DECODE_UNKNOWN_OPCODE;
+  if (e.form != kModRm) {
+    if (e.form != kVector) return DECODE_UNKNOWN_OPCODE;
+    // A VEX or EVEX prefix (DECODE_MODERN): its walk reaches the opcode byte, and its ModRM byte when the
+    // instruction has one; what follows is the same as after any ModRM byte. Outside 64-bit mode the byte
+    // may be les, lds or bound after all.
+    const bool address16 = context.mode != 64 && (context.mode == 16) != ((state & k67) != 0);
+    const VectorStep step = WalkVectorPrefix(p, available, pos, state, context.mode, address16);
+    if (step.result == VectorStep::kLegacyForm) {
+      e = kMaps[false][false][0][b];
+      immediate = sizes.immediate[static_cast<int>(e.imm)];
+    } else {
+      if (step.result != VectorStep::kVectorForm) return step.result;
+      opcode = step.opcode;
+      out = Parts{};
+      out.Set(kPrefixCount, pos);
+      out.Set(kOpcodeOffset, opcode);
+      if (!step.modrm) return static_cast<int32_t>(opcode + 1);
+      e = {kModRm, kNone, kAny};
+      immediate = step.immediate;
+    }
+  }
 
   // The ModRM byte. A rule with an early set looks at it before the prefixes; one without tests the
   // prefixes before the byte is read.

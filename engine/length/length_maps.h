@@ -16,15 +16,13 @@
 //     0F 71-73).
 //
 // DECODE_MODERN: each row carries an Era. The default maps take kAlways and kClassic rows, the modern maps
-// kAlways and kModern rows; both are built from the same rows. Today every row is kAlways, so both sets
-// of maps are the same (the decoder ignores the option). An instruction that only the modern decoder
+// kAlways and kModern rows; both are built from the same rows. An instruction that only the modern decoder
 // knows gets a kModern row; a slot it redefines moves its old row to kClassic. VEX and EVEX come the same
-// way: kModern rows give C4, C5 and 62 forms of their own (outside 64-bit mode only where the ModRM byte
-// has mod 3; with another mod they stay les, lds and bound), whose walk reads the prefix's bytes, takes
-// the map, pp, L and W from them and looks the opcode up in maps built at compile time from the vector
-// families' own constexpr rows (a ModRM byte or not, an immediate or is4 byte, the pp / L / W
-// combinations each opcode accepts, as a rule's `needs` does for F2, F3 and 66). An EVEX compressed
-// displacement is one byte, so the tuple type plays no part in the length.
+// way: kModern rows give C4, C5 and 62 the form kVector (outside 64-bit mode only where the next byte has
+// mod 3; with another mod they stay les, lds and bound), whose walk (vector_length.h) reads the prefix's
+// bytes, takes the map, pp, L and W from them and matches the opcode's rows, reduced at compile time from
+// the vector families' own constexpr rows. An EVEX compressed displacement is one byte, so the tuple type
+// plays no part in the length.
 #pragma once
 
 #include <array>
@@ -43,6 +41,8 @@ enum class Form : uint8_t {
   kEscape0F,   // 0F: the next byte is an opcode of the 0F map
   kEscape38,   // 0F 38
   kEscape3A,   // 0F 3A
+  kVector,     // C4, C5, 62 under DECODE_MODERN: a VEX or EVEX prefix (vector_length.h), outside 64-bit mode
+               // only before a byte with mod 3 (else les, lds, bound as without the option)
 };
 
 // The immediate after the opcode (and after the ModRM operand). z: 2 bytes at operand size 16, else 4;
@@ -114,6 +114,8 @@ constexpr ModRmSet kEveryModRm = AnyMod(0xFF);
 // without 66, other code with 66 and without REX.W).
 inline constexpr uint8_t kF2 = 1, kF3 = 2, k66 = 4, k67 = 8, kRexW = 16;
 inline constexpr uint8_t kSize16 = 32;
+// F0 or a REX byte seen (no VEX or EVEX prefix may follow them, nor F2, F3 or 66).
+inline constexpr uint8_t kF0OrRex = 64;
 
 // ---- Rules ------------------------------------------------------------------------------------------------
 // A rule of an opcode:
@@ -249,7 +251,8 @@ inline constexpr Row kOneByteRows[] = {
     {0x40, 0x4F, kRex, kNone, kAny, kOnly64},                                                 // REX
     {0x50, 0x5F, kPlain},                                                                     // push, pop
     {0x60, 0x61, kPlain, kNone, kAny, kNot64},                                                // pusha, popa
-    {0x62, 0x62, kModRm, kNone, kMemoryOnly, kNot64},                                         // bound
+    {0x62, 0x62, kModRm, kNone, kMemoryOnly, kNot64, Era::kClassic},                          // bound
+    {0x62, 0x62, kVector, kNone, kAny, Modes::kEvery, Era::kModern},                          // EVEX
     {0x63, 0x63, kModRm},                                                                     // arpl, movsxd
     {0x64, 0x67, kPrefix},                                                                    // fs: gs: 66 67
     {0x68, 0x68, kPlain, kIz},       {0x69, 0x69, kModRm, kIz},                               // push, imul
@@ -271,7 +274,8 @@ inline constexpr Row kOneByteRows[] = {
     {0xB0, 0xB7, kPlain, kIb},       {0xB8, 0xBF, kPlain, kIv},                               // mov r, imm
     {0xC0, 0xC1, kModRm, kIb},                                                                // shift group
     {0xC2, 0xC2, kPlain, kIw},       {0xC3, 0xC3, kPlain},                                    // ret
-    {0xC4, 0xC5, kModRm, kNone, kMemoryOnly, kNot64},                                         // les, lds
+    {0xC4, 0xC5, kModRm, kNone, kMemoryOnly, kNot64, Era::kClassic},                          // les, lds
+    {0xC4, 0xC5, kVector, kNone, kAny, Modes::kEvery, Era::kModern},                          // VEX
     {0xC6, 0xC6, kModRm, kIb, kReg0},                                                         // mov r/m, imm
     {0xC7, 0xC7, kModRm, kIz, kReg0},
     {0xC8, 0xC8, kPlain, kEnter},    {0xC9, 0xC9, kPlain},                                    // enter, leave
@@ -431,14 +435,19 @@ inline constexpr MapSet kMaps[2][2] = {{BuildMaps(false, false), BuildMaps(true,
                                        {BuildMaps(false, true), BuildMaps(true, true)}};
 
 // Prefix bytes of the one-byte map: 0 for any other byte, else kIsPrefix and the state bits the byte sets
-// (a REX byte: kRexW when its W bit is set). [long64].
+// (a REX byte: kRexW when its W bit is set, and kF0OrRex). [modern][long64].
 inline constexpr uint8_t kIsPrefix = 0x80;
 constexpr std::array<uint8_t, 256> BuildPrefixBytes(const Map& oneByte) {
   std::array<uint8_t, 256> bits{};
   for (int b = 0; b < 256; ++b) {
-    if (oneByte[b].form == kRex) bits[b] = kIsPrefix | ((b & 8) ? kRexW : 0);
+    if (oneByte[b].form == kRex) bits[b] = kIsPrefix | kF0OrRex | ((b & 8) ? kRexW : 0);
     if (oneByte[b].form != kPrefix) continue;
-    bits[b] = kIsPrefix | (b == 0xF2 ? kF2 : b == 0xF3 ? kF3 : b == 0x66 ? k66 : b == 0x67 ? k67 : 0);
+    bits[b] = kIsPrefix | (b == 0xF2   ? kF2
+                           : b == 0xF3 ? kF3
+                           : b == 0x66 ? k66
+                           : b == 0x67 ? k67
+                           : b == 0xF0 ? kF0OrRex
+                                       : 0);
   }
   return bits;
 }
