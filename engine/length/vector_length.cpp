@@ -250,8 +250,9 @@ Step WalkEvex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefi
 
 }  // namespace
 
-[[gnu::noinline]] VectorStep WalkVectorPrefix(const uint8_t* p, uint64_t available, uint64_t pos,
-                                              unsigned prefixes, int mode, bool address16) {
+[[gnu::noinline, gnu::flatten]] VectorStep WalkVectorPrefix(const uint8_t* p, uint64_t available,
+                                                            uint64_t pos, unsigned prefixes, int mode,
+                                                            bool address16) {
   const bool long64 = mode == 64;
   if (!long64) {  // a vector prefix only before a byte whose top two bits are 11
     if (pos + 2 > available) return {Step::kOutOfBlock};
