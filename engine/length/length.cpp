@@ -1,8 +1,9 @@
-// DecodeLength: the length of one instruction and where its parts lie, from the tables of length_maps.h.
-// It walks the bytes once: the prefixes, the escapes, the opcode, then the ModRM byte, SIB byte,
-// displacement and immediate the tables name. It reads a byte only after checking that it lies within
-// the limit, in the order the full decoder checks them, so that a cut instruction gives 0 exactly where
-// the full decoder gives 0 and an undefined one -1 exactly where it gives -1.
+// DecodeLength: the length of one instruction and where its parts lie, from the tables of length_maps.h
+// (and, for VEX and EVEX under DECODE_MODERN, the walk of vector_length.h). It walks the bytes once: the
+// prefixes, the escapes, the opcode, then the ModRM byte, SIB byte, displacement and immediate the tables
+// name. It reads a byte only after checking that it lies within the limit, in the order the full decoder
+// checks them, so that a cut instruction gives 0 exactly where the full decoder gives 0 and an undefined
+// one -1 exactly where it gives -1.
 #include <bit>
 #include <climits>
 #include <cstddef>
@@ -227,9 +228,9 @@ constexpr Context kContexts[8] = {
   return static_cast<int32_t>(end);
 }
 
-// A VEX or EVEX prefix (DECODE_MODERN) at p[pos], `b`, after the prefixes of `state`: its walk reaches the
-// opcode byte, and the ModRM byte when the instruction has one; what follows is the same as after any
-// ModRM byte. Outside 64-bit mode the byte may be les, lds or bound after all.
+// A VEX or EVEX prefix (DECODE_MODERN) at p[pos] after the prefixes of `state`: its walk (vector_length.h)
+// reaches the opcode byte, and the ModRM byte when the instruction has one; what follows is the same as
+// after any ModRM byte. Outside 64-bit mode the byte may be les, lds or bound after all.
 inline int32_t WalkVector(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
                           const Context& context, Parts& out) {
   const Sizes& sizes = context.sizes[(state >> 2) & 7];
