@@ -118,7 +118,8 @@ size_t SweepX86dec(const Corpus& c) { return DecodeSweep(c, SYNTAX_INTEL | c.opt
 // Every field of the record but no text: Text and the operand texts stay empty.
 size_t SweepTextNone(const Corpus& c) { return DecodeSweep(c, TEXT_NONE | c.options); }
 
-// The same sweep through DecodeLength: the length and the layout of every instruction, no text.
+// The same sweep through DecodeLength (with the corpus's DECODE_MODERN): the length and the layout of every
+// instruction, no text.
 size_t SweepLength(const Corpus& c) {
   InstructionLayout layout;
   size_t count = 0;
@@ -128,7 +129,7 @@ size_t SweepLength(const Corpus& c) {
       const size_t left = range.size - pos;
       const int32_t length =
           DecodeLength(range.code + pos, left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(left),
-                       c.mode, 0, &layout);
+                       c.mode, c.options, &layout);
       if (length == DECODE_OUT_OF_BLOCK) break;
       pos += length > 0 ? static_cast<size_t>(length) : 1;
       ++count;

@@ -116,13 +116,14 @@ struct LimitCase {
   const char* hex;
   uint32_t limit;
   int32_t result;
+  uint64_t options = 0;
 };
 
 // Every row: the expected result; out of block leaves Text as it was.
 inline void CheckLimits(const std::vector<LimitCase>& rows) {
   for (const LimitCase& c : rows) {
     int32_t result = 0;
-    DecodeRecord d = DecodeGuarded(c.mode, c.hex, c.limit, &result);
+    DecodeRecord d = DecodeGuarded(c.mode, c.hex, c.limit, &result, c.options);
     EXPECT_EQ(result, c.result) << "mode " << c.mode << " bytes " << c.hex << " limit " << c.limit;
     if (c.result == 0) {
       EXPECT_STREQ(d.Text, kTextMarker) << c.hex << " limit " << c.limit;

@@ -288,15 +288,19 @@ inline uint64_t ExpectedBranchTarget(const DecodeRecord& r, uint64_t base, int32
 }
 
 // What the record of a successful decode of `code` confirms of the layout DecodeLength gave for it: the
-// prefix count and the opcode's place, the parts in order without gaps (a SIB byte aside), the
-// displacement as the memory operand holds it, the immediate as ImmediateValue holds it (where the
-// decoder fills it), and each flag against the operand and the target it describes.
+// prefix count and the opcode's place (after the escapes, or after a VEX or EVEX prefix), the parts in
+// order without gaps (a SIB byte aside), the displacement as the memory operand holds it (an EVEX 8-bit
+// displacement scaled by a power of two), the immediate as ImmediateValue holds it (where the decoder
+// fills it), and each flag against the operand and the target it describes.
 inline std::string ConfirmLayout(const DecodeRecord& r, int32_t length, const InstructionLayout& l,
                                  const uint8_t* code) {
   if (l.Length != length) return "layout Length " + std::to_string(l.Length);
   if (l.PrefixCount != r.Prefixes.Count) return "layout PrefixCount " + std::to_string(l.PrefixCount);
   const uint32_t opcode = r.Instruction.OpcodeValue;
-  const int escapes = opcode >= 0x0F3800 ? 2 : opcode >= 0x100 ? 1 : 0;
+  const uint32_t encoding = VECTOR_ENCODING(r.Prefixes.Reserved);
+  const bool evex = r.Prefixes.Reserved != 0 && encoding == ENCODING_EVEX;
+  int escapes = opcode >= 0x0F3800 ? 2 : opcode >= 0x100 ? 1 : 0;
+  if (r.Prefixes.Reserved != 0) escapes = evex ? 4 : code[l.PrefixCount] == 0xC4 ? 3 : 2;
   if (l.OpcodeOffset != l.PrefixCount + escapes || code[l.OpcodeOffset] != (opcode & 0xFF)) {
     return "layout OpcodeOffset " + std::to_string(l.OpcodeOffset);
   }
@@ -343,6 +347,8 @@ inline std::string ConfirmLayout(const DecodeRecord& r, int32_t length, const In
       if (!(op->Kind & ARG_MEMORY)) continue;
       const auto d = static_cast<uint64_t>(op->Memory.Displacement);
       found |= d == v || d == SignExtend(v, l.DisplacementSize);
+      for (int shift = 1; evex && l.DisplacementSize == 1 && shift <= 6; ++shift)
+        found |= d == SignExtend(v, 1) << shift;
     }
     if (!found) return "no memory operand holds the displacement";
     if (ripOperand && r.Instruction.TargetAddress != base + length + SignExtend(v, l.DisplacementSize)) {

@@ -10,15 +10,15 @@
 
 namespace x86dec_check {
 
-// Decodes the `size` bytes at `code` (BufferLimit = size) at `runtime` in `mode`.
-inline int32_t DecodeBytes(const uint8_t* code, size_t size, uint32_t mode, uint64_t runtime, DecodeRecord* r,
-                           uint64_t options = 0) {
+// Decodes the `size` bytes at `code` (BufferLimit = size) at `runtime` in `mode` with `options`.
+inline int32_t DecodeBytes(const uint8_t* code, size_t size, uint32_t mode, uint64_t runtime,
+                           uint64_t options, DecodeRecord* r) {
   std::memset(r, 0, sizeof *r);
-  r->FormatOptions = options;
   r->CodeAddress = reinterpret_cast<uintptr_t>(code);
   r->RuntimeAddress = runtime;
   r->BufferLimit = static_cast<uint32_t>(size);
   r->Architecture = mode;
+  r->FormatOptions = options;
   return DecodeInstruction(r);
 }
 
@@ -34,7 +34,8 @@ inline bool DataDiffers(const DecodeRecord& a, const DecodeRecord& b) {
   return false;
 }
 
-// `code` holds the instruction of `length` bytes that DecodeLength described with `l`.
+// `code` holds the instruction of `length` bytes that DecodeLength described with `l` (decoded with
+// `options`).
 inline std::string ConfirmByPatching(const uint8_t* code, int32_t length, uint32_t mode, uint64_t runtime,
                                      const InstructionLayout& l, uint64_t options = 0) {
   if (length <= 0 || length > 255) return "";  // no layout to confirm
@@ -53,7 +54,7 @@ inline std::string ConfirmByPatching(const uint8_t* code, int32_t length, uint32
       for (int i = 0; i < f.size; ++i)
         copy[f.offset + i] = static_cast<uint8_t>((k ? 0xA5 : 0x5A) + 0x11 * i);
       const int32_t result =
-          DecodeBytes(copy, static_cast<size_t>(length), mode, runtime, &records[k], options);
+          DecodeBytes(copy, static_cast<size_t>(length), mode, runtime, options, &records[k]);
       if (result != length) {
         return std::string("with the ") + f.name + " patched the length is " + std::to_string(result);
       }

@@ -1,8 +1,9 @@
 // DecodeLength on real code: the executable sections of the C library (64- and 32-bit) and of libLLVM,
-// swept as a disassembler sweeps them. For every instruction it gives DecodeInstruction's result, a
-// layout the record confirms, and displacement and immediate bytes that the full decoder reads where the
-// layout says (each patched with two patterns). libLLVM is large: a part of it is swept unless
-// X86DEC_LAYOUT_FULL is set. A library that is not installed is skipped.
+// and under DECODE_MODERN of libdav1d and libx265 (VEX and EVEX), swept as a disassembler sweeps them. For
+// every instruction it gives DecodeInstruction's result, a layout the record confirms, and displacement and
+// immediate bytes that the full decoder reads where the layout says (each patched with two patterns). libLLVM
+// is large: a part of it is swept unless X86DEC_LAYOUT_FULL is set. A library that is not installed is
+// skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +23,8 @@ struct Counts {
 };
 
 // Sweeps `size` bytes of code running at `address`; returns the first disagreement, or "".
-std::string SweepRange(const uint8_t* code, size_t size, uint64_t address, uint32_t mode, Counts* counts) {
+std::string SweepRange(const uint8_t* code, size_t size, uint64_t address, uint32_t mode, uint64_t options,
+                       Counts* counts) {
   size_t pos = 0;
   while (pos < size) {
     const uint8_t* at = code + pos;
@@ -33,16 +35,18 @@ std::string SweepRange(const uint8_t* code, size_t size, uint64_t address, uint3
     r.RuntimeAddress = address + pos;
     r.BufferLimit = limit;
     r.Architecture = mode;
+    r.FormatOptions = options;
     const int32_t result = DecodeInstruction(&r);
     x86dec_check::Input in;
     in.code = at;
     in.mode = mode;
     in.limit = limit;
+    in.options = options;
     std::string e = x86dec_check::CheckLength(in, result, r);
     InstructionLayout l{};
     if (e.empty() && result > 0) {
-      DecodeLength(at, limit, mode, 0, &l);
-      e = x86dec_check::ConfirmByPatching(at, result, mode, address + pos, l);
+      DecodeLength(at, limit, mode, options, &l);
+      e = x86dec_check::ConfirmByPatching(at, result, mode, address + pos, l, options);
     }
     if (!e.empty()) {
       char where[64];
@@ -62,7 +66,8 @@ std::string SweepRange(const uint8_t* code, size_t size, uint64_t address, uint3
 }
 
 // Sweeps the executable sections of the file at `path`, at most `budget` bytes of code (0: all of it).
-void SweepLibrary(const char* path, uint32_t expectedMode, size_t budget, size_t minimumInstructions) {
+void SweepLibrary(const char* path, uint32_t expectedMode, size_t budget, size_t minimumInstructions,
+                  uint64_t options = 0) {
   std::ifstream in(path, std::ios::binary);
   if (!in) GTEST_SKIP() << path << " is not installed";
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -75,12 +80,13 @@ void SweepLibrary(const char* path, uint32_t expectedMode, size_t budget, size_t
   for (const x86dis::CodeRange& range : image.ranges) {
     const size_t size = std::min(static_cast<size_t>(range.size), left);
     left -= size;
-    const std::string e = SweepRange(file.data() + range.offset, size, range.address, image.mode, &counts);
+    const std::string e =
+        SweepRange(file.data() + range.offset, size, range.address, image.mode, options, &counts);
     ASSERT_EQ(e, "") << path << " section " << range.name;
   }
   // The sweep met every kind of part in numbers.
   EXPECT_GE(counts.instructions, minimumInstructions) << path;
-  EXPECT_GT(counts.branches, counts.instructions / 20) << path;
+  EXPECT_GT(counts.branches, counts.instructions / (options != 0 ? 40 : 20)) << path;  // vector code: fewer
   EXPECT_GT(counts.immediates, counts.instructions / 50) << path;
   EXPECT_GT(counts.displacements, counts.instructions / 10) << path;
   if (expectedMode == 64) {
@@ -97,6 +103,12 @@ TEST(LayoutOnRealCode, CLibrary32) { SweepLibrary("/usr/lib32/libc.so.6", 32, 0,
 TEST(LayoutOnRealCode, Llvm) {
   const size_t budget = std::getenv("X86DEC_LAYOUT_FULL") != nullptr ? 0 : size_t{3} << 20;
   SweepLibrary("/usr/lib/x86_64-linux-gnu/libLLVM-14.so.1", 64, budget, 500000);
+}
+
+// Code rich in VEX (libdav1d) and EVEX (libx265) encodings, under DECODE_MODERN.
+TEST(LayoutOnRealCode, VectorCodeUnderDecodeModern) {
+  SweepLibrary("/usr/lib/x86_64-linux-gnu/libdav1d.so.6", 64, 0, 200000, DECODE_MODERN);
+  SweepLibrary("/usr/lib/x86_64-linux-gnu/libx265.so.199", 64, size_t{3} << 20, 500000, DECODE_MODERN);
 }
 
 }  // namespace

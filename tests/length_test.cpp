@@ -4,9 +4,11 @@
 // an unreadable page, and behind prefix chains longer than a layout can describe.
 #include <memory>
 
+#include "evex/evex_forms.h"
 #include "guarded_decode.h"
 #include "invariants.h"
 #include "layout_check.h"
+#include "vex/vex_forms.h"
 
 using namespace x86dec_test;
 using x86dec_check::CheckLength;
@@ -28,15 +30,18 @@ struct LayoutVector {
   // Length, PrefixCount, OpcodeOffset, ModRmOffset, DisplacementOffset, DisplacementSize, ImmediateOffset,
   // ImmediateSize, Immediate2Offset, Immediate2Size, Flags.
   uint8_t layout[11];
-  int32_t modern = kSameUnderModern;  // the result under DECODE_MODERN, where it differs
+  uint64_t options = 0;
+  int32_t modern = kSameUnderModern;  // the result under DECODE_MODERN, where it differs (options 0)
 };
+
+constexpr uint64_t MODERN = DECODE_MODERN;
 
 TEST(Length, LayoutsOfEveryShape) {
   const LayoutVector rows[] = {
       {32, "90", {1, 0, 0}},
       {64, "E8 10 20 30 40", {5, 0, 0, 0, 0, 0, 1, 4, 0, 0, REL}},
       // 66 makes the offset 16 bits here too; DECODE_MODERN keeps 32 bits (the bytes are then cut off)
-      {64, "66 E8 10 20", {4, 1, 1, 0, 0, 0, 2, 2, 0, 0, REL}, DECODE_OUT_OF_BLOCK},
+      {64, "66 E8 10 20", {4, 1, 1, 0, 0, 0, 2, 2, 0, 0, REL}, 0, DECODE_OUT_OF_BLOCK},
       {16, "E9 10 20", {3, 0, 0, 0, 0, 0, 1, 2, 0, 0, REL}},
       {32, "0F 84 10 20 30 40", {6, 0, 1, 0, 0, 0, 2, 4, 0, 0, REL}},
       {32, "2E 74 10", {3, 1, 1, 0, 0, 0, 2, 1, 0, 0, REL}},
@@ -77,12 +82,27 @@ TEST(Length, LayoutsOfEveryShape) {
       {32, "F2 0F 38 F1 C1", {5, 1, 3, 4}},
       {64, "D4 0A", {}},  // undefined in 64-bit mode: all zero
       {32, "0F 04", {}},
+      // VEX and EVEX: the opcode after the vector prefix, which is no prefix of PrefixCount.
+      {64, "C5 F8 77", {3, 0, 2}, MODERN},  // vzeroupper: no ModRM byte
+      {64, "C5 FC 58 C1", {4, 0, 2, 3}, MODERN},
+      {64, "2E C5 F8 10 00", {5, 1, 3, 4}, MODERN},
+      {64, "C4 E3 79 0F 05 10 20 30 40 08", {10, 0, 3, 4, 5, 4, 9, 1, 0, 0, RIP}, MODERN},
+      {64, "C4 E3 71 4B C2 30", {6, 0, 3, 4, 0, 0, 5, 1}, MODERN},  // the is4 register byte
+      {64, "C4 E2 71 92 04 10", {6, 0, 3, 4}, MODERN},              // a gather: SIB byte
+      {16, "C5 F6 58 72 A5", {5, 0, 2, 3, 4, 1}, MODERN},           // 16-bit addressing
+      {64, "62 F1 7C 48 58 41 01", {7, 0, 4, 5, 6, 1}, MODERN},     // compressed: one byte
+      {64, "62 F1 7C 48 58 05 10 20 30 40", {10, 0, 4, 5, 6, 4, 0, 0, 0, 0, RIP}, MODERN},
+      {64, "62 F3 7D 48 0F C1 08", {7, 0, 4, 5, 0, 0, 6, 1}, MODERN},
+      {32, "C5 00", {2, 0, 0, 1}, MODERN},  // mod 0 outside 64-bit mode: lds, bound
+      {32, "62 00", {2, 0, 0, 1}, MODERN},
+      {64, "66 C5 F8 77", {}, MODERN},
   };
   for (const LayoutVector& v : rows) {
     const std::vector<uint8_t> code = Bytes(v.hex);
     InstructionLayout l;
     std::memset(&l, 0xEE, sizeof l);
-    const int32_t result = DecodeLength(code.data(), static_cast<uint32_t>(code.size()), v.mode, 0, &l);
+    const int32_t result =
+        DecodeLength(code.data(), static_cast<uint32_t>(code.size()), v.mode, v.options, &l);
     SCOPED_TRACE(testing::Message() << "mode " << v.mode << " bytes " << v.hex);
     const uint8_t got[11] = {l.Length,
                              l.PrefixCount,
@@ -98,10 +118,12 @@ TEST(Length, LayoutsOfEveryShape) {
     EXPECT_EQ(std::vector<uint8_t>(got, got + 11), std::vector<uint8_t>(v.layout, v.layout + 11));
     EXPECT_EQ(l.Reserved, 0);
     EXPECT_EQ(result, v.layout[0] != 0 ? v.layout[0] : -1);
-    EXPECT_EQ(DecodeLength(code.data(), static_cast<uint32_t>(code.size()), v.mode, DECODE_MODERN, nullptr),
-              v.modern != kSameUnderModern ? v.modern : result);
+    if (v.options == 0) {
+      EXPECT_EQ(DecodeLength(code.data(), static_cast<uint32_t>(code.size()), v.mode, DECODE_MODERN, nullptr),
+                v.modern != kSameUnderModern ? v.modern : result);
+    }
     if (result > 0) {
-      EXPECT_EQ(ConfirmByPatching(code.data(), result, v.mode, 0x401000, l), "");
+      EXPECT_EQ(ConfirmByPatching(code.data(), result, v.mode, 0x401000, l, v.options), "");
     }
   }
 }
@@ -255,7 +277,62 @@ class RandomEncodings {
     return e;
   }
 
+  // A VEX (C5, C4) or EVEX (62) encoding. Half of them take the map, opcode, pp, W and a vector length of
+  // a row of the vector families (the other fields random), half any map, pp, L (L'L) and W; the register
+  // fields are random, vvvv mostly 1111 (the forms that name no vvvv register require it), the reserved
+  // bits of EVEX mostly right. Now and then a prefix before it: a segment and 67 are allowed, 66, F2, F3,
+  // F0 and REX are not. Outside 64-bit mode the byte after C4, C5, 62 mostly has its top bits set (else
+  // les, lds, bound). Then a ModRM byte, a SIB byte biased as in Make, and random bytes.
+  std::vector<uint8_t> MakeVector(uint32_t mode) {
+    static constexpr uint8_t kBefore[] = {0x2E, 0x64, 0x67, 0x66, 0xF2, 0xF3, 0xF0};
+    static constexpr uint8_t kEvexMaps[] = {1, 2, 3, 5, 6, 1, 2, 3, 5, 6, 0, 4, 7};
+    std::vector<uint8_t> e;
+    if (Next(4) == 0) e.push_back(kBefore[Next(sizeof kBefore)]);
+    if (mode == 64 && Next(16) == 0) e.push_back(static_cast<uint8_t>(0x40 + Next(16)));
+    const bool evex = Next(3) == 0;
+    uint32_t map = evex ? kEvexMaps[Next(sizeof kEvexMaps)] : Next(8) ? 1 + Next(3) : Next(32);
+    uint32_t opcode = Next(256), pp = Next(4), l = Next(4), w = Next(2);
+    if (Next(2)) {
+      const x86dec::vec::Form& f =
+          evex ? RandomRow(x86dec::vec::kEvexForms) : RandomRow(x86dec::vec::kVexForms);
+      map = f.map;
+      opcode = f.opcode;
+      pp = f.pp;
+      if (f.w != x86dec::vec::WIG) w = f.w;
+      do l = Next(4);
+      while (!((f.lengths >> l) & 1));
+    }
+    const uint8_t topBits = mode == 64 || Next(8) != 0 ? 0xC0 : 0;
+    const uint8_t vvvv = Next(2) ? 0x78 : static_cast<uint8_t>(Next(16) << 3);  // inverted: 1111 is none
+    const uint8_t wvvvvLpp = static_cast<uint8_t>(w << 7 | vvvv | (l & 1) << 2 | pp);
+    if (evex) {  // 62: R X B R' 0 mmm, W vvvv 1 pp, z L'L b V' aaa
+      e.push_back(0x62);
+      const uint8_t reserved = Next(16) == 0 ? 0x08 : 0;
+      e.push_back(static_cast<uint8_t>((Next(16) << 4) | reserved | (map & 7) | topBits));
+      e.push_back(static_cast<uint8_t>((wvvvvLpp & 0xFB) | (Next(16) == 0 ? 0 : 0x04)));
+      const uint8_t vPrime = mode == 64 ? Next(2) << 3 : Next(8) != 0 ? 0x08 : 0;
+      e.push_back(static_cast<uint8_t>((Next(256) & 0x97) | l << 5 | vPrime));
+    } else if (map == 1 && w == 0 && Next(2)) {  // C5: R vvvv L pp
+      e.push_back(0xC5);
+      e.push_back(static_cast<uint8_t>((Next(2) << 7) | wvvvvLpp | topBits));
+    } else {  // C4: R X B mmmmm, W vvvv L pp
+      e.push_back(0xC4);
+      e.push_back(static_cast<uint8_t>((Next(8) << 5) | map | topBits));
+      e.push_back(wvvvvLpp);
+    }
+    e.push_back(static_cast<uint8_t>(opcode));
+    e.push_back(static_cast<uint8_t>(Next(256)));
+    e.push_back(static_cast<uint8_t>(Next(4) == 0 ? (Next(256) & 0xF8) | 5 : Next(256)));
+    for (int i = 0; i < 12; ++i) e.push_back(static_cast<uint8_t>(Next(256)));
+    return e;
+  }
+
  private:
+  template <size_t N>
+  const x86dec::vec::Form& RandomRow(const x86dec::vec::FormIndex<N>& index) {
+    return index.rows[Next(N)];
+  }
+
   uint64_t state_;
 };
 
@@ -285,14 +362,39 @@ TEST(Length, StructuredRandomEncodingsAtEveryLimit) {
   }
 }
 
+// The same with VEX and EVEX encodings under DECODE_MODERN, in every mode.
+TEST(Length, StructuredVectorEncodingsAtEveryLimit) {
+  RandomEncodings gen(0x5EC7);
+  int failures = 0;
+  for (int round = 0; round < 60000 && failures < 10; ++round) {
+    const uint32_t mode = kModes[round % 4];
+    const std::vector<uint8_t> code = gen.MakeVector(mode == 0 ? 32 : mode);
+    Input in;
+    in.code = code.data();
+    in.mode = mode;
+    in.options = round % 2 ? DECODE_MODERN : 0xFFFFFFFF00000000ull;
+    std::string e = CompareAtEveryLimit(in, code.size(), true);
+    if (e.empty()) {
+      InstructionLayout l;
+      const int32_t length = DecodeLength(code.data(), 0, mode, in.options, &l);
+      if (length > 0)
+        e = ConfirmByPatching(code.data(), length, mode, 0x7FFF0000, l, in.options & DECODE_MODERN);
+    }
+    if (!e.empty()) {
+      ++failures;
+      ADD_FAILURE() << e << "\n  " << Describe(in, code.size());
+    }
+  }
+}
+
 // The bytes up to the limit end at an unreadable page: DecodeLength reads nothing past the limit, for
-// every limit up to the length (and the bytes after it).
+// every limit up to the length (and the bytes after it); a quarter of the encodings VEX or EVEX.
 TEST(Length, ReadsNothingPastTheLimit) {
   RandomEncodings gen(0x6A4D);
   for (int round = 0; round < 20000; ++round) {
     const uint32_t mode = kModes[round % 3];
-    const std::vector<uint8_t> code = gen.Make(mode);
     const uint64_t options = round % 2 ? DECODE_MODERN : 0;
+    const std::vector<uint8_t> code = round % 4 == 1 ? gen.MakeVector(mode) : gen.Make(mode);
     const int32_t full = DecodeLength(code.data(), 0, mode, options, nullptr);
     for (uint32_t limit = 1; limit <= code.size(); ++limit) {
       InstructionLayout l;
@@ -340,17 +442,36 @@ TEST(Length, RejectionsWaitForTheBytesTheDecoderReads) {
       {32, "0F 38 F0 C1", 4, -1},        // crc32 without F2
       {64, "0F 01 F8", 3, 3},            // swapgs
       {32, "0F 01 F8", 3, -1},
+      // VEX and EVEX: the prefix and opcode bytes first, then the prefix rules and the opcode's rows, the
+      // ModRM byte, the row, a gather's SIB byte.
+      {64, "C5 F8 77", 2, 0, MODERN},
+      {64, "66 C5 F8 77", 3, 0, MODERN},  // after 66: rejected once the opcode byte is read
+      {64, "66 C5 F8 77", 4, -1, MODERN},
+      {64, "C4 E4 79 0F C0", 4, -1, MODERN},  // map 4
+      {64, "C5 F8 FF C0", 3, -1, MODERN},     // an opcode without rows
+      {64, "C5 F8 2B C0", 3, 0, MODERN},      // vmovntps from a register: with the ModRM byte
+      {64, "C5 F8 2B C0", 4, -1, MODERN},
+      {64, "C4 E2 79 92 04 00", 5, 0, MODERN},  // a gather whose index is its destination: with the SIB byte
+      {64, "C4 E2 79 92 04 00", 6, -1, MODERN},
+      {64, "62 F9 7C 48 58 C0", 4, 0, MODERN},  // EVEX: a reserved bit set
+      {64, "62 F9 7C 48 58 C0", 5, -1, MODERN},
+      {64, "62 F1 7C 68 58 00", 5, 0, MODERN},  // L'L 3 with memory: with the ModRM byte
+      {64, "62 F1 7C 68 58 00", 6, -1, MODERN},
+      {32, "62 F1 7C 40 58 C0", 5, -1, MODERN},  // V' clear outside 64-bit mode
+      {32, "62 C0", 1, 0, MODERN},               // outside 64-bit mode the next byte decides
+      {32, "62 C0", 2, 0, MODERN},               // ... and EVEX needs five bytes
+      {32, "C5 00", 2, 2, MODERN},               // lds
   };
   for (const LimitCase& c : rows) {
     const std::vector<uint8_t> code = Bytes(c.hex);
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " bytes " << c.hex << " limit " << c.limit);
     InstructionLayout l;
-    EXPECT_EQ(DecodeLengthGuarded(c.mode, code, c.limit, 0, &l), c.result);
+    EXPECT_EQ(DecodeLengthGuarded(c.mode, code, c.limit, c.options, &l), c.result);
     if (c.result <= 0) {
       EXPECT_TRUE(x86dec_check::IsZeroLayout(l));
     }
     int32_t full = 0;
-    DecodeGuarded(c.mode, c.hex, c.limit, &full);
+    DecodeGuarded(c.mode, c.hex, c.limit, &full, c.options);
     EXPECT_EQ(full, c.result);
   }
 }

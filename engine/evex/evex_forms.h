@@ -21,4 +21,28 @@ inline constexpr auto kEvexForms =
 // Two rows that one encoding could both match stop the build (the value is the index of the second).
 static_assert(FirstOverlap(kEvexForms) == -1);
 
+// What the EVEX checks need to know of a row beyond its fields, worked out for every row at compile time
+// (by the decoder and by the length decoder).
+enum RowFact : uint8_t {
+  kGeneralInReg = 1,  // ModRM.reg names a general register (EVEX.R' must be clear)
+  kMaskInReg = 2,     // ModRM.reg names an opmask register (EVEX.R and R' must be clear)
+  kMaskInRm = 4,      // ModRM.rm names an opmask register (EVEX.B must be clear)
+  kVsibMemory = 8,    // the memory operand has a vector index (V' extends it)
+  kRmFirst = 16,      // the r/m operand is the destination (no zeroing into memory)
+};
+
+constexpr uint8_t FactsOf(const Form& f) {
+  uint8_t facts = 0;
+  for (const Operand& o : f.ops) {
+    const bool rm = o.from == From::kRm || o.from == From::kRmReg;
+    if (o.from == From::kReg && o.cls == Class::kGeneral) facts |= kGeneralInReg;
+    if (o.from == From::kReg && o.cls == Class::kMask) facts |= kMaskInReg;
+    if (rm && o.cls == Class::kMask) facts |= kMaskInRm;
+    if (o.from == From::kVsib) facts |= kVsibMemory;
+  }
+  const From first = f.ops[0].from;
+  if (first == From::kRm || first == From::kRmMem || first == From::kVsib) facts |= kRmFirst;
+  return facts;
+}
+
 }  // namespace x86dec::vec

@@ -1,8 +1,9 @@
-// DecodeLength: the length of one instruction and where its parts lie, from the tables of length_maps.h.
-// It walks the bytes once: the prefixes, the escapes, the opcode, then the ModRM byte, SIB byte,
-// displacement and immediate the tables name. It reads a byte only after checking that it lies within
-// the limit, in the order the full decoder checks them, so that a cut instruction gives 0 exactly where
-// the full decoder gives 0 and an undefined one -1 exactly where it gives -1.
+// DecodeLength: the length of one instruction and where its parts lie, from the tables of length_maps.h
+// (and, for VEX and EVEX under DECODE_MODERN, the walk of vector_length.h). It walks the bytes once: the
+// prefixes, the escapes, the opcode, then the ModRM byte, SIB byte, displacement and immediate the tables
+// name. It reads a byte only after checking that it lies within the limit, in the order the full decoder
+// checks them, so that a cut instruction gives 0 exactly where the full decoder gives 0 and an undefined
+// one -1 exactly where it gives -1.
 #include <bit>
 #include <climits>
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "core/x86dec.h"
 #include "length/length_maps.h"
+#include "length/vector_length.h"
 
 namespace x86dec::length {
 
@@ -150,6 +152,7 @@ constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w, bool modern) {
   s.immediate[static_cast<int>(kRel8)] = 1 | kRelativePart;
   // DECODE_MODERN: a near branch of 64-bit code keeps its 32-bit offset after 66.
   s.immediate[static_cast<int>(kRelZ)] = (modern && mode == 64 ? 4 : z) | kRelativePart;
+  s.immediate[static_cast<int>(kIzOrRel)] = z | kRelativePart;
   s.immediate[static_cast<int>(kTestIb)] = 1;  // test only: the ModRM byte decides
   s.immediate[static_cast<int>(kTestIz)] = z;
   s.modrm = &kModRmTemplates[mode == 64 ? kAddress64 : address == 16 ? kAddress16 : kAddress32];
@@ -159,17 +162,18 @@ constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w, bool modern) {
 }
 
 // Everything a decode in one mode, with or without DECODE_MODERN, reads: its prefix bytes (in place, so
-// that the first byte is classified one load after the context is found), its four maps and its sizes by
-// prefix state (66 | 67 << 1 | REX.W << 2).
+// that the first byte is classified one load after the context is found), its four maps, the mode (16,
+// 32, 64) and its sizes by prefix state (66 | 67 << 1 | REX.W << 2).
 struct alignas(64) Context {
   std::array<uint8_t, 256> prefixBytes;
   const MapSet* maps;
+  int mode;
   std::array<Sizes, 8> sizes;
 };
 
 constexpr Context BuildContext(int mode, bool modern) {
   const bool long64 = mode == 64;
-  Context c{kPrefixBytes[modern][long64], &kMaps[modern][long64], {}};
+  Context c{kPrefixBytes[modern][long64], &kMaps[modern][long64], mode, {}};
   for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4, modern);
   return c;
 }
@@ -180,7 +184,86 @@ constexpr Context kContexts[8] = {
     BuildContext(16, true),  BuildContext(32, true),  BuildContext(64, true),  BuildContext(32, true),
 };
 
-// The walk: the result, and the layout's fields in `out` (meaningful only for a result from 1 to 255).
+// The parts from the ModRM byte on of an instruction whose opcode byte lies at `opcode`, with the entry
+// `e`, the prefix state, its sizes and the bytes of its immediate: the result, and the layout's fields in
+// `out`.
+[[gnu::always_inline]] inline int32_t WalkModRm(const uint8_t* p, uint64_t available, uint64_t opcode,
+                                                Entry e, unsigned state, const Sizes& sizes,
+                                                unsigned immediate, Parts& out) {
+  // The ModRM byte. A rule with an early set looks at it before the prefixes; one without tests the
+  // prefixes before the byte is read.
+  if (e.rule != kAny) {
+    const Rule& rule = kRules[e.rule];
+    const unsigned inForce = (state & (kF2 | kF3 | k66)) | sizes.size16;
+    const bool prefixesMissing = rule.needs != 0 && (rule.needs & inForce) == 0;
+    if (prefixesMissing && !rule.hasEarly) return DECODE_UNKNOWN_OPCODE;
+    if (opcode + 2 > available) return DECODE_OUT_OF_BLOCK;
+    const unsigned early = (sizes.size16 != 0) | kPrefixClass[state & 7] << 1;
+    if (rule.hasEarly && (prefixesMissing || !rule.early[early].Has(p[opcode + 1]))) {
+      return DECODE_UNKNOWN_OPCODE;
+    }
+  } else if (opcode + 2 > available) {
+    return DECODE_OUT_OF_BLOCK;
+  }
+  const unsigned modrm = p[opcode + 1];
+
+  // SIB and displacement: the template of the ModRM byte, whose offsets count from the opcode byte.
+  uint64_t t = (*sizes.modrm)[modrm];
+  if (t & uint64_t{kSib} << (8 * kPrefixCount)) {
+    if (opcode + 3 > available) return DECODE_OUT_OF_BLOCK;
+    if ((modrm >> 6) == 0 && (p[opcode + 2] & 7) == 5) t = kNoBaseTemplate;  // no base: a 32-bit displacement
+  }
+  const unsigned bits = static_cast<unsigned>(t >> (8 * kPrefixCount)) & 0xFF;
+  const uint64_t anchors = uint64_t{1} << (8 * kModRmOffset) | static_cast<uint64_t>((bits & kDisplaced) != 0)
+                                                                   << (8 * kDisplacementOffset);
+  out.low += (t & ~uint64_t{0xFFFF}) + opcode * anchors;
+  static_assert(kRip >> 3 == LAYOUT_RIP_RELATIVE);
+  out.Set(kFlags, (bits & kRip) >> 3);
+  uint64_t end = opcode + (t & 0xFF);
+
+  // The immediate (F6 and F7 have one for test only), then the members rejected once the whole
+  // instruction is read.
+  if (e.imm >= kTestIb && ((modrm >> 3) & 7) >= 2) immediate = 0;
+  if (e.imm == kIzOrRel && modrm != 0xF8) immediate &= ~kRelativePart;  // mov, not xbegin
+  static_assert(kRelativePart >> 7 == LAYOUT_RELATIVE_BRANCH);
+  out.Set(kFlags, immediate >> 7);
+  immediate &= ~kRelativePart;
+  out.Set(kImmediateOffset, end & -static_cast<uint64_t>(immediate != 0));
+  out.Set(kImmediateSize, immediate);
+  end += immediate;
+  if (end > available) return DECODE_OUT_OF_BLOCK;
+  if (e.rule != kAny && !kRules[e.rule].late.Has(static_cast<uint8_t>(modrm))) return DECODE_UNKNOWN_OPCODE;
+  return static_cast<int32_t>(end);
+}
+
+// A VEX or EVEX prefix (DECODE_MODERN) at p[pos] after the prefixes of `state`: its walk (vector_length.h)
+// reaches the opcode byte, and the ModRM byte when the instruction has one; what follows is the same as
+// after any ModRM byte. Outside 64-bit mode the byte may be les, lds or bound after all.
+inline int32_t WalkVector(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
+                          const Context& context, Parts& out) {
+  const Sizes& sizes = context.sizes[(state >> 2) & 7];
+  const bool address16 = context.mode != 64 && (context.mode == 16) != ((state & k67) != 0);
+  // A REX byte in force: the last prefix byte is one (one that a legacy prefix follows counts for nothing).
+  if (context.mode == 64 && pos > 0 && (p[pos - 1] & 0xF0) == 0x40) state |= kF0OrRex;
+  const VectorStep step = WalkVectorPrefix(p, available, pos, state, context.mode, address16);
+  out.Set(kPrefixCount, pos);
+  if (step.result == VectorStep::kLegacyForm) {
+    const Entry e = kMaps[false][false][0][p[pos]];
+    out.Set(kOpcodeOffset, pos);
+    return WalkModRm(p, available, pos, e, state, sizes, sizes.immediate[static_cast<int>(e.imm)], out);
+  }
+  if (step.result != VectorStep::kVectorForm) return step.result;
+  out.Set(kOpcodeOffset, step.opcode);
+  if (!step.modrm) return static_cast<int32_t>(step.opcode + 1);
+  return WalkModRm(p, available, step.opcode, {kModRm, kNone, kAny}, state, sizes, step.immediate, out);
+}
+
+// The walk: the result, and the layout's fields in `out` (meaningful only for a result from 1 to 255). At a
+// VEX or EVEX prefix it stops with kVectorPrefix, the prefix's offset in out.low and the prefix state in
+// out.high: the vector walk (WalkVector) is taken from there apart, since on this walk the call would slow
+// down the other instructions.
+constexpr int32_t kVectorPrefix = INT32_MIN;
+
 inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context, Parts& out) {
   const std::array<uint8_t, 256>& prefixBytes = context.prefixBytes;
   const MapSet& maps = *context.maps;
@@ -214,7 +297,7 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
   const uint64_t opcode = pos;
   out.Set(kOpcodeOffset, opcode);
   uint64_t end = opcode + 1;
-  unsigned immediate = sizes.immediate[static_cast<int>(e.imm)];
+  const unsigned immediate = sizes.immediate[static_cast<int>(e.imm)];
 
   if (e.form == kPlain) {
     const PlainTemplate& t = kPlainTemplates[immediate];
@@ -224,48 +307,13 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
     if (end > available) return DECODE_OUT_OF_BLOCK;
     return static_cast<int32_t>(end);
   }
-  if (e.form != kModRm) return DECODE_UNKNOWN_OPCODE;
-
-  // The ModRM byte. A rule with an early set looks at it before the prefixes; one without tests the
-  // prefixes before the byte is read.
-  if (e.rule != kAny) {
-    const Rule& rule = kRules[e.rule];
-    const unsigned inForce = (state & (kF2 | kF3 | k66)) | sizes.size16;
-    const bool prefixesMissing = rule.needs != 0 && (rule.needs & inForce) == 0;
-    if (prefixesMissing && !rule.hasEarly) return DECODE_UNKNOWN_OPCODE;
-    if (opcode + 2 > available) return DECODE_OUT_OF_BLOCK;
-    const unsigned early = (sizes.size16 != 0) | kPrefixClass[state & 7] << 1;
-    if (rule.hasEarly && (prefixesMissing || !rule.early[early].Has(p[opcode + 1]))) {
-      return DECODE_UNKNOWN_OPCODE;
-    }
-  } else if (opcode + 2 > available) {
-    return DECODE_OUT_OF_BLOCK;
+  if (e.form != kModRm) {
+    if (e.form != kVector) return DECODE_UNKNOWN_OPCODE;
+    out.low = pos;
+    out.high = state;
+    return kVectorPrefix;
   }
-  const unsigned modrm = p[opcode + 1];
-
-  // SIB and displacement: the template of the ModRM byte, whose offsets count from the opcode byte.
-  uint64_t t = (*sizes.modrm)[modrm];
-  if (t & uint64_t{kSib} << (8 * kPrefixCount)) {
-    if (opcode + 3 > available) return DECODE_OUT_OF_BLOCK;
-    if ((modrm >> 6) == 0 && (p[opcode + 2] & 7) == 5) t = kNoBaseTemplate;  // no base: a 32-bit displacement
-  }
-  const unsigned bits = static_cast<unsigned>(t >> (8 * kPrefixCount)) & 0xFF;
-  const uint64_t anchors = uint64_t{1} << (8 * kModRmOffset) | static_cast<uint64_t>((bits & kDisplaced) != 0)
-                                                                   << (8 * kDisplacementOffset);
-  out.low += (t & ~uint64_t{0xFFFF}) + opcode * anchors;
-  static_assert(kRip >> 3 == LAYOUT_RIP_RELATIVE);
-  out.Set(kFlags, (bits & kRip) >> 3);
-  end = opcode + (t & 0xFF);
-
-  // The immediate (F6 and F7 have one for test only), then the members rejected once the whole
-  // instruction is read.
-  if (e.imm >= kTestIb && ((modrm >> 3) & 7) >= 2) immediate = 0;
-  out.Set(kImmediateOffset, end & -static_cast<uint64_t>(immediate != 0));
-  out.Set(kImmediateSize, immediate);
-  end += immediate;
-  if (end > available) return DECODE_OUT_OF_BLOCK;
-  if (e.rule != kAny && !kRules[e.rule].late.Has(static_cast<uint8_t>(modrm))) return DECODE_UNKNOWN_OPCODE;
-  return static_cast<int32_t>(end);
+  return WalkModRm(p, available, opcode, e, state, sizes, immediate, out);
 }
 
 }  // namespace
@@ -274,13 +322,10 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
 
 using namespace x86dec::length;
 
-extern "C" int32_t DecodeLength(const void* code, uint32_t limit, uint32_t architecture, uint64_t options,
-                                InstructionLayout* layout) {
-  const int mode = architecture == 64 ? 2 : architecture == 16 ? 0 : 1;
-  const Context& context = kContexts[((options & DECODE_MODERN) != 0) << 2 | mode];
-  Parts out;
-  const int32_t result =
-      Walk(static_cast<const uint8_t*>(code), limit != 0 ? limit : UINT64_MAX, context, out);
+namespace {
+
+// The result, with the layout written when there is one.
+inline int32_t Finish(int32_t result, Parts out, InstructionLayout* layout) {
   if (layout != nullptr) {
     if (result <= 0 || result > 255) out = Parts{};
     out.Set(kLength, result > 0 && result <= 255 ? static_cast<uint64_t>(result) : 0);
@@ -294,4 +339,25 @@ extern "C" int32_t DecodeLength(const void* code, uint32_t limit, uint32_t archi
     }
   }
   return result;
+}
+
+// The walk of a VEX or EVEX prefix at p[pos] after the prefixes of `state` (Walk's kVectorPrefix).
+[[gnu::noinline]] int32_t FinishVector(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
+                                       const Context& context, InstructionLayout* layout) {
+  Parts out;
+  return Finish(WalkVector(p, available, pos, state, context, out), out, layout);
+}
+
+}  // namespace
+
+extern "C" int32_t DecodeLength(const void* code, uint32_t limit, uint32_t architecture, uint64_t options,
+                                InstructionLayout* layout) {
+  const int mode = architecture == 64 ? 2 : architecture == 16 ? 0 : 1;
+  const Context& context = kContexts[((options & DECODE_MODERN) != 0) << 2 | mode];
+  const auto* p = static_cast<const uint8_t*>(code);
+  const uint64_t available = limit != 0 ? limit : UINT64_MAX;
+  Parts out;
+  const int32_t result = Walk(p, available, context, out);
+  if (result == kVectorPrefix) return FinishVector(p, available, out.low, out.high, context, layout);
+  return Finish(result, out, layout);
 }

@@ -18,12 +18,11 @@
 // DECODE_MODERN: each row carries an Era. The default maps take kAlways and kClassic rows, the modern maps
 // kAlways and kModern rows; both are built from the same rows. An instruction that only the modern decoder
 // knows gets a kModern row; a slot it redefines moves its old row to kClassic. VEX and EVEX come the same
-// way: kModern rows give C4, C5 and 62 forms of their own (outside 64-bit mode only where the ModRM byte
-// has mod 3; with another mod they stay les, lds and bound), whose walk reads the prefix's bytes, takes
-// the map, pp, L and W from them and looks the opcode up in maps built at compile time from the vector
-// families' own constexpr rows (a ModRM byte or not, an immediate or is4 byte, the pp / L / W
-// combinations each opcode accepts, as a rule's `needs` does for F2, F3 and 66). An EVEX compressed
-// displacement is one byte, so the tuple type plays no part in the length.
+// way: kModern rows give C4, C5 and 62 the form kVector (outside 64-bit mode only where the next byte has
+// mod 3; with another mod they stay les, lds and bound), whose walk (vector_length.h) reads the prefix's
+// bytes, takes the map, pp, L and W from them and matches the opcode's rows, reduced at compile time from
+// the vector families' own constexpr rows. An EVEX compressed displacement is one byte, so the tuple type
+// plays no part in the length.
 #pragma once
 
 #include <array>
@@ -42,23 +41,27 @@ enum class Form : uint8_t {
   kEscape0F,   // 0F: the next byte is an opcode of the 0F map
   kEscape38,   // 0F 38
   kEscape3A,   // 0F 3A
+  kVector,     // C4, C5, 62 under DECODE_MODERN: a VEX or EVEX prefix (vector_length.h), outside 64-bit mode
+               // only before a byte with mod 3 (else les, lds, bound as without the option)
 };
 
 // The immediate after the opcode (and after the ModRM operand). z: 2 bytes at operand size 16, else 4;
 // v: 8 at operand size 64, else z.
 enum class Imm : uint8_t {
   kNone,
-  kIb,      // 1 byte
-  kIw,      // 2 bytes (ret imm16)
-  kIz,      // z bytes
-  kIv,      // v bytes (mov r, imm: B8-BF)
-  kMoffs,   // A0-A3: an address of the address size, counted as the displacement
-  kEnter,   // C8: a word, then a byte (the second immediate)
-  kFarPtr,  // 9A, EA: a z-byte offset, then the word selector (the second immediate)
-  kRel8,    // a 1-byte branch offset
-  kRelZ,    // a z-byte branch offset
-  kTestIb,  // F6: 1 byte for test (reg 0, 1), none for the other members
-  kTestIz,  // F7: z bytes for test (reg 0, 1), none for the other members
+  kIb,       // 1 byte
+  kIw,       // 2 bytes (ret imm16)
+  kIz,       // z bytes
+  kIv,       // v bytes (mov r, imm: B8-BF)
+  kMoffs,    // A0-A3: an address of the address size, counted as the displacement
+  kEnter,    // C8: a word, then a byte (the second immediate)
+  kFarPtr,   // 9A, EA: a z-byte offset, then the word selector (the second immediate)
+  kRel8,     // a 1-byte branch offset
+  kRelZ,     // a z-byte branch offset
+  kIzOrRel,  // C7 under DECODE_MODERN: z bytes, a branch offset with ModRM F8 (xbegin; z follows 66 in
+             // every mode), mov's immediate with the others
+  kTestIb,   // F6: 1 byte for test (reg 0, 1), none for the other members
+  kTestIz,   // F7: z bytes for test (reg 0, 1), none for the other members
 };
 
 // ---- Sets of ModRM bytes ----------------------------------------------------------------------------------
@@ -113,6 +116,10 @@ constexpr ModRmSet kEveryModRm = AnyMod(0xFF);
 // without 66, other code with 66 and without REX.W).
 inline constexpr uint8_t kF2 = 1, kF3 = 2, k66 = 4, k67 = 8, kRexW = 16;
 inline constexpr uint8_t kSize16 = 32;
+// F0 seen, or (set by the vector walk, not by the prefix bytes) a REX byte in force: no VEX or EVEX prefix
+// may follow them, nor F2, F3 or 66. A prefix state bit; it shares its value with kSize16, which is never a
+// prefix state bit (it stands in a rule's needs only).
+inline constexpr uint8_t kF0OrRex = 32;
 
 // ---- Rules ------------------------------------------------------------------------------------------------
 // The mandatory prefix the decoder takes of those in force: F2 before F3 before 66 (none: 0).
@@ -330,7 +337,8 @@ inline constexpr Row kOneByteRows[] = {
     {0x40, 0x4F, kRex, kNone, kAny, kOnly64},                                                 // REX
     {0x50, 0x5F, kPlain},                                                                     // push, pop
     {0x60, 0x61, kPlain, kNone, kAny, kNot64},                                                // pusha, popa
-    {0x62, 0x62, kModRm, kNone, kMemoryOnly, kNot64},                                         // bound
+    {0x62, 0x62, kModRm, kNone, kMemoryOnly, kNot64, kClassic},                               // bound
+    {0x62, 0x62, kVector, kNone, kAny, kEvery, kModern},                                      // EVEX
     {0x63, 0x63, kModRm},                                                                     // arpl, movsxd
     {0x64, 0x67, kPrefix},                                                                    // fs: gs: 66 67
     {0x68, 0x68, kPlain, kIz},       {0x69, 0x69, kModRm, kIz},                               // push, imul
@@ -355,11 +363,12 @@ inline constexpr Row kOneByteRows[] = {
     {0xB0, 0xB7, kPlain, kIb},       {0xB8, 0xBF, kPlain, kIv},                               // mov r, imm
     {0xC0, 0xC1, kModRm, kIb},                                                                // shift group
     {0xC2, 0xC2, kPlain, kIw},       {0xC3, 0xC3, kPlain},                                    // ret
-    {0xC4, 0xC5, kModRm, kNone, kMemoryOnly, kNot64},                                         // les, lds
+    {0xC4, 0xC5, kModRm, kNone, kMemoryOnly, kNot64, kClassic},                               // les, lds
+    {0xC4, 0xC5, kVector, kNone, kAny, kEvery, kModern},                                      // VEX
     {0xC6, 0xC6, kModRm, kIb, kReg0, kEvery, kClassic},                                       // mov r/m, imm
     {0xC7, 0xC7, kModRm, kIz, kReg0, kEvery, kClassic},
     {0xC6, 0xC6, kModRm, kIb, kReg0OrF8, kEvery, kModern},                                    // xabort
-    {0xC7, 0xC7, kModRm, kIz, kReg0OrF8, kEvery, kModern},                                    // xbegin
+    {0xC7, 0xC7, kModRm, kIzOrRel, kReg0OrF8, kEvery, kModern},                               // xbegin
     {0xC8, 0xC8, kPlain, kEnter},    {0xC9, 0xC9, kPlain},                                    // enter, leave
     {0xCA, 0xCA, kPlain, kIw},       {0xCB, 0xCC, kPlain},                                    // retf, int3
     {0xCD, 0xCD, kPlain, kIb},                                                                // int
@@ -540,10 +549,10 @@ inline constexpr MapSet kMaps[2][2] = {{BuildMaps(false, false), BuildMaps(true,
                                        {BuildMaps(false, true), BuildMaps(true, true)}};
 
 // Prefix bytes of the one-byte map: 0 for any other byte, else kIsPrefix and the state bits the byte sets
-// (a REX byte: kRexW when its W bit is set). Under DECODE_MODERN every legacy prefix and every REX byte
-// also carries kDropsRexW: a REX.W before it no longer counts (the last REX byte counts alone, and a REX
-// byte that a legacy prefix follows counts for nothing). kDropsRexW >> 2 is kRexW, which the walk clears
-// before it adds the byte's bits. [modern][long64].
+// (a REX byte: kRexW when its W bit is set). Under DECODE_MODERN every legacy prefix and
+// every REX byte also carries kDropsRexW: a REX.W before it no longer counts (the last REX byte counts
+// alone, and a REX byte that a legacy prefix follows counts for nothing). kDropsRexW >> 2 is kRexW, which
+// the walk clears before it adds the byte's bits. [modern][long64].
 inline constexpr uint8_t kIsPrefix = 0x80;
 inline constexpr uint8_t kDropsRexW = 0x40;
 static_assert(kDropsRexW >> 2 == kRexW);
@@ -553,7 +562,13 @@ constexpr std::array<uint8_t, 256> BuildPrefixBytes(const Map& oneByte, bool mod
   for (int b = 0; b < 256; ++b) {
     if (oneByte[b].form == kRex) bits[b] = kIsPrefix | drops | ((b & 8) ? kRexW : 0);
     if (oneByte[b].form != kPrefix) continue;
-    bits[b] = kIsPrefix | drops | (b == 0xF2 ? kF2 : b == 0xF3 ? kF3 : b == 0x66 ? k66 : b == 0x67 ? k67 : 0);
+    bits[b] = kIsPrefix | drops |
+              (b == 0xF2   ? kF2
+               : b == 0xF3 ? kF3
+               : b == 0x66 ? k66
+               : b == 0x67 ? k67
+               : b == 0xF0 ? kF0OrRex
+                           : 0);
   }
   return bits;
 }

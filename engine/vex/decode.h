@@ -21,17 +21,16 @@ struct PrefixFields {
   uint8_t broadcast = 0;    // EVEX: bits of the one element a broadcast memory operand reads (0: none)
 };
 
-// The first row of the opcode in `slot` (map * 256 + opcode) that the fields match: pp, W (read as 0
-// outside 64-bit code where the row says so), the vector length, and with a ModRM byte the group member
-// (ModRM.reg) and register or memory r/m. nullptr when none does.
-template <size_t N>
-const Form* MatchForm(const FormIndex<N>& index, int slot, const PrefixFields& v, int mode, bool haveModRm,
-                      uint8_t modrm) {
-  const Form* const first = &index.rows[index.first[static_cast<size_t>(slot)]];
-  const Form* const end = first + index.count[static_cast<size_t>(slot)];
+// The first of the rows [first, end) of one opcode that the fields match: pp, W (read as 0 outside 64-bit
+// code where the row says so), the vector length, and with a ModRM byte the group member (ModRM.reg) and
+// register or memory r/m. nullptr when none does. `Row` is a Form, or any row with the fields and tests
+// MatchForm reads (the length decoder keeps rows of its own, reduced from the forms).
+template <class Row>
+const Row* MatchRow(const Row* first, const Row* end, const PrefixFields& v, int mode, bool haveModRm,
+                    uint8_t modrm) {
   const int mod = modrm >> 6;
   const int reg = (modrm >> 3) & 7;
-  for (const Form* f = first; f != end; ++f) {
+  for (const Row* f = first; f != end; ++f) {
     if (f->pp != v.pp) continue;
     const int w = ((f->rules & kWIs64) && mode != 64) ? 0 : v.w;
     if (f->w != WIG && f->w != w) continue;
@@ -43,6 +42,14 @@ const Form* MatchForm(const FormIndex<N>& index, int slot, const PrefixFields& v
     return f;
   }
   return nullptr;
+}
+
+// The first row of the opcode in `slot` (map * 256 + opcode) that the fields match (MatchRow).
+template <size_t N>
+const Form* MatchForm(const FormIndex<N>& index, int slot, const PrefixFields& v, int mode, bool haveModRm,
+                      uint8_t modrm) {
+  const Form* const first = &index.rows[index.first[static_cast<size_t>(slot)]];
+  return MatchRow(first, first + index.count[static_cast<size_t>(slot)], v, mode, haveModRm, modrm);
 }
 
 // Decodes the instruction of `form` (the Cursor on its opcode byte; `modrm` read when it has one): rejects

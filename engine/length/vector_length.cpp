@@ -1,0 +1,265 @@
+// The walk of DecodeLength over a VEX or EVEX prefix (vector_length.h), on the rows of the vector families
+// reduced at compile time to what decides the length and the rejections.
+#include "length/vector_length.h"
+
+#include <array>
+#include <cstddef>
+
+#include "evex/evex_forms.h"
+#include "length/length_maps.h"
+#include "vex/decode.h"
+#include "vex/vex_forms.h"
+
+namespace x86dec::length {
+
+namespace {
+
+using vec::From;
+
+// ---- The rows ---------------------------------------------------------------------------------------------
+// What the operands of a row say about the instruction's shape.
+enum Shape : uint8_t {
+  kMemoryForm = 1,      // mod 0-2 only
+  kRegisterForm = 2,    // mod 3 only
+  kNamesVvvv = 4,       // an operand from vvvv (else vvvv must be 1111)
+  kSibAddress = 8,      // VSIB or tile memory: a SIB byte, and no 16-bit addressing
+  kVsibSecond = 16,     // the second operand is VSIB memory (a gather's registers must differ from its index)
+  kImmediateByte = 32,  // an immediate byte or an is4 register byte after the ModRM operand
+};
+
+// A row reduced to what MatchRow matches (the same fields), the rules DecodeForm checks, its Shape and, for
+// EVEX, what it allows and its RowFacts.
+struct LengthRow {
+  vec::Pp pp;
+  vec::WRule w;
+  uint8_t lengths;
+  int8_t reg;
+  uint8_t rules;  // the vec::Rule bits of kLengthRules
+  uint8_t shape;
+  uint8_t evex;   // EvexAllows
+  uint8_t facts;  // RowFact
+  constexpr bool NeedsMemory() const { return (shape & kMemoryForm) != 0; }
+  constexpr bool NeedsRegister() const { return (shape & kRegisterForm) != 0; }
+};
+
+constexpr unsigned kLengthRules =
+    vec::kMode64 | vec::kWIs64 | vec::kDistinctRegs | vec::kNoModRm | vec::kFixedModRm | vec::kRmZero;
+static_assert(kLengthRules <= 0xFF);
+
+constexpr LengthRow Reduce(const vec::Form& f) {
+  unsigned shape = (f.NeedsMemory() ? kMemoryForm : 0) | (f.NeedsRegister() ? kRegisterForm : 0) |
+                   (f.UsesVvvv() ? kNamesVvvv : 0) | (f.ops[1].from == From::kVsib ? kVsibSecond : 0);
+  for (const vec::Operand& o : f.ops) {
+    if (o.from == From::kVsib || o.from == From::kSibMem) shape |= kSibAddress;
+    if (o.from == From::kImm8 || o.from == From::kIs4) shape |= kImmediateByte;
+  }
+  return {f.pp,
+          f.w,
+          f.lengths,
+          f.reg,
+          static_cast<uint8_t>(f.rules & kLengthRules),
+          static_cast<uint8_t>(shape),
+          f.evex,
+          vec::FactsOf(f)};
+}
+
+// The reduced rows in the order of the family's index, and for each map and opcode a slot: its first row
+// (bits 0-10), its number of rows (bits 11-14), kNoModRmSlot when its first row takes no ModRM byte.
+constexpr uint16_t kNoModRmSlot = 0x8000;
+
+template <size_t N>
+struct LengthIndex {
+  std::array<LengthRow, N> rows{};
+  std::array<uint16_t, 8 * 256> slots{};
+};
+
+template <size_t N>
+constexpr LengthIndex<N> ReduceIndex(const vec::FormIndex<N>& index) {
+  LengthIndex<N> r{};
+  for (size_t i = 0; i < N; ++i) r.rows[i] = Reduce(index.rows[i]);
+  for (size_t s = 0; s < r.slots.size(); ++s) {
+    if (index.count[s] == 0) continue;
+    const bool noModRm = (index.rows[index.first[s]].rules & vec::kNoModRm) != 0;
+    r.slots[s] = static_cast<uint16_t>(index.first[s] | index.count[s] << 11 | (noModRm ? kNoModRmSlot : 0));
+  }
+  return r;
+}
+
+// Whether the slots can hold the index: fewer than 2048 rows, fewer than 16 per opcode; and whether every
+// row without a ModRM byte stands alone with no immediate (the walk ends with its opcode byte).
+template <size_t N>
+constexpr bool Fits(const vec::FormIndex<N>& index) {
+  if (N > 0x800) return false;
+  for (size_t s = 0; s < index.count.size(); ++s) {
+    if (index.count[s] > 15) return false;
+  }
+  for (const vec::Form& f : index.rows) {
+    if ((f.rules & vec::kNoModRm) && (Reduce(f).shape & kImmediateByte)) return false;
+  }
+  return true;
+}
+static_assert(Fits(vec::kVexForms) && Fits(vec::kEvexForms));
+
+constexpr auto kVexRows = ReduceIndex(vec::kVexForms);
+constexpr auto kEvexRows = ReduceIndex(vec::kEvexForms);
+
+// The rows that MatchRow picks from for a slot.
+template <size_t N>
+const LengthRow* MatchSlot(const LengthIndex<N>& index, uint16_t slot, const vec::PrefixFields& v,
+                           bool long64, bool haveModRm, uint8_t modrm) {
+  const LengthRow* first = &index.rows[slot & 0x7FF];
+  return vec::MatchRow(first, first + ((slot >> 11) & 15), v, long64 ? 64 : 32, haveModRm, modrm);
+}
+
+// ---- The walk ---------------------------------------------------------------------------------------------
+using Step = VectorStep;
+
+// No vector prefix after these.
+constexpr unsigned kNotBeforeVector = kF2 | kF3 | k66 | kF0OrRex;
+
+// The checks of every vector form once its row is found, in the decoder's order (vex/decode.cpp,
+// DecodeForm): 64-bit code only, vvvv naming nothing but not 1111, a fixed ModRM byte, a SIB byte required,
+// registers that must differ (a gather's SIB byte is read for that).
+int32_t CheckForm(const LengthRow& f, const vec::PrefixFields& v, bool long64, bool address16, uint8_t modrm,
+                  const uint8_t* p, uint64_t opcode, uint64_t available) {
+  const int mod = modrm >> 6, rm = modrm & 7;
+  if (((f.rules & vec::kMode64) && !long64) || (!(f.shape & kNamesVvvv) && v.vvvv != 0) ||
+      ((f.rules & (vec::kFixedModRm | vec::kRmZero)) && (mod != 3 || rm != 0)) ||
+      ((f.shape & kSibAddress) && (rm != 4 || address16))) {
+    return Step::kUndefined;
+  }
+  const int reg = ((modrm >> 3) & 7) + v.r;
+  if (f.rules & vec::kDistinctRegs) {
+    int other = rm + v.b;
+    if (f.shape & kVsibSecond) {
+      if (opcode + 3 > available) return Step::kOutOfBlock;
+      other = ((p[opcode + 2] >> 3) & 7) + v.x;
+    }
+    if (reg == other || ((f.shape & kNamesVvvv) && (reg == v.vvvv || other == v.vvvv)))
+      return Step::kUndefined;
+  }
+  if ((f.evex & vec::kDistinctDest) && (reg == v.vvvv || (mod == 3 && reg == rm + v.b))) {
+    return Step::kUndefined;
+  }
+  return Step::kVectorForm;
+}
+
+// C4, C5 (vex/vex.cpp).
+Step WalkVex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefixes, bool long64,
+             bool address16) {
+  const bool threeBytes = p[pos] == 0xC4;
+  Step step;
+  step.opcode = pos + (threeBytes ? 3 : 2);
+  if (step.opcode + 1 > available) return {Step::kOutOfBlock};
+  const uint8_t p1 = p[pos + 1];
+  vec::PrefixFields v;
+  if (threeBytes) {
+    const uint8_t p2 = p[pos + 2];
+    v.map = p1 & 31;
+    v.w = p2 >> 7;
+    v.vvvv = static_cast<uint8_t>(~(p2 >> 3) & 15);
+    v.l = (p2 >> 2) & 1;
+    v.pp = p2 & 3;
+    v.x = (p1 & 0x40) ? 0 : 8;
+    v.b = (p1 & 0x20) ? 0 : 8;
+  } else {
+    v.vvvv = static_cast<uint8_t>(~(p1 >> 3) & 15);
+    v.l = (p1 >> 2) & 1;
+    v.pp = p1 & 3;
+  }
+  v.r = (p1 & 0x80) ? 0 : 8;
+  if (!long64) {
+    v.vvvv &= 7;
+    v.r = v.x = v.b = 0;
+  }
+  if ((prefixes & kNotBeforeVector) || v.map < 1 || v.map > 3) return {Step::kUndefined};
+  const uint16_t slot = kVexRows.slots[v.map * 256u + p[step.opcode]];
+  if (slot == 0) return {Step::kUndefined};
+  step.modrm = !(slot & kNoModRmSlot);
+  uint8_t modrm = 0;
+  if (step.modrm) {
+    if (step.opcode + 2 > available) return {Step::kOutOfBlock};
+    modrm = p[step.opcode + 1];
+  }
+  const LengthRow* f = MatchSlot(kVexRows, slot, v, long64, step.modrm, modrm);
+  if (f == nullptr) return {Step::kUndefined};
+  step.result = CheckForm(*f, v, long64, address16, modrm, p, step.opcode, available);
+  step.immediate = (f->shape & kImmediateByte) ? 1 : 0;
+  return step;
+}
+
+// 62 (evex/evex.cpp).
+Step WalkEvex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefixes, bool long64,
+              bool address16) {
+  Step step;
+  step.opcode = pos + 4;
+  if (step.opcode + 1 > available) return {Step::kOutOfBlock};
+  const uint8_t p0 = p[pos + 1], p1 = p[pos + 2], p2 = p[pos + 3];
+  vec::PrefixFields v;
+  v.map = p0 & 7;
+  v.w = p1 >> 7;
+  v.pp = p1 & 3;
+  v.vvvv = static_cast<uint8_t>(~(p1 >> 3) & 15);
+  const uint8_t aaa = p2 & 7;
+  const bool zeroing = (p2 & 0x80) != 0;
+  const bool b = (p2 & 0x10) != 0;
+  const int ll = (p2 >> 5) & 3;
+  const bool vPrime = (p2 & 0x08) == 0;
+  if (long64) {
+    v.r = static_cast<uint8_t>(((p0 & 0x80) ? 0 : 8) + ((p0 & 0x10) ? 0 : 16));
+    v.x = (p0 & 0x40) ? 0 : 8;
+    v.b = static_cast<uint8_t>(((p0 & 0x20) ? 0 : 8) + ((p0 & 0x40) ? 0 : 16));
+    if (vPrime) v.vvvv = static_cast<uint8_t>(v.vvvv + 16);
+  } else {
+    v.vvvv &= 7;
+  }
+  if ((prefixes & kNotBeforeVector) || (p0 & 0x08) || !(p1 & 0x04) || v.map == 0 || v.map == 4 ||
+      v.map == 7 || (zeroing && aaa == 0) || (!long64 && vPrime)) {
+    return {Step::kUndefined};
+  }
+  const uint16_t slot = kEvexRows.slots[v.map * 256u + p[step.opcode]];
+  if (slot == 0) return {Step::kUndefined};
+  if (step.opcode + 2 > available) return {Step::kOutOfBlock};
+  const uint8_t modrm = p[step.opcode + 1];
+  step.modrm = true;
+  const bool registerForm = (modrm >> 6) == 3;
+  const bool rounds = b && registerForm;  // L'L is the rounding mode, the vector 512 bits
+  if (ll == 3 && !rounds) return {Step::kUndefined};
+  v.l = static_cast<uint8_t>(rounds ? 2 : ll);
+  const LengthRow* f = MatchSlot(kEvexRows, slot, v, long64, true, modrm);
+  if (f == nullptr) return {Step::kUndefined};
+
+  const uint8_t allows = f->evex, facts = f->facts;
+  const bool broadcast = b && !registerForm;
+  const bool memoryDestination = !registerForm && (facts & vec::kRmFirst);
+  if ((rounds && !(allows & (vec::kRounding | vec::kSae))) || (broadcast && !(allows & vec::kBroadcast)) ||
+      (aaa != 0 && !(allows & vec::kMask)) || (aaa == 0 && (allows & vec::kMaskRequired)) ||
+      (zeroing && (!(allows & vec::kZeroing) || memoryDestination)) ||
+      ((v.r & 16) && (facts & vec::kGeneralInReg)) || (v.r && (facts & vec::kMaskInReg)) ||
+      ((v.b & 8) && registerForm && (facts & vec::kMaskInRm))) {
+    return {Step::kUndefined};
+  }
+  if ((facts & vec::kVsibMemory) && long64) {  // V' extends the vector index
+    v.x = static_cast<uint8_t>(v.x + (v.vvvv & 16));
+    v.vvvv &= 15;
+  }
+  step.result = CheckForm(*f, v, long64, address16, modrm, p, step.opcode, available);
+  step.immediate = (f->shape & kImmediateByte) ? 1 : 0;
+  return step;
+}
+
+}  // namespace
+
+[[gnu::noinline, gnu::flatten]] VectorStep WalkVectorPrefix(const uint8_t* p, uint64_t available,
+                                                            uint64_t pos, unsigned prefixes, int mode,
+                                                            bool address16) {
+  const bool long64 = mode == 64;
+  if (!long64) {  // a vector prefix only before a byte whose top two bits are 11
+    if (pos + 2 > available) return {Step::kOutOfBlock};
+    if ((p[pos + 1] >> 6) != 3) return {Step::kLegacyForm};
+  }
+  return p[pos] == 0x62 ? WalkEvex(p, available, pos, prefixes, long64, address16)
+                        : WalkVex(p, available, pos, prefixes, long64, address16);
+}
+
+}  // namespace x86dec::length
