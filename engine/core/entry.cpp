@@ -148,17 +148,17 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
 
   if (r->Prefixes.Reserved != 0) {  // a vector form (DECODE_MODERN)
     FinishVectorForm(r);
+    if (!TextWanted(r)) ClearTexts(r);
   } else {
     ApplyFixups(r);
     if (!TextWanted(r)) [[unlikely]] {
-      // no text
+      ClearTexts(r);
     } else if (s.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {
       BuildAttText(r);
     } else {
       BuildIntelText(r);
     }
   }
-  if (!TextWanted(r)) [[unlikely]] ClearTexts(r);
   if (s.OpcodeError) return DECODE_UNKNOWN_OPCODE;
   return static_cast<int32_t>(s.Cursor - r->CodeAddress);
 }

@@ -223,11 +223,15 @@ constexpr Context kContexts[8] = {
 
   // The immediate (F6 and F7 have one for test only), then the members rejected once the whole
   // instruction is read.
-  if (e.imm >= kTestIb && ((modrm >> 3) & 7) >= 2) immediate = 0;
-  if (e.imm == kIzOrRel && modrm != 0xF8) immediate &= ~kRelativePart;  // mov, not xbegin
-  static_assert(kRelativePart >> 7 == LAYOUT_RELATIVE_BRANCH);
-  out.Set(kFlags, immediate >> 7);
-  immediate &= ~kRelativePart;
+  static_assert(kIzOrRel < kTestIb && kTestIb < kTestIz);  // the last three kinds, in this order
+  if (e.imm >= kIzOrRel) [[unlikely]] {
+    if (e.imm != kIzOrRel) {
+      if (((modrm >> 3) & 7) >= 2) immediate = 0;
+    } else {
+      if (modrm == 0xF8) out.Set(kFlags, LAYOUT_RELATIVE_BRANCH);  // xbegin; mov with the others
+      immediate &= ~kRelativePart;
+    }
+  }
   out.Set(kImmediateOffset, end & -static_cast<uint64_t>(immediate != 0));
   out.Set(kImmediateSize, immediate);
   end += immediate;
