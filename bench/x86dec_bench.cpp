@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -314,33 +315,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf(
         "\nx86dec instructions per second relative to each peer (same corpus, same run, best of the\n"
         "repetitions; run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true):\n");
-    for (const Corpus& c : Corpora()) {
-      const auto own = rates_.find("x86dec/" + c.name);
-      if (own == rates_.end()) continue;
-      for (const char* peer : {"zydis", "capstone", "distorm3"}) {
-        const auto other = rates_.find(std::string(peer) + "/" + c.name);
-        if (other == rates_.end() || other->second <= 0) continue;
-        std::printf("  %-8s %-9s %6.2fx  (%.2f M/s vs %.2f M/s)\n", c.name.c_str(), peer,
-                    own->second / other->second, own->second / 1e6, other->second / 1e6);
-      }
-    }
+    PrintRatios("x86dec", {"zydis", "capstone", "distorm3"});
     std::printf(
         "\nWithout text (TEXT_NONE) instructions per second relative to the full decode and to the peers'\n"
         "decode-only sweeps (same corpus):\n");
-    for (const Corpus& c : Corpora()) {
-      const auto own = rates_.find("textnone/" + c.name);
-      if (own == rates_.end()) continue;
-      for (const char* other : {"x86dec", "zydis-decode", "distorm3-decompose"}) {
-        const auto it = rates_.find(std::string(other) + "/" + c.name);
-        if (it == rates_.end() || it->second <= 0) continue;
-        std::printf("  %-8s %-18s %6.2fx  (%.2f M/s vs %.2f M/s)\n", c.name.c_str(), other,
-                    own->second / it->second, own->second / 1e6, it->second / 1e6);
-      }
-    }
+    PrintRatios("textnone", {"x86dec", "zydis-decode", "distorm3-decompose"});
     std::fflush(stdout);
   }
 
  private:
+  // For each corpus: the rate of `own` relative to each of `others` measured on it.
+  void PrintRatios(const std::string& own, std::initializer_list<const char*> others) const {
+    for (const Corpus& c : Corpora()) {
+      const auto mine = rates_.find(own + "/" + c.name);
+      if (mine == rates_.end()) continue;
+      for (const char* other : others) {
+        const auto it = rates_.find(std::string(other) + "/" + c.name);
+        if (it == rates_.end() || it->second <= 0) continue;
+        std::printf("  %-8s %-18s %6.2fx  (%.2f M/s vs %.2f M/s)\n", c.name.c_str(), other,
+                    mine->second / it->second, mine->second / 1e6, it->second / 1e6);
+      }
+    }
+  }
+
   std::map<std::string, double> rates_;
   std::map<std::string, double> medians_;
   std::map<std::string, double> counts_;

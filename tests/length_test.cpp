@@ -338,6 +338,16 @@ class RandomEncodings {
 
 constexpr uint32_t kModes[] = {16, 32, 64, 0};  // 0 decodes 32-bit code
 
+// The rule at every limit, then the layout of the whole instruction confirmed by patching.
+std::string CheckEveryLimitAndLayout(const Input& in, size_t size) {
+  std::string e = CompareAtEveryLimit(in, size, true);
+  if (!e.empty()) return e;
+  InstructionLayout l;
+  const int32_t length = DecodeLength(in.code, 0, in.mode, in.options, &l);
+  if (length <= 0) return "";
+  return ConfirmByPatching(in.code, length, in.mode, 0x7FFF0000, l, in.options & DECODE_MODERN);
+}
+
 TEST(Length, StructuredRandomEncodingsAtEveryLimit) {
   RandomEncodings gen(0x1E9C7);
   int failures = 0;
@@ -348,14 +358,7 @@ TEST(Length, StructuredRandomEncodingsAtEveryLimit) {
     in.code = code.data();
     in.mode = mode;
     in.options = round % 3 == 0 ? DECODE_MODERN : round % 3 == 1 ? SYNTAX_ATT : 0xFFFFFFFF00000000ull;
-    std::string e = CompareAtEveryLimit(in, code.size(), true);
-    if (e.empty()) {
-      InstructionLayout l;
-      const int32_t length = DecodeLength(code.data(), 0, mode, in.options, &l);
-      if (length > 0)
-        e = ConfirmByPatching(code.data(), length, mode, 0x7FFF0000, l, in.options & DECODE_MODERN);
-    }
-    if (!e.empty()) {
+    if (const std::string e = CheckEveryLimitAndLayout(in, code.size()); !e.empty()) {
       ++failures;
       ADD_FAILURE() << e << "\n  " << Describe(in, code.size());
     }
@@ -373,14 +376,7 @@ TEST(Length, StructuredVectorEncodingsAtEveryLimit) {
     in.code = code.data();
     in.mode = mode;
     in.options = round % 2 ? DECODE_MODERN : 0xFFFFFFFF00000000ull;
-    std::string e = CompareAtEveryLimit(in, code.size(), true);
-    if (e.empty()) {
-      InstructionLayout l;
-      const int32_t length = DecodeLength(code.data(), 0, mode, in.options, &l);
-      if (length > 0)
-        e = ConfirmByPatching(code.data(), length, mode, 0x7FFF0000, l, in.options & DECODE_MODERN);
-    }
-    if (!e.empty()) {
+    if (const std::string e = CheckEveryLimitAndLayout(in, code.size()); !e.empty()) {
       ++failures;
       ADD_FAILURE() << e << "\n  " << Describe(in, code.size());
     }

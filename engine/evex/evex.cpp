@@ -63,26 +63,7 @@ void DecodeEvex(DecodeRecord* r) {
   const bool long64 = s.ArchMode == 64;
   const uint8_t p0 = ReadU8(r, 1), p1 = ReadU8(r, 2), p2 = ReadU8(r, 3);
   const uint8_t opcode = ReadU8(r, 4);
-  PrefixFields v;
-  v.encoding = ENCODING_EVEX;
-  v.prefixBytes = 4;
-  v.map = p0 & 7;
-  v.w = p1 >> 7;
-  v.pp = p1 & 3;
-  v.vvvv = static_cast<uint8_t>(~(p1 >> 3) & 15);
-  const uint8_t aaa = p2 & 7;
-  const bool zeroing = (p2 & 0x80) != 0;
-  const bool b = (p2 & 0x10) != 0;
-  const int ll = (p2 >> 5) & 3;
-  const bool vPrime = (p2 & 0x08) == 0;  // V' (stored inverted): vvvv + 16, or a VSIB index + 16
-  if (long64) {
-    v.r = static_cast<uint8_t>(((p0 & 0x80) ? 0 : 8) + ((p0 & 0x10) ? 0 : 16));
-    v.x = (p0 & 0x40) ? 0 : 8;
-    v.b = static_cast<uint8_t>(((p0 & 0x20) ? 0 : 8) + ((p0 & 0x40) ? 0 : 16));
-    if (vPrime) v.vvvv = static_cast<uint8_t>(v.vvvv + 16);
-  } else {  // eight registers: R, X (set, or this is bound), B, R' and vvvv bit 3 are ignored
-    v.vvvv &= 7;
-  }
+  auto [v, aaa, zeroing, b, ll, vPrime] = EvexPrefixFields(p0, p1, p2, long64);
   const PrefixInfo& p = r->Prefixes;
   if (p.OperandSizePrefix != PFX_ABSENT || p.Repne != PFX_ABSENT || p.Rep != PFX_ABSENT ||
       p.Lock != PFX_ABSENT || s.Rex.State || (p0 & 0x08) || !(p1 & 0x04) || v.map == 0 || v.map == 4 ||

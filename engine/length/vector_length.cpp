@@ -151,27 +151,8 @@ Step WalkVex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefix
   Step step;
   step.opcode = pos + (threeBytes ? 3 : 2);
   if (step.opcode + 1 > available) return {Step::kOutOfBlock};
-  const uint8_t p1 = p[pos + 1];
-  vec::PrefixFields v;
-  if (threeBytes) {
-    const uint8_t p2 = p[pos + 2];
-    v.map = p1 & 31;
-    v.w = p2 >> 7;
-    v.vvvv = static_cast<uint8_t>(~(p2 >> 3) & 15);
-    v.l = (p2 >> 2) & 1;
-    v.pp = p2 & 3;
-    v.x = (p1 & 0x40) ? 0 : 8;
-    v.b = (p1 & 0x20) ? 0 : 8;
-  } else {
-    v.vvvv = static_cast<uint8_t>(~(p1 >> 3) & 15);
-    v.l = (p1 >> 2) & 1;
-    v.pp = p1 & 3;
-  }
-  v.r = (p1 & 0x80) ? 0 : 8;
-  if (!long64) {
-    v.vvvv &= 7;
-    v.r = v.x = v.b = 0;
-  }
+  const vec::PrefixFields v =
+      vec::VexPrefixFields(threeBytes, p[pos + 1], threeBytes ? p[pos + 2] : 0, long64);
   if ((prefixes & kNotBeforeVector) || v.map < 1 || v.map > 3) return {Step::kUndefined};
   const uint16_t slot = kVexRows.slots[v.map * 256u + p[step.opcode]];
   if (slot == 0) return {Step::kUndefined};
@@ -195,24 +176,7 @@ Step WalkEvex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefi
   step.opcode = pos + 4;
   if (step.opcode + 1 > available) return {Step::kOutOfBlock};
   const uint8_t p0 = p[pos + 1], p1 = p[pos + 2], p2 = p[pos + 3];
-  vec::PrefixFields v;
-  v.map = p0 & 7;
-  v.w = p1 >> 7;
-  v.pp = p1 & 3;
-  v.vvvv = static_cast<uint8_t>(~(p1 >> 3) & 15);
-  const uint8_t aaa = p2 & 7;
-  const bool zeroing = (p2 & 0x80) != 0;
-  const bool b = (p2 & 0x10) != 0;
-  const int ll = (p2 >> 5) & 3;
-  const bool vPrime = (p2 & 0x08) == 0;
-  if (long64) {
-    v.r = static_cast<uint8_t>(((p0 & 0x80) ? 0 : 8) + ((p0 & 0x10) ? 0 : 16));
-    v.x = (p0 & 0x40) ? 0 : 8;
-    v.b = static_cast<uint8_t>(((p0 & 0x20) ? 0 : 8) + ((p0 & 0x40) ? 0 : 16));
-    if (vPrime) v.vvvv = static_cast<uint8_t>(v.vvvv + 16);
-  } else {
-    v.vvvv &= 7;
-  }
+  auto [v, aaa, zeroing, b, ll, vPrime] = vec::EvexPrefixFields(p0, p1, p2, long64);
   if ((prefixes & kNotBeforeVector) || (p0 & 0x08) || !(p1 & 0x04) || v.map == 0 || v.map == 4 ||
       v.map == 7 || (zeroing && aaa == 0) || (!long64 && vPrime)) {
     return {Step::kUndefined};

@@ -21,6 +21,63 @@ struct PrefixFields {
   uint8_t broadcast = 0;    // EVEX: bits of the one element a broadcast memory operand reads (0: none)
 };
 
+// The fields of a VEX prefix: p1 the byte after C4 or C5, p2 the third byte of a C4 prefix (ignored after
+// C5). Outside 64-bit code there are eight registers: the extension bits and vvvv bit 3 are ignored.
+constexpr PrefixFields VexPrefixFields(bool threeBytes, uint8_t p1, uint8_t p2, bool long64) {
+  PrefixFields v;
+  v.prefixBytes = threeBytes ? 3 : 2;
+  const uint8_t last = threeBytes ? p2 : p1;  // W, vvvv, L and pp
+  if (threeBytes) {
+    v.map = p1 & 31;
+    v.w = p2 >> 7;
+    v.x = (p1 & 0x40) ? 0 : 8;
+    v.b = (p1 & 0x20) ? 0 : 8;
+  }
+  v.vvvv = static_cast<uint8_t>(~(last >> 3) & 15);
+  v.l = (last >> 2) & 1;
+  v.pp = last & 3;
+  v.r = (p1 & 0x80) ? 0 : 8;
+  if (!long64) {
+    v.vvvv &= 7;
+    v.r = v.x = v.b = 0;
+  }
+  return v;
+}
+
+// An EVEX prefix (62, then P0, P1, P2): its fields, and the bits of P2 that have no place in them.
+struct EvexPrefix {
+  PrefixFields v;
+  uint8_t aaa;   // the mask register
+  bool zeroing;  // z
+  bool b;        // broadcast, or rounding / SAE with a register operand
+  int ll;        // L'L
+  bool vPrime;   // V' (stored inverted): vvvv + 16, or a VSIB index + 16
+};
+constexpr EvexPrefix EvexPrefixFields(uint8_t p0, uint8_t p1, uint8_t p2, bool long64) {
+  EvexPrefix e{};
+  PrefixFields& v = e.v;
+  v.encoding = ENCODING_EVEX;
+  v.prefixBytes = 4;
+  v.map = p0 & 7;
+  v.w = p1 >> 7;
+  v.pp = p1 & 3;
+  v.vvvv = static_cast<uint8_t>(~(p1 >> 3) & 15);
+  e.aaa = p2 & 7;
+  e.zeroing = (p2 & 0x80) != 0;
+  e.b = (p2 & 0x10) != 0;
+  e.ll = (p2 >> 5) & 3;
+  e.vPrime = (p2 & 0x08) == 0;
+  if (long64) {
+    v.r = static_cast<uint8_t>(((p0 & 0x80) ? 0 : 8) + ((p0 & 0x10) ? 0 : 16));
+    v.x = (p0 & 0x40) ? 0 : 8;
+    v.b = static_cast<uint8_t>(((p0 & 0x20) ? 0 : 8) + ((p0 & 0x40) ? 0 : 16));
+    if (e.vPrime) v.vvvv = static_cast<uint8_t>(v.vvvv + 16);
+  } else {  // eight registers: R, X (set, or this is bound), B, R' and vvvv bit 3 are ignored
+    v.vvvv &= 7;
+  }
+  return e;
+}
+
 // The first of the rows [first, end) of one opcode that the fields match: pp, W (read as 0 outside 64-bit
 // code where the row says so), the vector length, and with a ModRM byte the group member (ModRM.reg) and
 // register or memory r/m. nullptr when none does. `Row` is a Form, or any row with the fields and tests

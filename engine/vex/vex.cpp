@@ -24,30 +24,9 @@ void DecodeVex(DecodeRecord* r) {
   if (!WithinBuffer(threeBytes ? 4 : 3, r)) return;
   const int mode = s.ArchMode == 64 ? 64 : 32;
   const uint8_t p1 = ReadU8(r, 1);
-  PrefixFields v;
-  v.prefixBytes = threeBytes ? 3 : 2;
-  uint8_t opcode;
-  if (threeBytes) {
-    const uint8_t p2 = ReadU8(r, 2);
-    opcode = ReadU8(r, 3);
-    v.map = p1 & 31;
-    v.w = p2 >> 7;
-    v.vvvv = static_cast<uint8_t>(~(p2 >> 3) & 15);
-    v.l = (p2 >> 2) & 1;
-    v.pp = p2 & 3;
-    v.x = (p1 & 0x40) ? 0 : 8;
-    v.b = (p1 & 0x20) ? 0 : 8;
-  } else {
-    opcode = ReadU8(r, 2);
-    v.vvvv = static_cast<uint8_t>(~(p1 >> 3) & 15);
-    v.l = (p1 >> 2) & 1;
-    v.pp = p1 & 3;
-  }
-  v.r = (p1 & 0x80) ? 0 : 8;
-  if (mode != 64) {  // eight registers: the extension bits and vvvv bit 3 are ignored
-    v.vvvv &= 7;
-    v.r = v.x = v.b = 0;
-  }
+  const uint8_t p2 = threeBytes ? ReadU8(r, 2) : 0;
+  const uint8_t opcode = ReadU8(r, threeBytes ? 3 : 2);
+  const PrefixFields v = VexPrefixFields(threeBytes, p1, p2, mode == 64);
   const PrefixInfo& p = r->Prefixes;
   if (p.OperandSizePrefix != PFX_ABSENT || p.Repne != PFX_ABSENT || p.Rep != PFX_ABSENT ||
       p.Lock != PFX_ABSENT || s.Rex.State || v.map < 1 || v.map > 3) {
