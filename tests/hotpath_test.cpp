@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -67,8 +68,10 @@ TEST(HotPath, NumbersInAFullFieldAreCut) {
 
 TEST(HotPath, PaddedNamesInTextSinks) {
   const x86dec::PaddedName r15d = {"r15d"};
-  char field[12];
-  x86dec::TextSink t(field, sizeof field);
+  // A field of 12 bytes in a larger buffer, whose last four bytes the sink must leave alone.
+  char field[16];
+  std::memset(field, 0x7F, sizeof field);
+  x86dec::TextSink t(field, 12);
   t.Add(r15d);  // the whole eight bytes fit
   t.Add('+');
   EXPECT_STREQ(field, "r15d+");
@@ -77,6 +80,7 @@ TEST(HotPath, PaddedNamesInTextSinks) {
   t.Add(r15d);  // and cut at the end of the field
   EXPECT_STREQ(field, "r15d+r15dr1");
   EXPECT_EQ(t.Length(), 11u);
+  EXPECT_EQ(std::string(field + 12, 4), std::string(4, '\x7F'));
   EXPECT_STREQ(x86dec::kAddress64Names[13].text, "r13");
   EXPECT_STREQ(x86dec::kAddress32Names[15].text, "r15d");
 }
