@@ -353,39 +353,34 @@ int main(int argc, char** argv) {
   if (LoadCorpus("self64", X86DEC_BENCH_SELF, &corpus) || LoadCorpus("self64", "/proc/self/exe", &corpus)) {
     Corpora().push_back(std::move(corpus));
   }
-  for (const char* path : {"/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6"}) {
-    Corpus c;
-    if (LoadCorpus("libc64", path, &c)) {
-      Corpora().push_back(std::move(c));
-      break;
-    }
-  }
-  for (const char* path : {"/usr/lib32/libc.so.6", "/lib32/libc.so.6", "/lib/i386-linux-gnu/libc.so.6",
-                           "/usr/lib/i386-linux-gnu/libc.so.6"}) {
-    Corpus c;
-    if (LoadCorpus("libc32", path, &c)) {
-      Corpora().push_back(std::move(c));
-      break;
-    }
-  }
-  // A VEX-heavy corpus, decoded by x86dec under DECODE_MODERN (about a fifth of its instructions are VEX).
-  for (const char* path :
-       {"/usr/lib/x86_64-linux-gnu/libdav1d.so.6", "/lib/x86_64-linux-gnu/libdav1d.so.6"}) {
-    Corpus c;
-    if (LoadCorpus("dav1d", path, &c)) {
-      c.options = DECODE_MODERN;
-      Corpora().push_back(std::move(c));
-      break;
-    }
-  }
-  // An EVEX-heavy corpus, under DECODE_MODERN as well.
-  for (const char* path :
-       {"/usr/lib/x86_64-linux-gnu/libx265.so.199", "/lib/x86_64-linux-gnu/libx265.so.199"}) {
-    Corpus c;
-    if (LoadCorpus("x265", path, &c)) {
-      c.options = DECODE_MODERN;
-      Corpora().push_back(std::move(c));
-      break;
+  // The library corpora: the first path found of each. dav1d is VEX-heavy (about a fifth of its
+  // instructions), x265 EVEX-heavy: both are decoded by x86dec under DECODE_MODERN.
+  struct Library {
+    const char* name;
+    std::initializer_list<const char*> paths;
+    uint64_t options;
+  };
+  const Library libraries[] = {
+      {"libc64", {"/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libc.so.6"}, 0},
+      {"libc32",
+       {"/usr/lib32/libc.so.6", "/lib32/libc.so.6", "/lib/i386-linux-gnu/libc.so.6",
+        "/usr/lib/i386-linux-gnu/libc.so.6"},
+       0},
+      {"dav1d",
+       {"/usr/lib/x86_64-linux-gnu/libdav1d.so.6", "/lib/x86_64-linux-gnu/libdav1d.so.6"},
+       DECODE_MODERN},
+      {"x265",
+       {"/usr/lib/x86_64-linux-gnu/libx265.so.199", "/lib/x86_64-linux-gnu/libx265.so.199"},
+       DECODE_MODERN},
+  };
+  for (const Library& library : libraries) {
+    for (const char* path : library.paths) {
+      Corpus c;
+      if (LoadCorpus(library.name, path, &c)) {
+        c.options = library.options;
+        Corpora().push_back(std::move(c));
+        break;
+      }
     }
   }
   if (const char* extra = std::getenv("X86DEC_BENCH_ELF")) {

@@ -476,6 +476,15 @@ void SetMaskRegister(OperandInfo* op, int number);
 void SetTileRegister(OperandInfo* op, int number);
 // An operand with a fixed text (may be empty), kind and size.
 void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size);
+// An operand described by kind and size alone, never by text (a descriptor register, the saved state
+// area, registers an instruction implies); kind 0: no such operand, the slot stays as it is.
+struct ImpliedOperand {
+  uint32_t kind = 0;
+  uint32_t size = 0;
+};
+inline void SetImpliedOperand(OperandInfo* op, const ImpliedOperand& implied) {
+  if (implied.kind != 0) SetOperand(op, "", implied.kind, implied.size);
+}
 // An immediate operand: FormatNumber text, ARG_CONSTANT + ARG_ABSOLUTE, `size` bits.
 void SetImmediateOperand(const DecodeRecord* r, OperandInfo* op, int digits, uint64_t value, uint32_t size);
 // The implicit stack slot of push, pop, call and ret: ARG_MEMORY with base rsp, no text.

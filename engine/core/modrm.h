@@ -236,16 +236,18 @@ void RegisterDecoder(OperandInfo* op, DecodeRecord* r, RegClass cls) {
   SetRegister(r, op, cls, Rm + (r->State.Rex.B ? 8 : 0));
 }
 
-template <int Mod, bool Vector>
+// One row of a decoder table: the register decoders for mod 3, else the memory decoders (with the address
+// text, or without it for TEXT_NONE).
+template <int Mod, bool Vector, bool Text = true>
 constexpr std::array<RmDecoder, 8> RmRow() {
   if constexpr (Mod == 3) {
     return {RegisterDecoder<0>, RegisterDecoder<1>, RegisterDecoder<2>, RegisterDecoder<3>,
             RegisterDecoder<4>, RegisterDecoder<5>, RegisterDecoder<6>, RegisterDecoder<7>};
   } else {
-    return {MemoryDecoder<Mod, 0, Vector, true>, MemoryDecoder<Mod, 1, Vector, true>,
-            MemoryDecoder<Mod, 2, Vector, true>, MemoryDecoder<Mod, 3, Vector, true>,
-            MemoryDecoder<Mod, 4, Vector, true>, MemoryDecoder<Mod, 5, Vector, true>,
-            MemoryDecoder<Mod, 6, Vector, true>, MemoryDecoder<Mod, 7, Vector, true>};
+    return {MemoryDecoder<Mod, 0, Vector, Text>, MemoryDecoder<Mod, 1, Vector, Text>,
+            MemoryDecoder<Mod, 2, Vector, Text>, MemoryDecoder<Mod, 3, Vector, Text>,
+            MemoryDecoder<Mod, 4, Vector, Text>, MemoryDecoder<Mod, 5, Vector, Text>,
+            MemoryDecoder<Mod, 6, Vector, Text>, MemoryDecoder<Mod, 7, Vector, Text>};
   }
 }
 

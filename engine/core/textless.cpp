@@ -11,19 +11,7 @@ constexpr std::array<SibDecoder, 4> TextlessSibDecoders = {
     DecodeSib<0, false, false>, DecodeSib<1, false, false>, DecodeSib<2, false, false>,
     DecodeSib<3, false, false>};
 
-namespace {
-
-template <int Mod>
-constexpr std::array<RmDecoder, 8> TextlessRow() {
-  return {MemoryDecoder<Mod, 0, false, false>, MemoryDecoder<Mod, 1, false, false>,
-          MemoryDecoder<Mod, 2, false, false>, MemoryDecoder<Mod, 3, false, false>,
-          MemoryDecoder<Mod, 4, false, false>, MemoryDecoder<Mod, 5, false, false>,
-          MemoryDecoder<Mod, 6, false, false>, MemoryDecoder<Mod, 7, false, false>};
-}
-
-}  // namespace
-
 constexpr std::array<std::array<RmDecoder, 8>, 3> TextlessMemoryDecoders = {
-    TextlessRow<0>(), TextlessRow<1>(), TextlessRow<2>()};
+    RmRow<0, false, false>(), RmRow<1, false, false>(), RmRow<2, false, false>()};
 
 }  // namespace x86dec

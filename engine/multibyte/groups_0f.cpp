@@ -8,22 +8,17 @@ namespace x86dec {
 
 namespace {
 
-// FixedOperand operands of the groups: described by kind and size, never by text.
-struct FixedOperand {
-  uint32_t kind;  // 0: no fixed operand
-  uint32_t size;
-};
-
-constexpr FixedOperand kNoFixed = {0, 0};
-constexpr FixedOperand kGdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT0, 48};
-constexpr FixedOperand kLdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 16};
-constexpr FixedOperand kLdtrStored = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 32};  // sldt
-constexpr FixedOperand kIdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT2, 48};
-constexpr FixedOperand kTr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT3, 16};
-constexpr FixedOperand kMsw = {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 16};
-constexpr FixedOperand kFlagsRegister = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT0, 16};
-constexpr FixedOperand kMxcsr = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT1, 32};
-constexpr FixedOperand kSavedState = {ARG_REGISTER + REGCLASS_X87 + REGCLASS_MMX + REGCLASS_SSE, 512};
+// The fixed operands of the groups.
+constexpr ImpliedOperand kNoFixed = {0, 0};
+constexpr ImpliedOperand kGdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT0, 48};
+constexpr ImpliedOperand kLdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 16};
+constexpr ImpliedOperand kLdtrStored = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT1, 32};  // sldt
+constexpr ImpliedOperand kIdtr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT2, 48};
+constexpr ImpliedOperand kTr = {ARG_REGISTER + REGCLASS_DESCRIPTOR + REG_BIT3, 16};
+constexpr ImpliedOperand kMsw = {ARG_REGISTER + REGCLASS_CR + REG_BIT0, 16};
+constexpr ImpliedOperand kFlagsRegister = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT0, 16};
+constexpr ImpliedOperand kMxcsr = {ARG_REGISTER + REGCLASS_SPECIAL + REG_BIT1, 32};
+constexpr ImpliedOperand kSavedState = {ARG_REGISTER + REGCLASS_X87 + REGCLASS_MMX + REGCLASS_SSE, 512};
 constexpr uint32_t kEdxEax = ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0 + REG_BIT2;
 
 // A member with one r/m operand (Operand1 for a store, Operand2 for a load, with its memory size) and at
@@ -32,7 +27,7 @@ struct RmMember {
   Mnemonic mnemonic;  // empty: undefined member
   uint32_t category;
   SizedOperand rm;
-  FixedOperand fixed;
+  ImpliedOperand fixed;
 };
 
 constexpr RmMember kUndefined = {{}, 0, {}, kNoFixed};
@@ -127,7 +122,6 @@ using modern::Reg;
 using enum modern::Shape;
 using enum modern::Width;
 
-constexpr modern::Implied kStateArea = {kSavedState.kind, kSavedState.size};
 constexpr uint32_t kCet = SET_SYSTEM;
 constexpr uint32_t kTsx = SET_GENERAL + KIND_SYNC;
 constexpr FlagEffects kCarryOnly = Flags("RRRRRM-----");  // CF reports, the others cleared
@@ -167,13 +161,13 @@ constexpr modern::Form kModernGroupForms[] = {
     {0x18, AnyPfx, kAny, AnyMod, kAny, "nop ", SET_GENERAL + KIND_MISC, Nop},
 
     // 0F AE, memory forms.
-    {0xAE, NoRep, 0, Mem, kAny, "fxsave ",    SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "fxsave64 ",   kStateArea},
-    {0xAE, NoRep, 1, Mem, kAny, "fxrstor ",   SET_X87 + KIND_STATE, Load,  V, kUnsized, kNoFlags, 0, "fxrstor64 ",  kStateArea},
+    {0xAE, NoRep, 0, Mem, kAny, "fxsave ",    SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "fxsave64 ",   kSavedState},
+    {0xAE, NoRep, 1, Mem, kAny, "fxrstor ",   SET_X87 + KIND_STATE, Load,  V, kUnsized, kNoFlags, 0, "fxrstor64 ",  kSavedState},
     {0xAE, NoRep, 2, Mem, kAny, kReject,      0, None, V, kNoMemSize, kNoFlags, kClassic},  // ldmxcsr
     {0xAE, NoRep, 3, Mem, kAny, kReject,      0, None, V, kNoMemSize, kNoFlags, kClassic},  // stmxcsr
-    {0xAE, NoRep, 4, Mem, kAny, "xsave ",     SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsave64 ",    kStateArea},
-    {0xAE, NoRep, 5, Mem, kAny, "xrstor ",    SET_X87 + KIND_STATE, Load,  V, kUnsized, kNoFlags, 0, "xrstor64 ",   kStateArea},
-    {0xAE, NP,    6, Mem, kAny, "xsaveopt ",  SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsaveopt64 ", kStateArea},
+    {0xAE, NoRep, 4, Mem, kAny, "xsave ",     SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsave64 ",    kSavedState},
+    {0xAE, NoRep, 5, Mem, kAny, "xrstor ",    SET_X87 + KIND_STATE, Load,  V, kUnsized, kNoFlags, 0, "xrstor64 ",   kSavedState},
+    {0xAE, NP,    6, Mem, kAny, "xsaveopt ",  SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsaveopt64 ", kSavedState},
     {0xAE, P66,   6, Mem, kAny, "clwb ",      SET_SSE2 + KIND_CACHE, Load, V, kByte},
     {0xAE, PF3,   6, Mem, kAny, "clrssbsy ",  kCet, Store, Q, kQword, kCarryOnly},
     {0xAE, NP,    7, Mem, kAny, kReject,      0, None, V, kNoMemSize, kNoFlags, kClassic},  // clflush
@@ -195,9 +189,9 @@ constexpr modern::Form kModernGroupForms[] = {
 
     // 0F C7.
     {0xC7, AnyPfx, 1, Mem, kAny, kReject,     0, None, V, kNoMemSize, kNoFlags, kClassic},  // cmpxchg8b/16b
-    {0xC7, NoRep, 3, Mem, kAny, "xrstors ",   SET_X87 + KIND_STATE, Load,  V, kUnsized, kNoFlags, 0, "xrstors64 ", kStateArea},
-    {0xC7, NoRep, 4, Mem, kAny, "xsavec ",    SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsavec64 ",  kStateArea},
-    {0xC7, NoRep, 5, Mem, kAny, "xsaves ",    SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsaves64 ",  kStateArea},
+    {0xC7, NoRep, 3, Mem, kAny, "xrstors ",   SET_X87 + KIND_STATE, Load,  V, kUnsized, kNoFlags, 0, "xrstors64 ", kSavedState},
+    {0xC7, NoRep, 4, Mem, kAny, "xsavec ",    SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsavec64 ",  kSavedState},
+    {0xC7, NoRep, 5, Mem, kAny, "xsaves ",    SET_X87 + KIND_STATE, Store, V, kUnsized, kNoFlags, 0, "xsaves64 ",  kSavedState},
     {0xC7, NP,    6, Mem, kAny, "vmptrld ",   SET_VMX, Load,  Q, kQword},
     {0xC7, P66,   6, Mem, kAny, "vmclear ",   SET_VMX, Load,  Q, kQword},
     {0xC7, PF3,   6, Mem, kAny, "vmxon ",     SET_VMX, Load,  Q, kQword},
@@ -220,8 +214,7 @@ void DecodeRm(DecodeRecord* r, const RmMember& m) {
 void Describe(DecodeRecord* r, const RmMember& m) {
   SetCategory(r, m.category);
   SetMnemonic(r, m.mnemonic);
-  if (m.fixed.kind != 0)
-    SetOperand(m.rm.operand == 1 ? &r->Operand2 : &r->Operand1, "", m.fixed.kind, m.fixed.size);
+  SetImpliedOperand(m.rm.operand == 1 ? &r->Operand2 : &r->Operand1, m.fixed);
 }
 
 }  // namespace

@@ -45,10 +45,6 @@ void TakePrefix(DecodeRecord* r, Pfx prefix, Pfx cls) {
   }
 }
 
-void SetImplied(OperandInfo* op, const Implied& implied) {
-  if (implied.kind != 0) SetOperand(op, "", implied.kind, implied.size);
-}
-
 }  // namespace
 
 void DecodeForm(DecodeRecord* r, const Form& form) {
@@ -63,7 +59,7 @@ void DecodeForm(DecodeRecord* r, const Form& form) {
   const MemSize memSize = form.memSize != kNoMemSize ? form.memSize : MemSizeOf(bits);
   switch (form.shape) {
     case None:
-      SetImplied(&r->Operand1, form.implied);
+      SetImpliedOperand(&r->Operand1, form.implied);
       Advance(r, 2);
       break;
     case GE:
@@ -82,14 +78,14 @@ void DecodeForm(DecodeRecord* r, const Form& form) {
     case Store:
       SetMemSize(r, &r->Operand1, memSize);
       DecodeModRmOperand(&r->Operand1, r);
-      SetImplied(&r->Operand2, form.implied);
+      SetImpliedOperand(&r->Operand2, form.implied);
       AdvancePastModRm(r);
       break;
     case Load:
     case Nop:
       SetMemSize(r, &r->Operand2, memSize);
       DecodeModRmOperand(&r->Operand2, r);
-      SetImplied(&r->Operand1, form.implied);
+      SetImpliedOperand(&r->Operand1, form.implied);
       if (form.shape == Nop) r->Operand2.Access = 0;
       AdvancePastModRm(r);
       break;

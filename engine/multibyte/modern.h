@@ -62,12 +62,6 @@ inline constexpr uint8_t kReadWrite = kFamilyFlags << 2;  // Operand1 is read an
 
 inline constexpr Mnemonic kReject{};
 
-// An implied operand, described by kind and size, without text.
-struct Implied {
-  uint32_t kind = 0;  // 0: the operand stays absent
-  uint32_t size = 0;
-};
-
 struct Form {
   uint8_t opcode;
   Pfx prefix;
@@ -82,7 +76,7 @@ struct Form {
   FlagEffects effects = kNoFlags;
   uint8_t flags = 0;
   Mnemonic wide = {};  // with REX.W, when not empty
-  Implied implied = {};
+  ImpliedOperand implied = {};
 
   constexpr bool Matches(Pfx cls, uint8_t modrm) const {
     if (prefix != AnyPfx && prefix != cls && !(prefix == NoRep && (cls == NP || cls == P66))) return false;

@@ -3,14 +3,6 @@
 
 namespace x86dec {
 
-namespace {
-
-inline void SetImplied(OperandInfo* op, const ImpliedOperand& implied) {
-  if (implied.kind != 0) SetOperand(op, "", implied.kind, implied.size);
-}
-
-}  // namespace
-
 // 0F 20 mov r, cr; 0F 21 mov r, dr; 0F 22 mov cr, r; 0F 23 mov dr, r. The general register comes from the
 // r/m field at the current operand size; a memory form is rejected after it was decoded (the Cursor passes
 // it, so that a RIP-relative operand counts from its end).
@@ -72,8 +64,8 @@ void ImplicitMemberShape(DecodeRecord* r) {
   }
   SetCategory(r, m.category);
   SetMnemonic(r, *mnemonic);
-  SetImplied(&r->Operand1, m.first);
-  SetImplied(&r->Operand2, m.second);
+  SetImpliedOperand(&r->Operand1, m.first);
+  SetImpliedOperand(&r->Operand2, m.second);
   Advance(r, 1);
   SetFlagEffects(r, m.effects);
 }

@@ -11,12 +11,6 @@ void ControlMoveShape(DecodeRecord* r);     // 0F 20-23: mov with cr / dr
 void VmFieldShape(DecodeRecord* r);         // 0F 78 vmread, 0F 79 vmwrite
 void ImplicitMemberShape(DecodeRecord* r);  // the rows of kImplicitMembers
 
-// An implied operand, described by kind and size, without text.
-struct ImpliedOperand {
-  uint32_t kind = 0;  // 0: the operand stays absent
-  uint32_t size = 0;
-};
-
 // Members without a ModRM byte: two opcode bytes, operands implied.
 struct ImplicitMember {
   uint8_t opcode;

@@ -88,27 +88,32 @@ void Lea(DecodeRecord* r) {
   r->Operand2.Access = 0;
 }
 
+namespace {
+
+// DECODE_MODERN: C4, C5 and 62 begin a VEX or EVEX prefix in 64-bit code, and elsewhere when the next
+// byte's top two bits are 11, which as a ModRM byte would name a register (no far pointer, no bound pair).
+// True when the byte was taken: decoded by `decode`, or the next byte lies beyond the limit.
+bool TakeVectorPrefix(DecodeRecord* r, void (*decode)(DecodeRecord*)) {
+  if (!(r->FormatOptions & DECODE_MODERN)) return false;
+  if (r->State.ArchMode != 64) {
+    if (!WithinBuffer(2, r)) return true;
+    if ((ReadModRm(r) >> 6) != 3) return false;
+  }
+  decode(r);
+  return true;
+}
+
+}  // namespace
+
 void LoadFarPointer(DecodeRecord* r) {
   DecoderState& s = r->State;
-  if (r->FormatOptions & DECODE_MODERN) {
-    // C4 and C5 are VEX prefixes in 64-bit code, and elsewhere when the next byte's top two bits are 11,
-    // which as a ModRM byte would name a register, no far pointer.
-    if (s.ArchMode == 64) {
-      DecodeVex(r);
-      return;
-    }
-    if (!WithinBuffer(2, r)) return;
-    if ((ReadModRm(r) >> 6) == 3) {
-      DecodeVex(r);
-      return;
-    }
-  }
+  if (TakeVectorPrefix(r, DecodeVex)) return;
   if (s.ArchMode == 64) {
     RejectOpcode(r);
     return;
   }
   // A register operand is no far pointer: outside 64-bit mode C4 / C5 with mod 3 are the VEX prefixes
-  // of AVX instructions, which this decoder does not know.
+  // (decoded under DECODE_MODERN, undefined without it).
   uint8_t modrm;
   if (!ReadModRmByte(r, &modrm)) return;
   if ((modrm >> 6) == 3) {
@@ -149,25 +154,13 @@ void ArplOrMovsxd(DecodeRecord* r) {
 }
 
 void Bound(DecodeRecord* r) {
-  if (r->FormatOptions & DECODE_MODERN) {
-    // 62 is the EVEX prefix in 64-bit code, and elsewhere when the next byte's top two bits are 11, which
-    // as a ModRM byte would name a register, which bound does not take.
-    if (r->State.ArchMode == 64) {
-      DecodeEvex(r);
-      return;
-    }
-    if (!WithinBuffer(2, r)) return;
-    if ((ReadModRm(r) >> 6) == 3) {
-      DecodeEvex(r);
-      return;
-    }
-  }
+  if (TakeVectorPrefix(r, DecodeEvex)) return;
   if (r->State.ArchMode == 64) {
     RejectOpcode(r);
     return;
   }
-  // A register operand is no bound pair: with mod 3 the byte is the EVEX prefix of AVX-512 instructions,
-  // which this decoder does not know. Rejected before anything is written.
+  // A register operand is no bound pair: with mod 3 the byte is the EVEX prefix (decoded under
+  // DECODE_MODERN, undefined without it). Rejected before anything is written.
   uint8_t modrm;
   if (!ReadModRmByte(r, &modrm)) return;
   if ((modrm >> 6) == 3) {
