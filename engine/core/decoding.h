@@ -287,6 +287,8 @@ inline void SetCategory(DecodeRecord* r, uint32_t category) { r->Instruction.Cat
 inline bool IsAtt(const DecodeRecord* r) { return r->State.SyntaxCode == SYNTAX_ATT; }
 // False under TEXT_NONE: the decode fills every field but Text and the operand texts, which stay empty.
 inline bool TextWanted(const DecodeRecord* r) { return (r->FormatOptions & TEXT_NONE) == 0; }
+// DECODE_MODERN: decode as a current Intel processor does (VEX, EVEX, the newer legacy-encoded forms).
+inline bool IsModern(const DecodeRecord* r) { return (r->FormatOptions & DECODE_MODERN) != 0; }
 
 // Appends to a fixed-size text field, never past its last byte; the text stays NUL-terminated.
 class TextSink {

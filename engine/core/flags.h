@@ -40,8 +40,8 @@ constexpr uint8_t Effect(char c) {
 // The effects of eleven letters; the reserved byte is 0.
 consteval FlagEffects Flags(const char (&letters)[12]) {
   using flag_letters::Effect;
-  return FlagEffects{Effect(letters[0]), Effect(letters[1]), Effect(letters[2]), Effect(letters[3]),
-                     Effect(letters[4]), Effect(letters[5]), Effect(letters[6]), Effect(letters[7]),
+  return FlagEffects{Effect(letters[0]), Effect(letters[1]), Effect(letters[2]),  Effect(letters[3]),
+                     Effect(letters[4]), Effect(letters[5]), Effect(letters[6]),  Effect(letters[7]),
                      Effect(letters[8]), Effect(letters[9]), Effect(letters[10]), 0};
 }
 

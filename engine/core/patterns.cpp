@@ -156,7 +156,7 @@ void DecodeByteRmOperand(OperandInfo* op, DecodeRecord* r) {
 
 void IgnoreBranchOperandSizeIn64(DecodeRecord* r) {
   DecoderState& s = r->State;
-  if (s.ArchMode == 64 && (r->FormatOptions & DECODE_MODERN)) {
+  if (s.ArchMode == 64 && IsModern(r)) {
     s.OperandSize = 32;  // not REX.W, which would have kept it 64
     r->Prefixes.OperandSizePrefix = PFX_IGNORED;
   }

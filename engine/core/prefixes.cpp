@@ -15,7 +15,7 @@ namespace {
 // Common steps: the prefix byte and the one after it must lie within the limit; count the byte.
 inline bool ConsumePrefix(DecodeRecord* r) {
   if (!WithinBuffer(2, r)) return false;
-  if (r->State.Rex.State && (r->FormatOptions & DECODE_MODERN)) DropRex(r);
+  if (r->State.Rex.State && IsModern(r)) DropRex(r);
   Advance(r, 1);
   r->Prefixes.Count += 1;
   r->State.PrefixBytes += 1;

@@ -34,7 +34,7 @@ void DropRex(DecodeRecord* r);
 inline bool ApplyRex(DecodeRecord* r, uint8_t byte) {
   if (!WithinBuffer(2, r)) return false;
   DecoderState& s = r->State;
-  if (s.Rex.State && (r->FormatOptions & DECODE_MODERN)) ReplaceRex(r);
+  if (s.Rex.State && IsModern(r)) ReplaceRex(r);
   s.Rex.W = (byte >> 3) & 1;
   s.Rex.R = (byte >> 2) & 1;
   s.Rex.X = (byte >> 1) & 1;

@@ -68,7 +68,7 @@ void DoubleShiftShape(DecodeRecord* r) {
 // nop (0D, 1F) and hint_nop (19-1E): one full-size r/m operand that is neither read nor written. The reg
 // field is not looked at.
 void NopShape(DecodeRecord* r) {
-  if (modern::IsModern(r)) {
+  if (IsModern(r)) {
     modern::DecodeModern<kModernGeneralForms>(r, false);
     return;
   }
@@ -93,7 +93,7 @@ void SegmentStackShape(DecodeRecord* r) {
 
 void ModRmMemberShape(DecodeRecord* r) {
   const ModRmMember& m = RowOf<kModRmMembers>(OpcodeByte(r));
-  if ((m.flags & kModernForms) && modern::IsModern(r) && modern::DecodeModern<kModernGeneralForms>(r, true)) {
+  if ((m.flags & kModernForms) && IsModern(r) && modern::DecodeModern<kModernGeneralForms>(r, true)) {
     return;
   }
   if (m.flags & kLock) AcceptLock(r);

@@ -249,7 +249,7 @@ void Group0F00(DecodeRecord* r) {
 }
 
 void Group0F01(DecodeRecord* r) {
-  if (modern::IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
+  if (IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
   DecoderState& s = r->State;
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
@@ -280,7 +280,7 @@ void Group0F01(DecodeRecord* r) {
 
 // Memory forms only; the Cursor passes the ModRM operand also when the member is rejected.
 void Group0F18(DecodeRecord* r) {
-  if (modern::IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
+  if (IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
   DecoderState& s = r->State;
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
@@ -303,7 +303,7 @@ void Group0F18(DecodeRecord* r) {
 // reg 0..4 decode their operand before looking at the mod field; reg 5..7 are the fences in register
 // form. Prefixes, mode and REX.W choose nothing. The Cursor passes the ModRM operand in every case.
 void Group0FAE(DecodeRecord* r) {
-  if (modern::IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
+  if (IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
   const int reg = (modrm >> 3) & 7;
@@ -355,7 +355,7 @@ void Group0FBA(DecodeRecord* r) {
 // cmpxchg8b and cmpxchg16b are atomic with a lock prefix: their memory operand, which they write, is
 // Operand2, and the rdx:rax pair they compare with is Operand1.
 void Group0FC7(DecodeRecord* r) {
-  if (modern::IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
+  if (IsModern(r) && modern::DecodeModern<kModernGroupForms>(r, true)) return;
   DecoderState& s = r->State;
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;

@@ -95,8 +95,6 @@ inline Pfx ClassOf(const DecodeRecord* r) {
   return NP;
 }
 
-inline bool IsModern(const DecodeRecord* r) { return (r->FormatOptions & DECODE_MODERN) != 0; }
-
 // Decodes `form` (the ModRM byte read and within the limit).
 void DecodeForm(DecodeRecord* r, const Form& form);
 

@@ -145,7 +145,7 @@ inline bool InForce(const DecodeRecord* r, Prefix p) {
     case P66:
       return r->Prefixes.OperandSizePrefix == PFX_USED;
     case Size16:  // DECODE_MODERN: the 66 prefix, as for P66, whatever the operand size
-      if (r->FormatOptions & DECODE_MODERN) return r->Prefixes.OperandSizePrefix == PFX_USED;
+      if (IsModern(r)) return r->Prefixes.OperandSizePrefix == PFX_USED;
       return r->State.OperandSize == 16;
     case None:
       return true;

@@ -7,7 +7,7 @@ namespace x86dec {
 // not taken: it stays an operand-size prefix and narrows the source of F1 to 16 bits. The destination is
 // never a 16-bit register (32 bits, 64 under REX.W).
 void Crc32Shape(DecodeRecord* r) {
-  if (modern::IsModern(r) && modern::DecodeModern<kModern0F38Forms>(r, false)) return;
+  if (IsModern(r) && modern::DecodeModern<kModern0F38Forms>(r, false)) return;
   DecoderState& s = r->State;
   if (!simd::InForce(r, simd::F2)) {
     RejectOpcode(r);

@@ -46,7 +46,7 @@ void ImplicitMemberShape(DecodeRecord* r) {
   const ImplicitMember& m = RowOf<kImplicitMembers>(OpcodeByte(r));
   const Mnemonic* mnemonic = &m.mnemonic;
   if (m.flags != 0) {
-    const bool modern = modern::IsModern(r);
+    const bool modern = IsModern(r);
     if (((m.flags & kOnly64) && r->State.ArchMode != 64) || ((m.flags & kModernOnly) && !modern)) {
       RejectOpcode(r);
       return;

@@ -256,7 +256,7 @@ void MovImmediateGroupShape(DecodeRecord* r) {
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
   if (r->State.RegField != 0) {
-    if (modrm == 0xF8 && (r->FormatOptions & DECODE_MODERN)) {
+    if (modrm == 0xF8 && IsModern(r)) {
       TransactionShape(r);
       return;
     }

@@ -79,7 +79,7 @@ namespace {
 }  // namespace
 
 void Lea(DecodeRecord* r) {
-  if ((r->FormatOptions & DECODE_MODERN) && LeaRejected(r)) return;
+  if (IsModern(r) && LeaRejected(r)) return;
   SetCategory(r, SET_GENERAL + KIND_MISC);
   SetMnemonic(r, "lea ");
   SetMemSize(r, &r->Operand2, FullMemSize(r));
@@ -94,7 +94,7 @@ namespace {
 // byte's top two bits are 11, which as a ModRM byte would name a register (no far pointer, no bound pair).
 // True when the byte was taken: decoded by `decode`, or the next byte lies beyond the limit.
 bool TakeVectorPrefix(DecodeRecord* r, void (*decode)(DecodeRecord*)) {
-  if (!(r->FormatOptions & DECODE_MODERN)) return false;
+  if (!IsModern(r)) return false;
   if (r->State.ArchMode != 64) {
     if (!WithinBuffer(2, r)) return true;
     if ((ReadModRm(r) >> 6) != 3) return false;
