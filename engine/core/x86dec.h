@@ -237,17 +237,43 @@ extern "C" {
 #define ROUNDING_RU_SAE 3u /* {ru-sae} */
 #define ROUNDING_RZ_SAE 4u /* {rz-sae} */
 #define ROUNDING_SAE 5u    /* {sae} */
-#define VECTOR_ENCODING(reserved) ((uint32_t)(reserved)&3u)
-#define VECTOR_LENGTH(reserved) (128u << (((uint32_t)(reserved) >> 2) & 3u))
-#define VECTOR_W(reserved) (((uint32_t)(reserved) >> 4) & 1u)
-#define VECTOR_VVVV(reserved) (((uint32_t)(reserved) >> 5) & 31u)
-#define VECTOR_VVVV_USED(reserved) (((uint32_t)(reserved) >> 10) & 1u)
-#define VECTOR_MASK(reserved) (((uint32_t)(reserved) >> 11) & 7u)
-#define VECTOR_ZEROING(reserved) (((uint32_t)(reserved) >> 14) & 1u)
-#define VECTOR_BROADCAST(reserved) (((uint32_t)(reserved) >> 15) & 1u)
-#define VECTOR_ROUNDING(reserved) (((uint32_t)(reserved) >> 16) & 7u)
-#define VECTOR_BROADCAST_LOG2(reserved) (((uint32_t)(reserved) >> 19) & 7u)
-#define VECTOR_MAP(reserved) (((uint32_t)(reserved) >> 22) & 7u)
+/* Each field of PrefixInfo.Reserved as its shift and its width mask (after the shift); VECTOR_FIELD reads
+ * one: VECTOR_FIELD(reserved, MASK) is the opmask register. */
+#define VECTOR_ENCODING_SHIFT 0
+#define VECTOR_ENCODING_MASK 3u
+#define VECTOR_LENGTH_SHIFT 2
+#define VECTOR_LENGTH_MASK 3u
+#define VECTOR_W_SHIFT 4
+#define VECTOR_W_MASK 1u
+#define VECTOR_VVVV_SHIFT 5
+#define VECTOR_VVVV_MASK 31u
+#define VECTOR_VVVV_USED_SHIFT 10
+#define VECTOR_VVVV_USED_MASK 1u
+#define VECTOR_MASK_SHIFT 11
+#define VECTOR_MASK_MASK 7u
+#define VECTOR_ZEROING_SHIFT 14
+#define VECTOR_ZEROING_MASK 1u
+#define VECTOR_BROADCAST_SHIFT 15
+#define VECTOR_BROADCAST_MASK 1u
+#define VECTOR_ROUNDING_SHIFT 16
+#define VECTOR_ROUNDING_MASK 7u
+#define VECTOR_BROADCAST_LOG2_SHIFT 19
+#define VECTOR_BROADCAST_LOG2_MASK 7u
+#define VECTOR_MAP_SHIFT 22
+#define VECTOR_MAP_MASK 7u
+#define VECTOR_FIELD(reserved, name) \
+  (((uint32_t)(reserved) >> VECTOR_##name##_SHIFT) & VECTOR_##name##_MASK)
+#define VECTOR_ENCODING(reserved) VECTOR_FIELD(reserved, ENCODING)
+#define VECTOR_LENGTH(reserved) (128u << VECTOR_FIELD(reserved, LENGTH))
+#define VECTOR_W(reserved) VECTOR_FIELD(reserved, W)
+#define VECTOR_VVVV(reserved) VECTOR_FIELD(reserved, VVVV)
+#define VECTOR_VVVV_USED(reserved) VECTOR_FIELD(reserved, VVVV_USED)
+#define VECTOR_MASK(reserved) VECTOR_FIELD(reserved, MASK)
+#define VECTOR_ZEROING(reserved) VECTOR_FIELD(reserved, ZEROING)
+#define VECTOR_BROADCAST(reserved) VECTOR_FIELD(reserved, BROADCAST)
+#define VECTOR_ROUNDING(reserved) VECTOR_FIELD(reserved, ROUNDING)
+#define VECTOR_BROADCAST_LOG2(reserved) VECTOR_FIELD(reserved, BROADCAST_LOG2)
+#define VECTOR_MAP(reserved) VECTOR_FIELD(reserved, MAP)
 
 /* ---- DecodeLength: InstructionLayout.Flags ------------------------------------------------------- */
 #define LAYOUT_RELATIVE_BRANCH 1u /* the first immediate is a branch offset from the next instruction */
