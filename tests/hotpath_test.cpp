@@ -9,6 +9,7 @@
 
 #include "core/decoding.h"
 #include "harness.h"
+#include "text/builders.h"
 
 namespace {
 

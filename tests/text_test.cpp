@@ -1,6 +1,7 @@
 // The Intel-family and AT&T text builders: keywords, segments, tabulation, operand order, bounds.
 #include "core/decoding.h"
 #include "harness.h"
+#include "text/builders.h"
 
 using namespace x86dec_test;
 

@@ -3,6 +3,7 @@
 
 #include "core/decoding.h"
 #include "core/prefixes.h"
+#include "text/builders.h"
 
 namespace x86dec {
 

@@ -21,7 +21,7 @@
 #include <bit>
 
 #include "evex/evex_forms.h"
-#include "vex/decode.h"
+#include "vector/decode.h"
 
 namespace x86dec {
 

@@ -10,7 +10,7 @@
 
 #include <bit>
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

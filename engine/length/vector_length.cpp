@@ -7,7 +7,7 @@
 
 #include "evex/evex_forms.h"
 #include "length/length_maps.h"
-#include "vex/decode.h"
+#include "vector/decode.h"
 #include "vex/vex_forms.h"
 
 namespace x86dec::length {

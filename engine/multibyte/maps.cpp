@@ -6,8 +6,8 @@
 #include "multibyte/packed_fp.h"
 #include "multibyte/packed_int.h"
 #include "multibyte/simd_moves.h"
-#include "multibyte/sse4_immediate.h"
-#include "multibyte/ssse3_sse4.h"
+#include "multibyte/map3a.h"
+#include "multibyte/map38.h"
 #include "multibyte/system_0f.h"
 
 namespace x86dec {

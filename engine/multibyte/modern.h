@@ -1,6 +1,6 @@
 // The legacy-encoded forms that only DECODE_MODERN decodes, and the forms it decodes otherwise than the
 // default decoder: the mechanism shared by the families of OpcodeMap0F, OpcodeMap0F38 and OpcodeMap0F3A
-// that carry such rows (general_0f, groups_0f, system_0f, ssse3_sse4, sse4_immediate).
+// that carry such rows (general_0f, groups_0f, system_0f, map38, map3a).
 //
 // A family keeps its modern forms as a constexpr array of `Form` rows in its header, in the order they are
 // tried. A form names its last opcode byte, the mandatory prefix it needs, the ModRM byte it takes (reg,

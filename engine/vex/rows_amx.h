@@ -3,7 +3,7 @@
 // only.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

@@ -1,7 +1,7 @@
 // AES, carry-less multiply, GF(2^8) arithmetic, SHA512, SM3 and SM4.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

@@ -1,7 +1,7 @@
 // Fused multiply-add (FMA3): 132, 213 and 231 orders; W selects single (W0) or double (W1) precision.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

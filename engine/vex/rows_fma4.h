@@ -3,7 +3,7 @@
 // carry code paths that use them (glibc's libm among them). W0 puts the r/m operand third, W1 last.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

@@ -2,7 +2,7 @@
 // rounding, blends, dot products, shuffles and unpacks.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

@@ -2,7 +2,7 @@
 // 64-bit registers in 64-bit code and is ignored elsewhere.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

@@ -3,7 +3,7 @@
 // extensions (pmovsx/pmovzx), tests and the string compares.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

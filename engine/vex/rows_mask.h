@@ -2,7 +2,7 @@
 // the width: b (66 W0), w (W0), d (66 W1), q (W1); the moves use F2 for d and q with general registers.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

@@ -2,7 +2,7 @@
 // mask extraction, vzeroupper/vzeroall and the MXCSR load and store.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

@@ -2,7 +2,7 @@
 // AVX-NE-CONVERT.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

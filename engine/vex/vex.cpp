@@ -11,7 +11,7 @@
 //     Gathers (whose SIB byte must then lie within the limit) and tile products whose registers are not
 //     distinct are undefined too.
 //  5. The SIB, displacement and immediate bytes must lie within the limit.
-#include "vex/decode.h"
+#include "vector/decode.h"
 #include "vex/vex_forms.h"
 
 namespace x86dec {

@@ -1,7 +1,7 @@
 // Every VEX-encoded form, indexed by map and opcode.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 #include "vex/rows_amx.h"
 #include "vex/rows_crypto.h"
 #include "vex/rows_fma.h"

@@ -2,7 +2,7 @@
 // prefix decoder fills PrefixFields, finds the form with MatchForm and hands it to DecodeForm.
 #pragma once
 
-#include "vex/forms.h"
+#include "vector/forms.h"
 
 namespace x86dec::vec {
 

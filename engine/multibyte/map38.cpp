@@ -1,5 +1,5 @@
-// crc32 of the three-byte map 0F 38 (the other members are rows of ssse3_sse4.h).
-#include "multibyte/ssse3_sse4.h"
+// crc32 of the three-byte map 0F 38 (the other members are rows of map38.h).
+#include "multibyte/map38.h"
 
 namespace x86dec {
 

@@ -1,5 +1,5 @@
-// pclmulqdq of the three-byte map 0F 3A (the other members are rows of sse4_immediate.h).
-#include "multibyte/sse4_immediate.h"
+// pclmulqdq of the three-byte map 0F 3A (the other members are rows of map3a.h).
+#include "multibyte/map3a.h"
 
 namespace x86dec {
 

@@ -1,6 +1,6 @@
 // Decoding an instruction from its form row, shared by the vector prefixes: the checks that need the
 // form, the operands the row names, the immediate, and the record.
-#include "vex/decode.h"
+#include "vector/decode.h"
 
 #include <iterator>
 
