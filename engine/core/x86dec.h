@@ -227,7 +227,8 @@ extern "C" {
  *   bit  15     embedded broadcast of the memory operand
  *   bits 16-18  ROUNDING_*: embedded rounding or suppress-all-exceptions of a register form
  *   bits 19-21  broadcast: log2 of N in {1toN} (0 = no broadcast)
- *   bits 22-24  opcode map: 1 = 0F, 2 = 0F 38, 3 = 0F 3A, 5 = map 5, 6 = map 6 */
+ *   bits 22-25  opcode map: 1 = 0F, 2 = 0F 38, 3 = 0F 3A, 5 = map 5, 6 = map 6
+ *   bits 26-31  0 (kept for the fields of later encodings) */
 #define ENCODING_LEGACY 0u
 #define ENCODING_VEX 1u
 #define ENCODING_EVEX 2u
@@ -260,7 +261,7 @@ extern "C" {
 #define VECTOR_BROADCAST_LOG2_SHIFT 19
 #define VECTOR_BROADCAST_LOG2_MASK 7u
 #define VECTOR_MAP_SHIFT 22
-#define VECTOR_MAP_MASK 7u
+#define VECTOR_MAP_MASK 15u
 #define VECTOR_FIELD(reserved, name) \
   (((uint32_t)(reserved) >> VECTOR_##name##_SHIFT) & VECTOR_##name##_MASK)
 #define VECTOR_ENCODING(reserved) VECTOR_FIELD(reserved, ENCODING)

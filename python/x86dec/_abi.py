@@ -187,7 +187,7 @@ VECTOR_ROUNDING_MASK = 7
 VECTOR_BROADCAST_LOG2_SHIFT = 19
 VECTOR_BROADCAST_LOG2_MASK = 7
 VECTOR_MAP_SHIFT = 22
-VECTOR_MAP_MASK = 7
+VECTOR_MAP_MASK = 15
 
 # ---- InstructionLayout.Flags --------------------------------------------------------------------------
 LAYOUT_RELATIVE_BRANCH = 1

@@ -190,4 +190,4 @@ def vector_rounding(reserved):
 
 
 def vector_map(reserved):
-    return reserved >> 22 & 7
+    return reserved >> 22 & 15

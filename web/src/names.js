@@ -153,7 +153,7 @@ export const VECTOR_ZEROING = (r) => (r >>> 14) & 1;
 export const VECTOR_BROADCAST = (r) => (r >>> 15) & 1;
 export const VECTOR_ROUNDING = (r) => (r >>> 16) & 7;
 export const VECTOR_BROADCAST_LOG2 = (r) => (r >>> 19) & 7;
-export const VECTOR_MAP = (r) => (r >>> 22) & 7;
+export const VECTOR_MAP = (r) => (r >>> 22) & 15;
 const MAPS = { 1: "0F", 2: "0F 38", 3: "0F 3A", 5: "map 5", 6: "map 6" };
 
 // The fields of a nonzero Reserved word, as [name, value, meaning] rows.
