@@ -217,7 +217,9 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     // The vector-prefix fields: only under DECODE_MODERN, and only with a known encoding.
     if (!(in.options & DECODE_MODERN)) return "Prefixes.Reserved is not 0";
     const uint32_t encoding = VECTOR_ENCODING(p.Reserved);
-    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX) return "Prefixes.Reserved names no encoding";
+    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX && encoding != ENCODING_XOP) {
+      return "Prefixes.Reserved names no encoding";
+    }
     // EVEX decorations: zeroing goes with a mask, a broadcast with a memory operand, rounding with none.
     bool memory = false;
     for (const OperandInfo* op : {&r.Operand1, &r.Operand2, &r.Operand3})
@@ -225,7 +227,9 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     if (VECTOR_ZEROING(p.Reserved) && VECTOR_MASK(p.Reserved) == 0) return "zeroing without a mask";
     if (VECTOR_BROADCAST(p.Reserved) && !memory) return "a broadcast without a memory operand";
     if (VECTOR_ROUNDING(p.Reserved) != ROUNDING_NONE && memory) return "rounding with a memory operand";
-    if (encoding == ENCODING_VEX && (p.Reserved & 0x3FF800u)) return "EVEX fields in a VEX instruction";
+    if (encoding != ENCODING_EVEX && (p.Reserved & 0x3FF800u)) return "EVEX fields in a VEX or XOP instruction";
+    const uint32_t map = VECTOR_MAP(p.Reserved);
+    if ((encoding == ENCODING_XOP) != (map >= 8)) return "an XOP map without XOP, or XOP with another map";
   }
   if (r.Instruction.Flags.Reserved != 0) return "the reserved byte of Flags is not 0";
   for (uint8_t v : {p.Lock, p.OperandSizePrefix, p.AddressSizePrefix, p.Repne, p.Rep, p.FS, p.SS, p.GS, p.ES,
@@ -300,7 +304,9 @@ inline std::string ConfirmLayout(const DecodeRecord& r, int32_t length, const In
   const uint32_t encoding = VECTOR_ENCODING(r.Prefixes.Reserved);
   const bool evex = r.Prefixes.Reserved != 0 && encoding == ENCODING_EVEX;
   int escapes = opcode >= 0x0F3800 ? 2 : opcode >= 0x100 ? 1 : 0;
-  if (r.Prefixes.Reserved != 0) escapes = evex ? 4 : code[l.PrefixCount] == 0xC4 ? 3 : 2;
+  if (r.Prefixes.Reserved != 0) {
+    escapes = evex ? 4 : (code[l.PrefixCount] == 0xC4 || code[l.PrefixCount] == 0x8F) ? 3 : 2;
+  }
   if (l.OpcodeOffset != l.PrefixCount + escapes || code[l.OpcodeOffset] != (opcode & 0xFF)) {
     return "layout OpcodeOffset " + std::to_string(l.OpcodeOffset);
   }

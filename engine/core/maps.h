@@ -27,6 +27,8 @@ void RejectOpcode(DecodeRecord* r);
 void DecodeVex(DecodeRecord* r);
 // An EVEX-encoded instruction (DECODE_MODERN), the Cursor on its 62 byte: defined by the evex family.
 void DecodeEvex(DecodeRecord* r);
+// An XOP-encoded instruction (DECODE_MODERN), the Cursor on its 8F byte: defined by the xop family.
+void DecodeXop(DecodeRecord* r);
 
 // One slot of a map: families publish constexpr arrays of these, and each map is built from them. A slot
 // left empty in an oversized array holds RejectOpcode, never a null handler.

@@ -52,6 +52,12 @@ extern "C" {
  * texts empty. */
 #define DECODE_MODERN 0x100000000ull
 #define TEXT_NONE 0x200000000ull
+/* DECODE_AMD (read with DECODE_MODERN; alone it changes nothing): where AMD and Intel processors decode the
+ * same bytes differently, decode as an AMD processor does: a 66 prefix gives a near jmp, call or jcc of
+ * 64-bit code a 16-bit offset; 66 0F 78/79 and F2 0F 78/79 are SSE4A's extrq and insertq, F3/F2 0F 2B
+ * movntss/movntsd. The AMD-only encodings that Intel processors reject (XOP, TBM, LWP, 3DNow!, SSE4A's
+ * others, the SVM and SEV-SNP instructions) decode under DECODE_MODERN with or without it. */
+#define DECODE_AMD 0x400000000ull
 
 /* ---- Instruction sets: high half of CategoryCode ----------------------------------------------- */
 #define SET_GENERAL 0x10000u
@@ -66,7 +72,7 @@ extern "C" {
 #define SET_SYSTEM 0x2000000u
 #define SET_VMX 0x4000000u
 #define SET_UNDOCUMENTED 0x8000000u
-#define SET_AMD 0x10000000u
+#define SET_AMD 0x10000000u /* AMD only: 3DNow!, SSE4A, XOP (TBM and LWP too), SVM, SEV-SNP, clzero, rdpru.. */
 #define SET_AVX 0x20000000u /* VEX- and EVEX-encoded instructions (DECODE_MODERN), the BMI ones included */
 #define SET_AES 0x40000000u
 #define SET_CLMUL 0x80000000u
@@ -216,7 +222,7 @@ extern "C" {
 
 /* ---- PrefixInfo.Reserved: the vector prefix (VEX, EVEX) under DECODE_MODERN --------------------- */
 /* 0 for every legacy-encoded instruction and whenever DECODE_MODERN is clear. Fields:
- *   bits 0-1    encoding: ENCODING_LEGACY, ENCODING_VEX, ENCODING_EVEX
+ *   bits 0-1    encoding: ENCODING_LEGACY, ENCODING_VEX, ENCODING_EVEX, ENCODING_XOP (AMD's 8F prefix)
  *   bits 2-3    vector length: 0 = 128 bits, 1 = 256, 2 = 512 (VEX.L, EVEX.L'L; with embedded rounding
  *               the length is 512)
  *   bit  4      the W bit
@@ -227,11 +233,12 @@ extern "C" {
  *   bit  15     embedded broadcast of the memory operand
  *   bits 16-18  ROUNDING_*: embedded rounding or suppress-all-exceptions of a register form
  *   bits 19-21  broadcast: log2 of N in {1toN} (0 = no broadcast)
- *   bits 22-25  opcode map: 1 = 0F, 2 = 0F 38, 3 = 0F 3A, 5 = map 5, 6 = map 6
+ *   bits 22-25  opcode map: 1 = 0F, 2 = 0F 38, 3 = 0F 3A, 5 = map 5, 6 = map 6; XOP: 8, 9, 10 (map 0A)
  *   bits 26-31  0 (kept for the fields of later encodings) */
 #define ENCODING_LEGACY 0u
 #define ENCODING_VEX 1u
 #define ENCODING_EVEX 2u
+#define ENCODING_XOP 3u /* XOP fields as VEX's: length, W, vvvv, map */
 #define ROUNDING_NONE 0u
 #define ROUNDING_RN_SAE 1u /* {rn-sae} */
 #define ROUNDING_RD_SAE 2u /* {rd-sae} */
@@ -297,7 +304,9 @@ typedef struct X86DEC_PACKED FlagEffects {
 typedef struct X86DEC_PACKED InstructionInfo {
   uint32_t CategoryCode;   /* SET_* (high half) + KIND_* (low half) */
   uint32_t OpcodeValue;    /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded); the
-                              EVEX maps 5 and 6: 0x0500+b, 0x0600+b */
+                              EVEX maps 5 and 6: 0x0500+b, 0x0600+b; the XOP maps 8, 9, 0A: 0x0800+b,
+                              0x0900+b, 0x0A00+b; 3DNow! (0F 0F, its opcode byte b after the operands):
+                              0x0F0F00+b */
   char MnemonicText[16];   /* lower-case mnemonic and one blank ("add "), "??? " when undefined */
   int32_t BranchKind;      /* BRANCH_* code, 0 when the instruction does not branch */
   FlagEffects Flags;       /* effect on each status flag */

@@ -42,7 +42,8 @@ enum class Form : uint8_t {
   kEscape38,   // 0F 38
   kEscape3A,   // 0F 3A
   kVector,     // C4, C5, 62 under DECODE_MODERN: a VEX or EVEX prefix (vector_length.h), outside 64-bit mode
-               // only before a byte with mod 3 (else les, lds, bound as without the option)
+               // only before a byte with mod 3 (else les, lds, bound as without the option); 8F: XOP
+               // before a byte whose map select (bits 4-0) is 8 or more, else pop r/m
 };
 
 // The immediate after the opcode (and after the ModRM operand). z: 2 bytes at operand size 16, else 4;
@@ -352,7 +353,8 @@ inline constexpr Row kOneByteRows[] = {
     {0x8D, 0x8D, kModRm, kNone, kAny, kEvery, kClassic},                                      // lea
     {0x8D, 0x8D, kModRm, kNone, kMemoryOnly, kEvery, kModern},
     {0x8E, 0x8E, kModRm},
-    {0x8F, 0x8F, kModRm, kNone, kReg0},                                                       // pop r/m
+    {0x8F, 0x8F, kModRm, kNone, kReg0, kEvery, kClassic},                                     // pop r/m
+    {0x8F, 0x8F, kVector, kNone, kAny, kEvery, kModern},                                      // pop, XOP
     {0x90, 0x99, kPlain},                                                                     // nop, xchg, cbw, cwd
     {0x9A, 0x9A, kPlain, kFarPtr, kAny, kNot64},                                              // call far
     {0x9B, 0x9F, kPlain},                                                                     // wait .. lahf

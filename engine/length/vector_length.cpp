@@ -9,6 +9,7 @@
 #include "length/length_maps.h"
 #include "vector/decode.h"
 #include "vex/vex_forms.h"
+#include "xop/xop_forms.h"
 
 namespace x86dec::length {
 
@@ -25,6 +26,7 @@ enum Shape : uint8_t {
   kSibAddress = 8,      // VSIB or tile memory: a SIB byte, and no 16-bit addressing
   kVsibSecond = 16,     // the second operand is VSIB memory (a gather's registers must differ from its index)
   kImmediateByte = 32,  // an immediate byte or an is4 register byte after the ModRM operand
+  kImmediateDword = 64, // a 32-bit immediate after the ModRM operand (XOP map 0A)
 };
 
 // A row reduced to what MatchRow matches (the same fields), the rules DecodeForm checks, its Shape and, for
@@ -52,6 +54,7 @@ constexpr LengthRow Reduce(const vec::Form& f) {
   for (const vec::Operand& o : f.ops) {
     if (o.from == From::kVsib || o.from == From::kSibMem) shape |= kSibAddress;
     if (o.from == From::kImm8 || o.from == From::kIs4) shape |= kImmediateByte;
+    if (o.from == From::kImm32) shape |= kImmediateDword;
   }
   return {f.pp,
           f.w,
@@ -73,8 +76,8 @@ struct LengthIndex {
   std::array<uint16_t, 8 * 256> slots{};
 };
 
-template <size_t N>
-constexpr LengthIndex<N> ReduceIndex(const vec::FormIndex<N>& index) {
+template <size_t N, uint8_t Base>
+constexpr LengthIndex<N> ReduceIndex(const vec::FormIndex<N, Base>& index) {
   LengthIndex<N> r{};
   for (size_t i = 0; i < N; ++i) r.rows[i] = Reduce(index.rows[i]);
   for (size_t s = 0; s < r.slots.size(); ++s) {
@@ -87,8 +90,8 @@ constexpr LengthIndex<N> ReduceIndex(const vec::FormIndex<N>& index) {
 
 // Whether the slots can hold the index: fewer than 2048 rows, fewer than 16 per opcode; and whether every
 // row without a ModRM byte stands alone with no immediate (the walk ends with its opcode byte).
-template <size_t N>
-constexpr bool Fits(const vec::FormIndex<N>& index) {
+template <size_t N, uint8_t Base>
+constexpr bool Fits(const vec::FormIndex<N, Base>& index) {
   if (N > 0x800) return false;
   for (size_t s = 0; s < index.count.size(); ++s) {
     if (index.count[s] > 15) return false;
@@ -98,10 +101,11 @@ constexpr bool Fits(const vec::FormIndex<N>& index) {
   }
   return true;
 }
-static_assert(Fits(vec::kVexForms) && Fits(vec::kEvexForms));
+static_assert(Fits(vec::kVexForms) && Fits(vec::kEvexForms) && Fits(vec::kXopIndex));
 
 constexpr auto kVexRows = ReduceIndex(vec::kVexForms);
 constexpr auto kEvexRows = ReduceIndex(vec::kEvexForms);
+constexpr auto kXopRows = ReduceIndex(vec::kXopIndex);
 
 // The rows that MatchRow picks from for a slot.
 template <size_t N>
@@ -169,6 +173,26 @@ Step WalkVex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefix
   return step;
 }
 
+// 8F with a map select of 8 or more (xop/xop.cpp).
+Step WalkXop(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefixes, bool long64,
+             bool address16) {
+  Step step;
+  step.opcode = pos + 3;
+  if (step.opcode + 1 > available) return {Step::kOutOfBlock};
+  const vec::PrefixFields v = vec::XopPrefixFields(p[pos + 1], p[pos + 2], long64);
+  if ((prefixes & kNotBeforeVector) || v.map < vec::M8 || v.map > vec::MA) return {Step::kUndefined};
+  const uint16_t slot = kXopRows.slots[(v.map - vec::M8) * 256u + p[step.opcode]];
+  if (slot == 0) return {Step::kUndefined};
+  step.modrm = true;
+  if (step.opcode + 2 > available) return {Step::kOutOfBlock};
+  const uint8_t modrm = p[step.opcode + 1];
+  const LengthRow* f = MatchSlot(kXopRows, slot, v, long64, true, modrm);
+  if (f == nullptr) return {Step::kUndefined};
+  step.result = CheckForm(*f, v, long64, address16, modrm, p, step.opcode, available);
+  step.immediate = (f->shape & kImmediateDword) ? 4 : (f->shape & kImmediateByte) ? 1 : 0;
+  return step;
+}
+
 // 62 (evex/evex.cpp).
 Step WalkEvex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefixes, bool long64,
               bool address16) {
@@ -218,6 +242,11 @@ Step WalkEvex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefi
                                                             uint64_t pos, unsigned prefixes, int mode,
                                                             bool address16) {
   const bool long64 = mode == 64;
+  if (p[pos] == 0x8F) {  // XOP, or pop r/m with a map select below 8
+    if (pos + 2 > available) return {Step::kOutOfBlock};
+    if ((p[pos + 1] & 0x1F) < 8) return {Step::kLegacyForm};
+    return WalkXop(p, available, pos, prefixes, long64, address16);
+  }
   if (!long64) {  // a vector prefix only before a byte whose top two bits are 11
     if (pos + 2 > available) return {Step::kOutOfBlock};
     if ((p[pos + 1] >> 6) != 3) return {Step::kLegacyForm};

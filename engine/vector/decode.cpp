@@ -50,8 +50,9 @@ constexpr FlagEffects kFlagEffects[] = {Effects("------"),   // kNone
                                         Effects("RRMRRM"),   // kPtest
                                         Effects("RRMRRM"),   // kKortest
                                         Effects("MMMMMM"),   // kCmpXadd
-                                        Effects("MMMRRM")};  // kStrCmp
-static_assert(std::size(kFlagEffects) == static_cast<size_t>(FlagRow::kStrCmp) + 1);
+                                        Effects("MMMRRM"),   // kStrCmp
+                                        Effects("-----M")};  // kLwpins
+static_assert(std::size(kFlagEffects) == static_cast<size_t>(FlagRow::kLwpins) + 1);
 
 // The names pclmulqdq takes for the immediates that select the multiplied quadwords.
 struct ClmulName {
@@ -191,7 +192,7 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
     }
   }
 
-  SetCategory(r, SET_AVX + f->kind);
+  SetCategory(r, (v.encoding == ENCODING_XOP ? SET_AMD : SET_AVX) + f->kind);
   SetMnemonic(r, f->mnemonic);
   const uint32_t vl = 128u << v.l;
   const bool wide = v.w && mode == 64;
@@ -199,13 +200,14 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   int immediateBytes = 0;
   for (const Operand& o : f->ops) {
     if (o.from == From::kImm8 || o.from == From::kIs4) immediateBytes = 1;
+    if (o.from == From::kImm32) immediateBytes = 4;
   }
   s.ImmediateSize = 8 * immediateBytes;
 
   OperandInfo* const slots[3] = {&r->Operand1, &r->Operand2, &r->Operand3};
   for (int i = 0; i < 4; ++i) {
     const Operand& o = f->ops[static_cast<size_t>(i)];
-    if (!o.Present() || o.from == From::kImm8 || o.from == From::kIs4) continue;
+    if (!o.Present() || o.from == From::kImm8 || o.from == From::kImm32 || o.from == From::kIs4) continue;
     // An r/m operand after the is4 register (FMA4 with W1) takes the third slot; the register is written
     // before it in the text.
     const int slot = i < 3 ? i : 2;
@@ -244,7 +246,12 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   } else {
     Advance(r, 1);
   }
-  if (immediateBytes) {
+  if (immediateBytes == 4) {  // XOP map 0A: the last operand
+    Immediate dword;
+    if (!ReadImmediate(r, 4, &dword)) return;
+    r->Instruction.ImmediateValue = dword.value;
+    SetImmediateOperand(r, slots[2], kHex8, dword.value, 32);
+  } else if (immediateBytes) {
     Immediate byte;
     if (!ReadImmediate(r, 1, &byte)) return;
     const uint8_t imm = static_cast<uint8_t>(byte.value);

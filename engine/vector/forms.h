@@ -19,7 +19,7 @@
 //   E  general register or memory from ModRM.rm, R  general register from ModRM.rm (mod 3 only)
 //   KR, KV, KM, KU  opmask register from ModRM.reg, vvvv, r/m (or memory), r/m (mod 3 only)
 //   TR, TV, TU  tile register from ModRM.reg, vvvv, r/m (mod 3 only); MT memory that needs a SIB byte
-//   Ib an immediate byte
+//   Ib an immediate byte                     Id a 32-bit immediate
 // Width suffixes: x the vector length (xmm or ymm by VEX.L; zmm too by EVEX.L'L), dq 128 bits, qq 256 bits,
 // d/q/w/b a 32/64/16/8-bit memory operand with an xmm register form; x2, x4, x8 a half, a quarter or an
 // eighth of the vector length (a register of that width, xmm at least); y a general register of 64 bits
@@ -36,7 +36,8 @@ namespace x86dec::vec {
 
 // ---- The fields a row matches ---------------------------------------------------------------------------
 // The opcode map (VEX.mmmmm, EVEX.mmm); the values of the VECTOR_MAP field of PrefixInfo.Reserved.
-enum Map : uint8_t { M0F = 1, M0F38 = 2, M0F3A = 3, M5 = 5, M6 = 6 };
+// XOP's maps 8, 9 and 0A (M8, M9, MA) keep their numbers.
+enum Map : uint8_t { M0F = 1, M0F38 = 2, M0F3A = 3, M5 = 5, M6 = 6, M8 = 8, M9 = 9, MA = 10 };
 // The implied mandatory prefix (VEX.pp, EVEX.pp).
 enum Pp : uint8_t { NP = 0, P66 = 1, PF3 = 2, PF2 = 3 };
 // The W bit: required 0, required 1, ignored; Wy: either, and W1 selects 64-bit general registers (y).
@@ -53,7 +54,7 @@ enum Lengths : uint8_t {
 };
 
 // ---- Operands ---------------------------------------------------------------------------------------------
-enum class From : uint8_t { kNone, kReg, kVvvv, kRm, kRmReg, kRmMem, kVsib, kSibMem, kIs4, kImm8 };
+enum class From : uint8_t { kNone, kReg, kVvvv, kRm, kRmReg, kRmMem, kVsib, kSibMem, kIs4, kImm8, kImm32 };
 enum class Class : uint8_t { kNone, kVector, kGeneral, kMask, kTile };
 // Widths of a register or memory operand.
 enum Width : uint8_t {
@@ -136,7 +137,8 @@ inline constexpr Operand Ey = Op(From::kRm, Class::kGeneral, kY, kY),
                          Edw = Op(From::kRm, Class::kGeneral, k32, k16),  // r32/m16
     Edb = Op(From::kRm, Class::kGeneral, k32, k8);                        // r32/m8
 inline constexpr Operand Rd = Op(From::kRmReg, Class::kGeneral, k32),
-                         Rq = Op(From::kRmReg, Class::kGeneral, k64);
+                         Rq = Op(From::kRmReg, Class::kGeneral, k64),
+                         Ry = Op(From::kRmReg, Class::kGeneral, kY);
 // Opmask registers (the k-register moves give the memory width).
 inline constexpr Operand KR = Op(From::kReg, Class::kMask, k64), KV = Op(From::kVvvv, Class::kMask, k64),
                          KU = Op(From::kRmReg, Class::kMask, k64), KMb = Op(From::kRm, Class::kMask, k64, k8),
@@ -149,6 +151,7 @@ inline constexpr Operand TR = Op(From::kReg, Class::kTile, kNoWidth),
                          TU = Op(From::kRmReg, Class::kTile, kNoWidth),
                          MT = Op(From::kSibMem, Class::kNone, kNoWidth, kNoWidth);
 inline constexpr Operand Ib = Op(From::kImm8, Class::kNone, k8);
+inline constexpr Operand Id = Op(From::kImm32, Class::kNone, k32);  // a 32-bit immediate (XOP map 0A)
 
 // ---- What a row adds -----------------------------------------------------------------------------------
 inline constexpr int8_t kAnyReg = -1;  // not a group opcode: ModRM.reg names an operand
@@ -180,7 +183,8 @@ enum class FlagRow : uint8_t {
   kPtest,
   kKortest,
   kCmpXadd,
-  kStrCmp
+  kStrCmp,
+  kLwpins
 };
 
 // EVEX: the disp8*N tuple types of the manuals and what the instruction allows.
@@ -249,17 +253,18 @@ struct Form {
 // ---- Finding the rows of an opcode -----------------------------------------------------------------------
 // All rows of one encoding, sorted by map and opcode, with the first row and the count of each (map,
 // opcode): the decoder scans only the few rows of its opcode. Built at compile time.
-template <size_t N>
+// Eight maps from Base (XOP's index starts at map 8).
+template <size_t N, uint8_t Base = 0>
 struct FormIndex {
   std::array<Form, N> rows{};
   std::array<uint16_t, 8 * 256> first{};
   std::array<uint8_t, 8 * 256> count{};
 };
 
-template <size_t... Sizes>
+template <uint8_t Base = 0, size_t... Sizes>
 consteval auto BuildFormIndex(const std::array<Form, Sizes>&... families) {
-  FormIndex<(Sizes + ... + 0)> index{};
-  auto slotOf = [](const Form& f) { return static_cast<size_t>(f.map) * 256 + f.opcode; };
+  FormIndex<(Sizes + ... + 0), Base> index{};
+  auto slotOf = [](const Form& f) { return static_cast<size_t>(f.map - Base) * 256 + f.opcode; };
   // A counting sort by (map, opcode): count, then place each row after the earlier rows of its opcode, so
   // that the rows of one opcode keep the order in which the families list them (the first match wins).
   auto count = [&](const auto& family) {
@@ -291,8 +296,8 @@ constexpr bool Overlap(const Form& a, const Form& b) {
 }
 
 // The first row that overlaps an earlier row of its opcode, or -1.
-template <size_t N>
-consteval int FirstOverlap(const FormIndex<N>& index) {
+template <size_t N, uint8_t Base>
+consteval int FirstOverlap(const FormIndex<N, Base>& index) {
   for (size_t i = 0; i < N; ++i) {
     for (size_t j = i + 1;
          j < N && index.rows[j].map == index.rows[i].map && index.rows[j].opcode == index.rows[i].opcode;

@@ -57,7 +57,7 @@ ROUNDINGS = {
     c.ROUNDING_SAE: "sae",
 }
 
-ENCODINGS = {c.ENCODING_LEGACY: "legacy", c.ENCODING_VEX: "vex", c.ENCODING_EVEX: "evex"}
+ENCODINGS = {c.ENCODING_LEGACY: "legacy", c.ENCODING_VEX: "vex", c.ENCODING_EVEX: "evex", c.ENCODING_XOP: "xop"}
 
 
 def bit_names(value, table):
