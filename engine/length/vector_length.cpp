@@ -26,7 +26,7 @@ enum Shape : uint8_t {
   kSibAddress = 8,      // VSIB or tile memory: a SIB byte, and no 16-bit addressing
   kVsibSecond = 16,     // the second operand is VSIB memory (a gather's registers must differ from its index)
   kImmediateByte = 32,  // an immediate byte or an is4 register byte after the ModRM operand
-  kImmediateDword = 64, // a 32-bit immediate after the ModRM operand (XOP map 0A)
+  kImmediateDword = 64,  // a 32-bit immediate after the ModRM operand (XOP map 0A)
 };
 
 // A row reduced to what MatchRow matches (the same fields), the rules DecodeForm checks, its Shape and, for

@@ -103,8 +103,8 @@ const Row* MatchRow(const Row* first, const Row* end, const PrefixFields& v, int
 
 // The first row of the opcode in `slot` ((map - Base) * 256 + opcode) that the fields match (MatchRow).
 template <size_t N, uint8_t Base>
-const Form* MatchForm(const FormIndex<N, Base>& index, int slot, const PrefixFields& v, int mode, bool haveModRm,
-                      uint8_t modrm) {
+const Form* MatchForm(const FormIndex<N, Base>& index, int slot, const PrefixFields& v, int mode,
+                      bool haveModRm, uint8_t modrm) {
   const Form* const first = &index.rows[index.first[static_cast<size_t>(slot)]];
   return MatchRow(first, first + index.count[static_cast<size_t>(slot)], v, mode, haveModRm, modrm);
 }

@@ -1,7 +1,7 @@
 // Every XOP-encoded form, indexed by map (8, 9, 0A) and opcode.
 #pragma once
 
-#include "vector/forms.h"
+#include "vector/decode.h"
 #include "xop/rows_xop.h"
 
 namespace x86dec::vec {
