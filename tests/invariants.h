@@ -307,7 +307,9 @@ inline std::string ConfirmLayout(const DecodeRecord& r, int32_t length, const In
   if (r.Prefixes.Reserved != 0) {
     escapes = evex ? 4 : (code[l.PrefixCount] == 0xC4 || code[l.PrefixCount] == 0x8F) ? 3 : 2;
   }
-  if (l.OpcodeOffset != l.PrefixCount + escapes || code[l.OpcodeOffset] != (opcode & 0xFF)) {
+  // 3DNow! (0x0F0F00 + its suffix): the opcode byte is the second 0F, the suffix ends the instruction.
+  const uint32_t opcodeByte = (opcode >> 8) == 0x0F0F ? 0x0F : opcode & 0xFF;
+  if (l.OpcodeOffset != l.PrefixCount + escapes || code[l.OpcodeOffset] != opcodeByte) {
     return "layout OpcodeOffset " + std::to_string(l.OpcodeOffset);
   }
   if (l.Reserved != 0) return "layout Reserved is not 0";

@@ -27,6 +27,7 @@ constexpr const char kUsage[] =
     "  --address ADDR           runtime address of the first byte (default 0; for -f, the offset)\n"
     "  --offset N, --length N   the part of the -f input to decode\n"
     "  --no-modern              the default decoder: no VEX, EVEX or newer instructions\n"
+    "  --amd                    decode as AMD processors do where they differ from Intel's\n"
     "  --no-symbols             no names from the ELF symbol tables\n"
     "  --json                   one JSON object per instruction with every field of the record\n"
     "  --layout                 mark the parts of each instruction in its bytes (prefixes | escape |\n"
@@ -308,6 +309,9 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
     } else if (name == "--no-modern") {
       if (!noValue()) return false;
       o->modern = false;
+    } else if (name == "--amd") {
+      if (!noValue()) return false;
+      o->formatOptions |= DECODE_AMD;
     } else if (name == "--no-symbols") {
       if (!noValue()) return false;
       o->symbols = false;

@@ -99,7 +99,8 @@ inline void ApplyBranchHints(DecodeRecord* r) {
 
 // DECODE_MODERN: in 64-bit code a near branch (jcc, jmp, call, loop, jrcxz) ignores a 66 prefix, as Intel
 // processors do: its operand size stays what it was without the prefix and the offset keeps its width;
-// the prefix turns PFX_IGNORED. The default decoder takes the 16-bit form.
+// the prefix turns PFX_IGNORED. The default decoder takes the 16-bit form, and so does DECODE_AMD (as AMD
+// processors do).
 void IgnoreBranchOperandSizeIn64(DecodeRecord* r);  // the rare case, out of line (patterns.cpp)
 inline void IgnoreBranchOperandSize(DecodeRecord* r) {
   if (r->State.OperandSize == 16) [[unlikely]]

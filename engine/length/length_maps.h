@@ -258,14 +258,16 @@ inline constexpr auto kRules = [] {
   r[kReg0OrF8] = Early(Regs({0}) | Byte(0xF8));
   // 0F 01: the default forms with any prefix, and enclv, pconfig, clac, stac, encls, vmfunc, xend, xtest,
   // enclu, serialize, rdpkru, wrpkru; F3: setssbsy, saveprevssp, uiret, testui, clui, stui, rstorssp;
-  // F2: xsusldtrk, xresldtrk.
+  // F2: xsusldtrk, xresldtrk. AMD: monitorx, mwaitx, clzero, rdpru, invlpgb, tlbsync; F3: mcommit,
+  // rmpadjust and psmash (64-bit mode); F2: pvalidate, rmpupdate (64-bit mode).
   constexpr ModRmSet k0F01None = Byte(0xC0) | Byte(0xC5) | Bytes(0xCA, 0xCB) | Byte(0xCF) |
-                                 Bytes(0xD4, 0xD7) | Byte(0xE8) | Bytes(0xEE, 0xEF);
-  constexpr ModRmSet k0F01F3 = Byte(0xE8) | Byte(0xEA) | Bytes(0xEC, 0xEF) | Memory(Of({5}));
-  constexpr ModRmSet k0F01F2 = Bytes(0xE8, 0xE9);
+                                 Bytes(0xD4, 0xD7) | Byte(0xE8) | Bytes(0xEE, 0xEF) | Bytes(0xFA, 0xFF);
+  constexpr ModRmSet k0F01F3 = Byte(0xE8) | Byte(0xEA) | Bytes(0xEC, 0xEF) | Memory(Of({5})) | Byte(0xFA);
+  constexpr ModRmSet k0F01F2 = Bytes(0xE8, 0xE9) | Byte(0xFF);
   r[kGroup0F01Modern] = ByPrefix(k0F01 | k0F01None, k0F01, k0F01 | k0F01F3, k0F01 | k0F01F2);
-  r[kGroup0F01ModernIn64] = ByPrefix(k0F01 | Byte(0xF8) | k0F01None, k0F01 | Byte(0xF8),
-                                     k0F01 | Byte(0xF8) | k0F01F3, k0F01 | Byte(0xF8) | k0F01F2);
+  r[kGroup0F01ModernIn64] =
+      ByPrefix(k0F01 | Byte(0xF8) | k0F01None, k0F01 | Byte(0xF8), k0F01 | Byte(0xF8) | k0F01F3 | Bytes(0xFE, 0xFF),
+               k0F01 | Byte(0xF8) | k0F01F2 | Byte(0xFE));
   // 0F AE: the state saves, MXCSR, xsaveopt and clflush (66: clwb, clflushopt), the fences, tpause; F3:
   // ptwrite, clrssbsy, incssp, umonitor and the fs/gs base forms (64-bit mode); F2: umwait.
   constexpr ModRmSet kAEF3 = Regs({4}) | Memory(Of({6})) | Register(Of({5, 6}));
@@ -292,7 +294,9 @@ inline constexpr auto kRules = [] {
 
 // ---- Rows -------------------------------------------------------------------------------------------------
 enum class Modes : uint8_t { kEvery, kNot64, kOnly64 };
-enum class Era : uint8_t { kAlways, kClassic, kModern };
+// The map sets that take a row, as bits: the default decoder (1), DECODE_MODERN (2), DECODE_MODERN with
+// DECODE_AMD (4). kNotAmd rows are the ones AMD's processors decode otherwise (a kAmd row in their place).
+enum class Era : uint8_t { kAlways = 7, kClassic = 1, kModern = 6, kNotAmd = 3, kAmd = 4 };
 
 struct Row {
   uint8_t first, last;  // the opcodes of the row
@@ -310,6 +314,8 @@ inline constexpr Modes kOnly64 = Modes::kOnly64;
 inline constexpr Modes kEvery = Modes::kEvery;
 inline constexpr Era kClassic = Era::kClassic;
 inline constexpr Era kModern = Era::kModern;
+inline constexpr Era kNotAmd = Era::kNotAmd;
+inline constexpr Era kAmd = Era::kAmd;
 
 // clang-format off
 inline constexpr Row kOneByteRows[] = {
@@ -413,6 +419,7 @@ inline constexpr Row k0FRows[] = {
     {0x0B, 0x0B, kPlain},                                             // ud2
     {0x0D, 0x0D, kModRm},                                             // nop
     {0x0E, 0x0E, kPlain},                                             // femms
+    {0x0F, 0x0F, kVector, kNone, kAny, kEvery, kModern},              // 3DNow! (its opcode last)
     {0x10, 0x17, kModRm},                                             // SSE moves, unpacks
     {0x18, 0x18, kModRm, kNone, kPrefetch, kEvery, kClassic},
     {0x18, 0x18, kModRm, kNone, kAny, kEvery, kModern},                 // prefetch, nops
@@ -523,13 +530,13 @@ using Map = std::array<Entry, 256>;
 inline void RowPlacedTwice() {}
 
 template <size_t N>
-constexpr Map BuildMap(const Row (&rows)[N], bool long64, bool modern) {
+constexpr Map BuildMap(const Row (&rows)[N], bool long64, int set) {
   Map map{};
   std::array<bool, 256> taken{};
   for (const Row& row : rows) {
     if (row.modes == Modes::kNot64 && long64) continue;
     if (row.modes == Modes::kOnly64 && !long64) continue;
-    if (row.era == (modern ? Era::kClassic : Era::kModern)) continue;
+    if (!((static_cast<unsigned>(row.era) >> set) & 1)) continue;
     for (int b = row.first; b <= row.last; ++b) {
       if (taken[b]) RowPlacedTwice();
       taken[b] = true;
@@ -541,20 +548,21 @@ constexpr Map BuildMap(const Row (&rows)[N], bool long64, bool modern) {
 
 // [map]: the one-byte map, 0F, 0F 38, 0F 3A.
 using MapSet = std::array<Map, 4>;
-constexpr MapSet BuildMaps(bool long64, bool modern) {
-  return {BuildMap(kOneByteRows, long64, modern), BuildMap(k0FRows, long64, modern),
-          BuildMap(k0F38Rows, long64, modern), BuildMap(k0F3ARows, long64, modern)};
+constexpr MapSet BuildMaps(bool long64, int set) {
+  return {BuildMap(kOneByteRows, long64, set), BuildMap(k0FRows, long64, set), BuildMap(k0F38Rows, long64, set),
+          BuildMap(k0F3ARows, long64, set)};
 }
 
-// [modern][long64].
-inline constexpr MapSet kMaps[2][2] = {{BuildMaps(false, false), BuildMaps(true, false)},
-                                       {BuildMaps(false, true), BuildMaps(true, true)}};
+// [set][long64]: set 0 the default decoder, 1 DECODE_MODERN, 2 DECODE_MODERN with DECODE_AMD.
+inline constexpr MapSet kMaps[3][2] = {{BuildMaps(false, 0), BuildMaps(true, 0)},
+                                       {BuildMaps(false, 1), BuildMaps(true, 1)},
+                                       {BuildMaps(false, 2), BuildMaps(true, 2)}};
 
 // Prefix bytes of the one-byte map: 0 for any other byte, else kIsPrefix and the state bits the byte sets
 // (a REX byte: kRexW when its W bit is set). Under DECODE_MODERN every legacy prefix and
 // every REX byte also carries kDropsRexW: a REX.W before it no longer counts (the last REX byte counts
 // alone, and a REX byte that a legacy prefix follows counts for nothing). kDropsRexW >> 2 is kRexW, which
-// the walk clears before it adds the byte's bits. [modern][long64].
+// the walk clears before it adds the byte's bits. [set][long64] as kMaps.
 inline constexpr uint8_t kIsPrefix = 0x80;
 inline constexpr uint8_t kDropsRexW = 0x40;
 static_assert(kDropsRexW >> 2 == kRexW);
@@ -574,8 +582,9 @@ constexpr std::array<uint8_t, 256> BuildPrefixBytes(const Map& oneByte, bool mod
   }
   return bits;
 }
-inline constexpr std::array<uint8_t, 256> kPrefixBytes[2][2] = {
+inline constexpr std::array<uint8_t, 256> kPrefixBytes[3][2] = {
     {BuildPrefixBytes(kMaps[0][0][0], false), BuildPrefixBytes(kMaps[0][1][0], false)},
-    {BuildPrefixBytes(kMaps[1][0][0], true), BuildPrefixBytes(kMaps[1][1][0], true)}};
+    {BuildPrefixBytes(kMaps[1][0][0], true), BuildPrefixBytes(kMaps[1][1][0], true)},
+    {BuildPrefixBytes(kMaps[2][0][0], true), BuildPrefixBytes(kMaps[2][1][0], true)}};
 
 }  // namespace x86dec::length

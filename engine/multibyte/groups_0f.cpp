@@ -151,6 +151,20 @@ constexpr modern::Form kModernGroupForms[] = {
     {0x01, NP,  5, Reg, 6, "rdpkru ",      SET_GENERAL + KIND_MISC, None, V, kNoMemSize, kNoFlags, 0, {},
      {kEdxEax, 32}},
     {0x01, NP,  5, Reg, 7, "wrpkru ",      SET_GENERAL + KIND_MISC},
+    // AMD: monitorx, mwaitx, clzero, rdpru, invlpgb, tlbsync; F3: mcommit, rmpadjust, psmash; F2: rmpupdate,
+    // pvalidate (the rmp and psmash forms in 64-bit code only).
+    {0x01, NP,  7, Reg, 2, "monitorx ",    SET_AMD + KIND_SYNC},
+    {0x01, NP,  7, Reg, 3, "mwaitx ",      SET_AMD + KIND_SYNC},
+    {0x01, NP,  7, Reg, 4, "clzero ",      SET_AMD + KIND_CACHE},
+    {0x01, NP,  7, Reg, 5, "rdpru ",       SET_AMD + KIND_MISC, None, V, kNoMemSize, kNoFlags, 0, {},
+     {kEdxEax, 32}},
+    {0x01, NP,  7, Reg, 6, "invlpgb ",     SET_AMD},
+    {0x01, NP,  7, Reg, 7, "tlbsync ",     SET_AMD},
+    {0x01, PF3, 7, Reg, 2, "mcommit ",     SET_AMD + KIND_SYNC, None, V, kNoMemSize, kCarryOnly},
+    {0x01, PF3, 7, Reg, 6, "rmpadjust ",   SET_AMD, None, V, kNoMemSize, kNoFlags, kOnly64},
+    {0x01, PF3, 7, Reg, 7, "psmash ",      SET_AMD, None, V, kNoMemSize, kNoFlags, kOnly64},
+    {0x01, PF2, 7, Reg, 6, "rmpupdate ",   SET_AMD, None, V, kNoMemSize, kNoFlags, kOnly64},
+    {0x01, PF2, 7, Reg, 7, "pvalidate ",   SET_AMD},
     {0x01, PF3, 5, Mem, kAny, "rstorssp ", kCet, Load, Q, kQword, kCarryOnly},
 
     // 0F 18: the prefetches in memory form; every other member is a reserved nop.
