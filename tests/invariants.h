@@ -227,7 +227,8 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     if (VECTOR_ZEROING(p.Reserved) && VECTOR_MASK(p.Reserved) == 0) return "zeroing without a mask";
     if (VECTOR_BROADCAST(p.Reserved) && !memory) return "a broadcast without a memory operand";
     if (VECTOR_ROUNDING(p.Reserved) != ROUNDING_NONE && memory) return "rounding with a memory operand";
-    if (encoding != ENCODING_EVEX && (p.Reserved & 0x3FF800u)) return "EVEX fields in a VEX or XOP instruction";
+    if (encoding != ENCODING_EVEX && (p.Reserved & 0x3FF800u))
+      return "EVEX fields in a VEX or XOP instruction";
     const uint32_t map = VECTOR_MAP(p.Reserved);
     if ((encoding == ENCODING_XOP) != (map >= 8)) return "an XOP map without XOP, or XOP with another map";
   }
@@ -436,7 +437,8 @@ inline std::string CheckTextNone(const Input& in) {
 // The whole check of one input:
 // - on a zero-filled and on a noise-filled record, every property of CheckRecord holds (a RIP-relative
 //   operand's target among them), and both give the same result and the same public fields;
-// - the result does not depend on RuntimeAddress or on FormatOptions other than DECODE_MODERN, and
+// - the result does not depend on RuntimeAddress or on FormatOptions other than DECODE_MODERN and DECODE_AMD,
+// and
 //   TEXT_NONE changes nothing but the texts (CheckTextNone);
 // - with a RuntimeAddress, the same bytes at another CodeAddress decode the same;
 // - a decoded instruction decodes the same with BufferLimit set to its length, and is out of block with
@@ -463,7 +465,8 @@ inline std::string CheckDecode(const Input& in) {
   if (!e.empty()) return e;
 
   Input plain = in;
-  plain.options = in.options & DECODE_MODERN;  // the result depends on the mode, not on the text options
+  plain.options =
+      in.options & (DECODE_MODERN | DECODE_AMD);  // the result depends on the mode, not on the text options
   plain.runtime = 0;
   const Call p = Run(plain, false);
   if (p.result != zero.result) {

@@ -46,8 +46,8 @@ inline std::string ConfirmByPatching(const uint8_t* code, int32_t length, uint32
                 {"immediate", l.ImmediateOffset, l.ImmediateSize},
                 {"second immediate", l.Immediate2Offset, l.Immediate2Size}};
   // 3DNow! (0F 0F): the byte in the immediate's place is the opcode's suffix, not a value to patch.
-  const bool threeDNow = l.OpcodeOffset == l.PrefixCount + 1 && code[l.OpcodeOffset] == 0x0F &&
-                         code[l.OpcodeOffset - 1] == 0x0F;
+  const bool threeDNow =
+      l.OpcodeOffset == l.PrefixCount + 1 && code[l.OpcodeOffset] == 0x0F && code[l.OpcodeOffset - 1] == 0x0F;
   for (const auto& f : fields) {
     if (f.size == 0 || (threeDNow && f.offset == l.ImmediateOffset)) continue;
     DecodeRecord records[2];

@@ -355,7 +355,8 @@ std::string CheckEveryLimitAndLayout(const Input& in, size_t size) {
   InstructionLayout l;
   const int32_t length = DecodeLength(in.code, 0, in.mode, in.options, &l);
   if (length <= 0) return "";
-  return ConfirmByPatching(in.code, length, in.mode, 0x7FFF0000, l, in.options & DECODE_MODERN);
+  return ConfirmByPatching(in.code, length, in.mode, 0x7FFF0000, l,
+                           in.options & (DECODE_MODERN | DECODE_AMD));
 }
 
 TEST(Length, StructuredRandomEncodingsAtEveryLimit) {

@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "amd/amd.h"
 #include "core/x86dec.h"
 #include "length/length_maps.h"
 #include "length/vector_length.h"
-#include "amd/amd.h"
 
 namespace x86dec::length {
 

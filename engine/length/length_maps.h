@@ -266,8 +266,8 @@ inline constexpr auto kRules = [] {
   constexpr ModRmSet k0F01F2 = Bytes(0xE8, 0xE9) | Byte(0xFF);
   r[kGroup0F01Modern] = ByPrefix(k0F01 | k0F01None, k0F01, k0F01 | k0F01F3, k0F01 | k0F01F2);
   r[kGroup0F01ModernIn64] =
-      ByPrefix(k0F01 | Byte(0xF8) | k0F01None, k0F01 | Byte(0xF8), k0F01 | Byte(0xF8) | k0F01F3 | Bytes(0xFE, 0xFF),
-               k0F01 | Byte(0xF8) | k0F01F2 | Byte(0xFE));
+      ByPrefix(k0F01 | Byte(0xF8) | k0F01None, k0F01 | Byte(0xF8),
+               k0F01 | Byte(0xF8) | k0F01F3 | Bytes(0xFE, 0xFF), k0F01 | Byte(0xF8) | k0F01F2 | Byte(0xFE));
   // 0F AE: the state saves, MXCSR, xsaveopt and clflush (66: clwb, clflushopt), the fences, tpause; F3:
   // ptwrite, clrssbsy, incssp, umonitor and the fs/gs base forms (64-bit mode); F2: umwait.
   constexpr ModRmSet kAEF3 = Regs({4}) | Memory(Of({6})) | Register(Of({5, 6}));
@@ -549,8 +549,8 @@ constexpr Map BuildMap(const Row (&rows)[N], bool long64, int set) {
 // [map]: the one-byte map, 0F, 0F 38, 0F 3A.
 using MapSet = std::array<Map, 4>;
 constexpr MapSet BuildMaps(bool long64, int set) {
-  return {BuildMap(kOneByteRows, long64, set), BuildMap(k0FRows, long64, set), BuildMap(k0F38Rows, long64, set),
-          BuildMap(k0F3ARows, long64, set)};
+  return {BuildMap(kOneByteRows, long64, set), BuildMap(k0FRows, long64, set),
+          BuildMap(k0F38Rows, long64, set), BuildMap(k0F3ARows, long64, set)};
 }
 
 // [set][long64]: set 0 the default decoder, 1 DECODE_MODERN, 2 DECODE_MODERN with DECODE_AMD.
