@@ -83,7 +83,7 @@ def _check_mode(mode):
     return mode
 
 
-def _format_options(syntax, numbers, modern, segments, tab):
+def _format_options(syntax, numbers, modern, segments, tab, vendor="intel"):
     try:
         options = _SYNTAXES[syntax]
     except (KeyError, TypeError):
@@ -92,8 +92,12 @@ def _format_options(syntax, numbers, modern, segments, tab):
         options |= _NUMBERS[numbers]
     except (KeyError, TypeError):
         raise ValueError(f"unknown number format {numbers!r}: use 'h' (12h) or '0x' (0x12)") from None
+    if vendor not in ("intel", "amd"):
+        raise ValueError(f"unknown vendor {vendor!r}: use 'intel' or 'amd'")
     if modern:
         options |= _abi.DECODE_MODERN
+        if vendor == "amd":
+            options |= _abi.DECODE_AMD
     if segments:
         options |= _abi.SEGMENTS_SHOWN
     if tab:
@@ -504,26 +508,28 @@ def _batches(data, address, mode, options):
         capacity = min(capacity * 4, _LAST_BATCH)
 
 
-def disasm(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False):
+def disasm(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False,
+           vendor="intel"):
     """Decodes `code` (a bytes-like object) in a linear sweep and yields an Instruction for each
     instruction. `address` is the runtime address of the first byte (targets are computed from it); `mode`
     16, 32 or 64; `syntax` 'intel' ("dword ptr [eax]"), 'short' ("d [eax]"), 'bare' ("dword [ds:eax]") or
     'att'; `numbers` 'h' (12h) or '0x' (0x12); `modern` decodes as a current processor does (VEX, EVEX
-    and the newer instructions); `segments` shows the segment of every memory operand; `tab` pads the
-    mnemonic to 11 characters. An undefined opcode yields one invalid instruction of one byte ("???") and
+    and the newer instructions), and with `vendor` 'amd' as an AMD processor does where the two differ;
+    `segments` shows the segment of every memory operand; `tab` pads the mnemonic to 11 characters. An undefined opcode yields one invalid instruction of one byte ("???") and
     the sweep goes on; an instruction cut off by the end of `code` ends the sweep."""
     data = _code_bytes(code)
-    options = _format_options(syntax, numbers, modern, segments, tab)
+    options = _format_options(syntax, numbers, modern, segments, tab, vendor)
     return chain.from_iterable(_batches(data, _check_address(address), _check_mode(mode), options))
 
 
-def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False):
+def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False,
+           vendor="intel"):
     """Decodes the instruction at the start of `code`: an Instruction, or None when `code` ends before the
     instruction does. The arguments are those of disasm."""
     data = _code_bytes(code)
     address = _check_address(address)
     mode = _check_mode(mode)
-    options = _format_options(syntax, numbers, modern, segments, tab)
+    options = _format_options(syntax, numbers, modern, segments, tab, vendor)
     records = bytearray(_RECORD_SIZE)
     results = (ctypes.c_int32 * 1)()
     arrays = (_c_buffer(records), results, None, 1)
