@@ -1,4 +1,5 @@
-// AMD's legacy-encoded instructions (DECODE_MODERN): 3DNow! (0F 0F, its opcode byte after the operands).
+// AMD's legacy-encoded instructions (DECODE_MODERN): 3DNow! (0F 0F, its opcode byte after the operands);
+// under DECODE_AMD the SSE4A forms that Intel processors decode otherwise (0F 78, 79, 2B).
 // The SVM, SEV-SNP and cache instructions of 0F 01 are rows of the 0F 01 group (multibyte/groups_0f.cpp).
 #pragma once
 
@@ -43,6 +44,12 @@ inline constexpr std::array<bool, 256> kThreeDNowDefined = [] {
 }();
 
 void ThreeDNowShape(DecodeRecord* r);  // 0F 0F
+// DECODE_AMD: 66 / F2 0F 78, 79 are SSE4A's extrq and insertq (F2 before 66, as the mandatory prefixes
+// go). False where neither prefix is in force (vmread, vmwrite).
+bool Sse4aShape(DecodeRecord* r);
+// DECODE_AMD: F3 / F2 0F 2B are SSE4A's movntss and movntsd (memory forms). False where neither prefix is
+// in force (movntps, movntpd).
+bool ScalarStreamShape(DecodeRecord* r);
 
 inline constexpr Slot kAmdSlots0F[] = {{0x0F, ThreeDNowShape}};
 

@@ -394,7 +394,8 @@ typedef struct X86DEC_PACKED DecoderState {
   uint8_t PrefixPending;               /* set by a prefix handler: the entry dispatches the next byte */
   uint8_t RipOperand;                  /* 1..3: the RIP-relative operand, resolved once the length is known */
   uint8_t FourthOperand; /* a fourth operand ends Text: 1 the immediate byte, 2/3/4 an xmm/ymm/zmm register in
-                            bits 7-4 of the immediate (ImmediateValue) after the third, 5/6/7 one before it */
+                            bits 7-4 of the immediate (ImmediateValue) after the third, 5/6/7 one before it,
+                            8 the second immediate byte (insertq) */
   uint8_t VsibIndex;     /* the SIB index is a vector register: 1 xmm, 2 ymm, 3 zmm; +4: registers 16-31 */
   uint8_t Disp8Shift;    /* an 8-bit displacement is scaled by 1 << Disp8Shift (EVEX disp8*N) */
   uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 23 * 4 - 5 - 3 - 3];

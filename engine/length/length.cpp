@@ -249,23 +249,37 @@ constexpr uint8_t kSetOfOptions[8] = {0, 4, 0, 4, 0, 8, 0, 8};
 // A VEX or EVEX prefix (DECODE_MODERN) at p[pos] after the prefixes of `state`: its walk (vector_length.h)
 // reaches the opcode byte, and the ModRM byte when the instruction has one; what follows is the same as
 // after any ModRM byte. Outside 64-bit mode the byte may be les, lds or bound after all.
-// 3DNow! (0F 0F) at p[pos] (its opcode byte, after 0F): a ModRM byte, its SIB and displacement, then the
-// suffix byte that names the instruction; an undefined one rejects once the whole instruction lies within
-// the limit (amd/amd.cpp).
-int32_t WalkThreeDNow(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state, const Sizes& sizes,
-                      Parts& out) {
+// 3DNow! (0F 0F) and, with DECODE_AMD, 0F 78 and 79 at p[pos] (their opcode byte, after 0F): a ModRM byte,
+// its SIB and displacement, then 3DNow!'s suffix byte (an undefined one rejects once the whole instruction
+// lies within the limit), or the two immediate bytes of SSE4A's extrq and insertq (amd/amd.cpp).
+int32_t WalkAmd0F(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state, const Sizes& sizes,
+                  Parts& out) {
   out.Set(kPrefixCount, pos - 1);
   out.Set(kOpcodeOffset, pos);
-  const int32_t end = WalkModRm(p, available, pos, {kModRm, kNone, kAny}, state, sizes, 1, out);
-  if (end > 0 && !kThreeDNowDefined[p[end - 1]]) return DECODE_UNKNOWN_OPCODE;
-  return end;
+  constexpr Entry kPlainModRm{kModRm, kNone, kAny};
+  if (p[pos] == 0x0F) {
+    const int32_t end = WalkModRm(p, available, pos, kPlainModRm, state, sizes, 1, out);
+    if (end > 0 && !kThreeDNowDefined[p[end - 1]]) return DECODE_UNKNOWN_OPCODE;
+    return end;
+  }
+  const unsigned cls = kPrefixClass[state & 7];
+  if (cls != kClassF2 && cls != kClass66)
+    return WalkModRm(p, available, pos, kPlainModRm, state, sizes, 0, out);
+  if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
+  const uint8_t modrm = p[pos + 1];
+  const bool immediates = p[pos] == 0x78;
+  if ((modrm >> 6) != 3 || (immediates && cls == kClass66 && ((modrm >> 3) & 7) != 0)) {
+    return DECODE_UNKNOWN_OPCODE;
+  }
+  return WalkModRm(p, available, pos, kPlainModRm, state, sizes, immediates ? 2 : 0, out);
 }
 
 inline int32_t WalkVector(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
                           const Context& context, Parts& out) {
   const Sizes& sizes = context.sizes[(state >> 2) & 7];
-  // 0F 0F comes here too (the vector prefixes are C4, C5, 62, 8F).
-  if (p[pos] == 0x0F) return WalkThreeDNow(p, available, pos, state, sizes, out);
+  // The opcode bytes of the 0F map that come here (the vector prefixes are C4, C5, 62, 8F).
+  if (p[pos] == 0x0F || p[pos] == 0x78 || p[pos] == 0x79)
+    return WalkAmd0F(p, available, pos, state, sizes, out);
   const bool address16 = context.mode != 64 && (context.mode == 16) != ((state & k67) != 0);
   // A REX byte in force: the last prefix byte is one (one that a legacy prefix follows counts for nothing).
   if (context.mode == 64 && pos > 0 && (p[pos - 1] & 0xF0) == 0x40) state |= kF0OrRex;

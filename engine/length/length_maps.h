@@ -442,7 +442,8 @@ inline constexpr Row k0FRows[] = {
     {0x73, 0x73, kModRm, kIb, kShift73},
     {0x74, 0x76, kModRm},                                             // pcmpeq
     {0x77, 0x77, kPlain},                                             // emms
-    {0x78, 0x79, kModRm},                                             // vmread, vmwrite
+    {0x78, 0x79, kModRm, kNone, kAny, kEvery, kNotAmd},               // vmread, vmwrite
+    {0x78, 0x79, kVector, kNone, kAny, kEvery, kAmd},                 // 66, F2: extrq, insertq
     {0x7C, 0x7F, kModRm},                                             // hadd, hsub, movd, movq
     {0x80, 0x8F, kPlain, kRelZ},                                      // jcc
     {0x90, 0x9F, kModRm},                                             // setcc

@@ -72,8 +72,22 @@ inline constexpr Opcode kMoveRows[] = {
 
 }  // namespace simd
 
-inline constexpr Slot kSimdMoveOtherSlots[] = {{0x77, Emms}, {0xC3, Movnti}};
+// 0F 2B: movntps, movntpd from their row; under DECODE_AMD F3 and F2 make it movntss, movntsd (amd/amd.h).
+void StreamStoreShape(DecodeRecord* r);
 
-inline constexpr auto kSimdMoveSlots = JoinSlots(simd::MemberSlots<simd::kMoveRows>(), kSimdMoveOtherSlots);
+inline constexpr Slot kSimdMoveOtherSlots[] = {{0x77, Emms}, {0xC3, Movnti}, {0x2B, StreamStoreShape}};
+
+// The slots of the member table but 0F 2B's, which StreamStoreShape takes.
+consteval auto MoveMemberSlots() {
+  constexpr auto all = simd::MemberSlots<simd::kMoveRows>();
+  std::array<Slot, all.size() - 1> out{};
+  size_t n = 0;
+  for (const Slot& s : all) {
+    if (s.opcode != 0x2B) out[n++] = s;
+  }
+  return out;
+}
+
+inline constexpr auto kSimdMoveSlots = JoinSlots(MoveMemberSlots(), kSimdMoveOtherSlots);
 
 }  // namespace x86dec

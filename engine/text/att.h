@@ -114,6 +114,10 @@ void BuildText(DecodeRecord* r) {
   if (Vector) {
     AddVectorOperands(t, r, vector);
   } else if (r->State.ThirdOperand) {
+    if (r->State.FourthOperand) [[unlikely]] {  // insertq's second immediate, written first
+      text::AddFourthOperand(t, r, true);
+      t.Add(", ");
+    }
     if (op3.Kind & ARG_REGISTER) {
       t.Add('%');
     } else if (op3.Kind & ARG_CONSTANT) {

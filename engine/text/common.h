@@ -207,11 +207,13 @@ inline void AddMnemonicAndBlank(Line& t, const DecodeRecord* r) {
 // ---- Vector forms -------------------------------------------------------------------------------------
 // The fourth operand of the vector forms: the immediate byte, or the register in its bits 7-4 (bit 7
 // ignored outside 64-bit code); FourthOperand 1 the byte, 2/3/4 an xmm/ymm/zmm register after the third
-// operand, 5/6/7 one before it (FMA4 with W1, whose memory operand comes last).
+// operand, 5/6/7 one before it (FMA4 with W1, whose memory operand comes last); 8 the second immediate byte
+// of a legacy form (insertq).
 inline void AddFourthOperand(Line& t, const DecodeRecord* r, bool att) {
-  const uint64_t imm = r->Instruction.ImmediateValue & 0xFF;
   const int kind = r->State.FourthOperand;
-  if (kind == 1) {
+  // 8: the second immediate byte (insertq's index; ImmediateValue holds both bytes).
+  const uint64_t imm = (r->Instruction.ImmediateValue >> (kind == 8 ? 8 : 0)) & 0xFF;
+  if (kind == 1 || kind == 8) {
     if (att) t.Add('$');
     char digits[20];
     FormatNumber(r, digits, kHex2, imm);

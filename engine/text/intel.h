@@ -102,6 +102,10 @@ void BuildText(DecodeRecord* r) {
   } else if (r->State.ThirdOperand) {
     t.Add(", ");
     t.AddField(r->Operand3.Text);
+    if (r->State.FourthOperand) [[unlikely]] {  // insertq's second immediate
+      t.Add(", ");
+      text::AddFourthOperand(t, r, false);
+    }
   }
   text::FinishText(r, t);
 }
