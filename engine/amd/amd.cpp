@@ -34,6 +34,11 @@ void ThreeDNowShape(DecodeRecord* r) {
     }
     return;
   }
+  // An undefined suffix: no operands (they were decoded before the suffix could be read).
+  r->Operand1 = OperandInfo{};
+  r->Operand2 = OperandInfo{};
+  s.MemSizeCode = 0;
+  s.RipOperand = 0;
   RejectOpcode(r);
 }
 
