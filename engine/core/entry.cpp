@@ -111,12 +111,9 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
 
   // Prefix handlers consume their byte and ask for the next one to be dispatched here, so that a chain
   // of any length runs in a loop instead of nesting one call per prefix.
-  // A chain stops being decoded when the instruction's length would no longer fit the 32-bit result and
-  // PrefixBytes (the instruction after the prefixes takes at most 15 bytes): it is rejected, as the
-  // processor rejects any instruction longer than it can fetch.
+  // A chain longer than kLongestPrefixChain (core/encoding.h) is rejected.
   // A REX byte of 64-bit code, the commonest prefix, is taken here without a call of its handler, and the
   // 0F escape, the commonest first byte after it, with a direct call.
-  constexpr int32_t kLongestPrefixChain = INT32_MAX - 64;
   do {
     s.PrefixPending = 0;
     if (s.PrefixBytes > kLongestPrefixChain) {

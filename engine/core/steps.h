@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/encoding.h"
 #include "core/flags.h"
 #include "core/operands.h"
 
@@ -84,6 +85,24 @@ void PushPopSegmentRegister(DecodeRecord* r, bool push, int segment);
 // back when the destination is not in memory).
 inline void AcceptLock(DecodeRecord* r) {
   if (r->Prefixes.Lock == PFX_IGNORED) r->Prefixes.Lock = PFX_USED;
+}
+// A mandatory prefix becomes part of the opcode: F2 and F3 turn PFX_MANDATORY; a mandatory 66 gives back
+// the operand size it changed.
+inline void TakeMandatoryPrefix(DecodeRecord* r, MandatoryPrefix p) {
+  switch (p) {
+    case MandatoryPrefix::kF2:
+      r->Prefixes.Repne = PFX_MANDATORY;
+      break;
+    case MandatoryPrefix::kF3:
+      r->Prefixes.Rep = PFX_MANDATORY;
+      break;
+    case MandatoryPrefix::k66:
+      r->State.OperandSize = r->State.SavedOperandSize;
+      r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
+      break;
+    default:
+      break;
+  }
 }
 // Conditional jumps turn a used CS prefix into a not-taken hint and a used DS prefix into a taken hint.
 inline void ApplyBranchHints(DecodeRecord* r) {

@@ -9,48 +9,19 @@ namespace x86dec::vec {
 namespace {
 
 // ---- Flags -------------------------------------------------------------------------------------------
-// A row of effects written as letters for OF SF ZF AF PF CF: M modified, R reset, S set, U undefined,
-// T tested, - not affected.
-consteval FlagEffects Effects(const char (&letters)[7]) {
-  FlagEffects f{};
-  uint8_t* fields[6] = {&f.OF, &f.SF, &f.ZF, &f.AF, &f.PF, &f.CF};
-  for (int i = 0; i < 6; ++i) {
-    switch (letters[i]) {
-      case 'M':
-        *fields[i] = FX_MODIFIED;
-        break;
-      case 'R':
-        *fields[i] = FX_RESET;
-        break;
-      case 'S':
-        *fields[i] = FX_SET;
-        break;
-      case 'U':
-        *fields[i] = FX_UNDEFINED;
-        break;
-      case 'T':
-        *fields[i] = FX_TESTED;
-        break;
-      default:
-        break;
-    }
-  }
-  return f;
-}
-
-// Indexed by FlagRow.                        OSZAPC
-constexpr FlagEffects kFlagEffects[] = {Effects("------"),   // kNone
-                                        Effects("RMMUUR"),   // kAndn
-                                        Effects("RUMUUR"),   // kBextr
-                                        Effects("RMMUUM"),   // kBlsi
-                                        Effects("RMRUUM"),   // kBlsmsk
-                                        Effects("RMMUUM"),   // kBlsr
-                                        Effects("RMMUUM"),   // kBzhi
-                                        Effects("RRMRMM"),   // kComi
-                                        Effects("RRMRRM"),   // kPtest
-                                        Effects("RRMRRM"),   // kKortest
-                                        Effects("MMMMMM"),   // kCmpXadd
-                                        Effects("MMMRRM")};  // kStrCmp
+// Indexed by FlagRow; the letters of core/flags.h (OF SF ZF AF PF CF, then TF IF DF NT RF).
+constexpr FlagEffects kFlagEffects[] = {Flags("-----------"),   // kNone
+                                        Flags("RMMUUR-----"),   // kAndn
+                                        Flags("RUMUUR-----"),   // kBextr
+                                        Flags("RMMUUM-----"),   // kBlsi
+                                        Flags("RMRUUM-----"),   // kBlsmsk
+                                        Flags("RMMUUM-----"),   // kBlsr
+                                        Flags("RMMUUM-----"),   // kBzhi
+                                        Flags("RRMRMM-----"),   // kComi
+                                        Flags("RRMRRM-----"),   // kPtest
+                                        Flags("RRMRRM-----"),   // kKortest
+                                        Flags("MMMMMM-----"),   // kCmpXadd
+                                        Flags("MMMRRM-----")};  // kStrCmp
 static_assert(std::size(kFlagEffects) == static_cast<size_t>(FlagRow::kStrCmp) + 1);
 
 // The names pclmulqdq takes for the immediates that select the multiplied quadwords.
@@ -155,40 +126,15 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   const int mode = s.ArchMode == 64 ? 64 : 32;
   const int mod = modrm >> 6;
   const int rm = modrm & 7;
-  if (((f->rules & kMode64) && mode != 64) || (!f->UsesVvvv() && v.vvvv != 0) ||
-      ((f->rules & (kFixedModRm | kRmZero)) && (mod != 3 || rm != 0))) {
+  if (FormRejects(*f, v, mode == 64, s.AddressSize == 16, modrm)) {
     RejectOpcode(r);
     return;
   }
-  // VSIB and tile memory are addressed through a SIB byte (and never with 16-bit addresses).
-  for (const Operand& o : f->ops) {
-    if ((o.from == From::kVsib || o.from == From::kSibMem) && (rm != 4 || s.AddressSize == 16)) {
-      RejectOpcode(r);
-      return;
-    }
-  }
-  if (f->rules & kDistinctRegs) {
-    // Gathers: destination, index and a vvvv mask (VEX; EVEX gathers mask with a k register); tile products:
-    // the three tiles.
-    int other = rm + v.b;
-    if (f->ops[1].from == From::kVsib) {
-      Immediate sib;
-      if (!ReadField(r, 2, 1, &sib)) return;
-      other = ((sib.value >> 3) & 7) + v.x;
-    }
-    const int reg = ((modrm >> 3) & 7) + v.r;
-    if (reg == other || (f->UsesVvvv() && (reg == v.vvvv || other == v.vvvv))) {
-      RejectOpcode(r);
-      return;
-    }
-  }
-  if (f->evex & kDistinctDest) {
-    // The destination differs from both sources (vvvv, and r/m when it names a register).
-    const int reg = ((modrm >> 3) & 7) + v.r;
-    if (reg == v.vvvv || (mod == 3 && reg == rm + v.b)) {
-      RejectOpcode(r);
-      return;
-    }
+  Immediate sib;
+  if (ComparesSibIndex(*f) && !ReadField(r, 2, 1, &sib)) return;
+  if (RegistersCollide(*f, v, modrm, static_cast<uint8_t>(sib.value))) {
+    RejectOpcode(r);
+    return;
   }
 
   SetCategory(r, SET_AVX + f->kind);
