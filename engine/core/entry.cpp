@@ -3,6 +3,7 @@
 
 #include "core/decoding.h"
 #include "core/prefixes.h"
+#include "core/vector_state.h"
 #include "text/builders.h"
 
 namespace x86dec {
@@ -144,7 +145,7 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
     return DECODE_OUT_OF_BLOCK;  // Text keeps what it held
   }
 
-  if (r->Prefixes.Reserved != 0) {  // a vector form (DECODE_MODERN)
+  if (IsVectorForm(r)) {  // DECODE_MODERN
     FinishVectorForm(r);
     if (!TextWanted(r)) ClearTexts(r);
   } else {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/decoding.h"
+#include "core/vector_state.h"
 
 namespace x86dec::modrm {
 
@@ -189,8 +190,8 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
     if (Text) t.Add(att ? (hasBase ? ",%" : "(,%") : "+");
     if (vsib) {
       // A vector index (VSIB): any register, 4 included; Memory.Index carries its class with its bits.
-      const int vector = index + ((s.VsibIndex & 4) ? 16 : 0);
-      if (Text) t.Add(VectorName(vector, 64u << (s.VsibIndex & 3)));
+      const int vector = index + VsibIndexBase(s.VsibIndex);
+      if (Text) t.Add(VectorName(vector, VsibIndexBits(s.VsibIndex)));
       op->Memory.Index = REGCLASS_SSE + VectorBits(vector);
     } else {
       if (Text) t.Add(names[index]);

@@ -106,20 +106,16 @@ void DecodeEvex(DecodeRecord* r) {
   const bool broadcast = e.b && !registerForm;
   ExtendVsibIndex(facts, long64, v);
   const uint32_t vl = 128u << v.l;
-  if (broadcast) v.broadcast = f->element;
-  // Only an 8-bit displacement (mod 1) is compressed.
-  if ((modrm >> 6) == 1) s.Disp8Shift = Disp8Shift({f->tuple, f->element}, vl, broadcast);
-  DecodeForm(r, *f, v, true, modrm);
-  s.Disp8Shift = 0;
-  if (s.OpcodeError || s.OutOfBlock) return;
-
-  uint32_t evex =
-      static_cast<uint32_t>(e.aaa) << 11 | static_cast<uint32_t>(e.zeroing) << 14 | rounding << 16;
   if (broadcast) {
-    const auto log2 = static_cast<uint32_t>(std::countr_zero(MemoryBits(*f, vl) / f->element));
-    evex |= 1u << 15 | log2 << 19;
+    v.broadcast = f->element;
+    v.broadcastLog2 = static_cast<uint8_t>(std::countr_zero(MemoryBits(*f, vl) / f->element));
   }
-  r->Prefixes.Reserved |= evex;
+  // Only an 8-bit displacement (mod 1) is compressed.
+  if ((modrm >> 6) == 1) v.disp8Shift = Disp8Shift({f->tuple, f->element}, vl, broadcast);
+  v.mask = e.aaa;
+  v.zeroing = e.zeroing ? 1 : 0;
+  v.rounding = static_cast<uint8_t>(rounding);
+  DecodeForm(r, *f, v, true, modrm);
 }
 
 }  // namespace x86dec

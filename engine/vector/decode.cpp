@@ -115,9 +115,6 @@ void SetRegisterOperand(OperandInfo* op, Class cls, int number, uint32_t bits) {
   }
 }
 
-// The width code of a VSIB index register of `bits` (DecoderState::VsibIndex).
-constexpr uint8_t VsibCode(uint32_t bits) { return bits == 512 ? 3 : bits == 256 ? 2 : 1; }
-
 }  // namespace
 
 void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool haveModRm, uint8_t modrm) {
@@ -170,8 +167,8 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
           break;
         }
         s.MemSizeCode = MemoryCode(v.broadcast != 0 ? v.broadcast : Bits(o.mem, vl, wide), slot);
-        s.VsibIndex = o.from == From::kVsib ? VsibCode(bits) : 0;
-        s.VsibIndex = static_cast<uint8_t>(s.VsibIndex | ((v.x & 16) && s.VsibIndex ? 4 : 0));
+        s.VsibIndex = o.from == From::kVsib ? VsibIndexCode(bits, (v.x & 16) != 0) : 0;
+        s.Disp8Shift = v.disp8Shift;
         s.Rex.X = (v.x & 8) ? 1 : 0;
         s.Rex.B = (v.b & 8) ? 1 : 0;
         // The memory decoders of the ModRM byte, through their table.
@@ -181,6 +178,7 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
         VectorRmDecoders[static_cast<size_t>(mod)][static_cast<size_t>(rm)](op, r, RegClass::kGeneral);
         s.Rex.X = s.Rex.B = 0;
         s.VsibIndex = 0;
+        s.Disp8Shift = 0;
         break;
     }
   }
@@ -199,11 +197,10 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
       const Operand& o = f->ops[static_cast<size_t>(i)];
       if (o.from != From::kImm8 && o.from != From::kIs4) continue;
       const uint32_t is4Bits = Bits(o.reg, vl, wide);
-      const uint8_t is4Width = is4Bits == 512 ? 2 : is4Bits == 256 ? 1 : 0;
       if (i == 3) {
-        s.FourthOperand = o.from == From::kImm8 ? 1 : static_cast<uint8_t>(2 + is4Width);
+        s.FourthOperand = o.from == From::kImm8 ? uint8_t{kFourthImmediate} : FourthRegister(false, is4Bits);
       } else if (o.from == From::kIs4 && f->ops[3].Present()) {
-        s.FourthOperand = static_cast<uint8_t>(5 + is4Width);  // written before the third operand
+        s.FourthOperand = FourthRegister(true, is4Bits);  // written before the third operand
       } else if (o.from == From::kImm8) {
         SetImmediateOperand(r, slots[i], kHex2, imm, 8);
       } else {
@@ -214,13 +211,13 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
       for (const ClmulName& name : kClmulMnemonics) {
         if (name.immediate == imm) {
           SetMnemonic(r, name.mnemonic);
-          s.FourthOperand = 0;
+          s.FourthOperand = kNoFourthOperand;
         }
       }
     }
   }
   s.ThirdOperand = f->ops[2].Present() ? 1 : 0;
-  if (s.FourthOperand >= 5) slots[2]->Access = ACCESS_READ;
+  if (FourthBeforeThird(s.FourthOperand)) slots[2]->Access = ACCESS_READ;
   for (int i = 0; i < 3; ++i) {
     const Operand& o = f->ops[static_cast<size_t>(i)];
     if (!o.Present() || o.from == From::kIs4) continue;
@@ -230,10 +227,21 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   }
   r->Instruction.Flags = kFlagEffects[static_cast<size_t>(f->flags)];
   r->Instruction.ImplicitRegs = f->implicit;
-  uint32_t vector = v.encoding | (static_cast<uint32_t>(v.l) << 2) | (static_cast<uint32_t>(v.w) << 4) |
-                    (static_cast<uint32_t>(v.map) << 22);
-  if (f->UsesVvvv()) vector |= (static_cast<uint32_t>(v.vvvv) << 5) | (1u << 10);
-  r->Prefixes.Reserved = vector;
+  ReservedFields fields;
+  fields.encoding = v.encoding;
+  fields.length = v.l;
+  fields.w = v.w;
+  fields.map = v.map;
+  if (f->UsesVvvv()) {
+    fields.vvvv = v.vvvv;
+    fields.vvvvUsed = 1;
+  }
+  fields.mask = v.mask;
+  fields.zeroing = v.zeroing;
+  fields.rounding = v.rounding;
+  fields.broadcast = v.broadcast != 0 ? 1 : 0;
+  fields.broadcastLog2 = v.broadcastLog2;
+  r->Prefixes.Reserved = PackReserved(fields);
 }
 
 }  // namespace x86dec::vec

@@ -2,6 +2,7 @@
 // prefix decoder fills PrefixFields, finds the form with MatchForm and hands it to DecodeForm.
 #pragma once
 
+#include "core/vector_state.h"
 #include "vector/forms.h"
 
 namespace x86dec::vec {
@@ -19,6 +20,12 @@ struct PrefixFields {
   uint8_t b = 0;            // added to ModRM.rm: 8 for B; EVEX adds 16 (X) to a vector register
   uint8_t prefixBytes = 0;  // bytes of the vector prefix itself (2 or 3 for VEX, 4 for EVEX)
   uint8_t broadcast = 0;    // EVEX: bits of the one element a broadcast memory operand reads (0: none)
+  // EVEX: what the decoder of the form writes beside the prefix's own fields.
+  uint8_t disp8Shift = 0;     // an 8-bit displacement counts units of 1 << disp8Shift bytes (disp8*N)
+  uint8_t mask = 0;           // the opmask register (aaa)
+  uint8_t zeroing = 0;        // z
+  uint8_t rounding = 0;       // ROUNDING_*
+  uint8_t broadcastLog2 = 0;  // log2 of N in {1toN}, with `broadcast`
 };
 
 // The fields of a VEX prefix: p1 the byte after C4 or C5, p2 the third byte of a C4 prefix (ignored after
