@@ -1,4 +1,4 @@
-// Vector instruction forms as data: one row per form of a VEX- (and later EVEX-) encoded instruction, with
+// Vector instruction forms as data: one row per form of a VEX- or EVEX-encoded instruction, with
 // its opcode, the prefix fields it requires, its operands as letters and what it does. The decoder finds
 // the row that matches the prefix fields and decodes the operands the row names; the length decoder reads
 // the same rows at compile time. Nothing here depends on the record.
