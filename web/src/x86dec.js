@@ -110,6 +110,7 @@ function toAddress(value) {
 }
 
 const align16 = (n) => (n + 15) & ~15;
+const LATIN1 = new TextDecoder("latin1"); // the texts are ASCII
 
 export class Decoder {
   // `exports`: the instance's exports (memory, __heap_base, DecodeSweep, EngineVersion, EngineRevision,
@@ -210,20 +211,19 @@ export class Decoder {
     const base = this.#load(bytes);
     const formatOptions = BigInt(options) & MASK64;
     const start = toAddress(address);
-    const decoder = new TextDecoder("latin1");
     const lines = [];
     let offset = 0;
     while (offset < bytes.length && lines.length < limit) {
-      const capacity = Math.min(BATCH, limit - lines.length);
+      const capacity = Math.min(BATCH, Math.ceil(limit - lines.length));
       const here = (start + BigInt(offset)) & MASK64;
       const batch = this.#sweep(base + offset, bytes.length - offset, here, mode, formatOptions, capacity, {
         records,
         lines: true,
       });
       const view = this.#views();
-      const texts = decoder
-        .decode(this.bytes.subarray(this.linesAddress, this.linesAddress + batch.count * SWEEP_LINE_BYTES))
-        .split("\n");
+      // Each text followed by a newline, and a NUL after the last.
+      const end = this.bytes.indexOf(0, this.linesAddress);
+      const texts = LATIN1.decode(this.bytes.subarray(this.linesAddress, end)).split("\n");
       for (let n = 0; n < batch.count; ++n) {
         const result = view.getInt32(this.resultsAddress + 4 * n, true);
         const length = result > 0 ? result : 1;
