@@ -1,6 +1,7 @@
 // Names for the values of a DecodeRecord: the header's constants by family, register names, the vector
 // prefix fields of PrefixInfo.Reserved, and the record as the JSON object that `x86dis --json` writes.
 import * as C from "./constants.js";
+import { formatBytes } from "./hex.js";
 
 // Each family: its [name, value] pairs in the header's order.
 const family = (test) => C.ALL.filter(([name]) => test(name));
@@ -256,13 +257,11 @@ function jsonVector(reserved) {
   };
 }
 
-const byteString = (bytes) =>
-  Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, "0")).join("");
 
 // The object of one line of `x86dis --json`: `record` from Decoder.readRecord (or a listing entry's),
 // `address` the instruction's address, `bytes` its bytes (the bytes left when it is cut off).
 export function recordJson(record, { address, bytes }) {
-  const lead = { Address: hex(address), Bytes: byteString(bytes), Result: record.Result };
+  const lead = { Address: hex(address), Bytes: formatBytes(bytes, ""), Result: record.Result };
   if (record.Result === 0) return { ...lead, Truncated: true };
   const i = record.Instruction;
   const flags = {};

@@ -2,7 +2,7 @@
 // fragment (#x=TEXT&m=64&s=intel&n=h&seg=0&tab=0&modern=1&a=0&i=OFFSET) so that a link shows the same.
 import * as C from "./constants.js";
 import { EXAMPLES } from "./examples.js";
-import { formatBytes, parseHex } from "./hex.js";
+import { formatBytes, hexByte, parseHex } from "./hex.js";
 import * as N from "./names.js";
 import { DECODE_OUT_OF_BLOCK, DECODE_UNKNOWN_OPCODE, formatOptions, loadDecoder } from "./x86dec.js";
 
@@ -296,11 +296,10 @@ function registerList(word, operand, record) {
 }
 
 function opcodeText(value) {
-  const b = (v) => (v & 0xff).toString(16).toUpperCase().padStart(2, "0");
-  if (value >= 0x0f3a00 && value <= 0x0f3aff) return `0F 3A ${b(value)}`;
-  if (value >= 0x0f3800 && value <= 0x0f38ff) return `0F 38 ${b(value)}`;
-  if (value >= 0x0f00 && value <= 0x0fff) return `0F ${b(value)}`;
-  return b(value);
+  if (value >= 0x0f3a00 && value <= 0x0f3aff) return `0F 3A ${hexByte(value)}`;
+  if (value >= 0x0f3800 && value <= 0x0f38ff) return `0F 38 ${hexByte(value)}`;
+  if (value >= 0x0f00 && value <= 0x0fff) return `0F ${hexByte(value)}`;
+  return hexByte(value);
 }
 
 // A table of rows [field, value, meaning...].
@@ -607,7 +606,7 @@ function summaryBlock(line, record, layout) {
             class: `byte ${parts[k]}`.trim(),
             title: parts[k] ? LAYOUT_PARTS.find(([p]) => p === parts[k])[1] : "",
           },
-          b.toString(16).toUpperCase().padStart(2, "0"),
+          hexByte(b),
         ),
       ),
     ),
