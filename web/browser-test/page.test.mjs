@@ -125,6 +125,11 @@ test("type bytes, read the listing, switch to AT&T, pick a line and read its rec
       .locator(".byte-boxes .byte")
       .evaluateAll((bytes) => bytes.map((b) => b.className));
     assert.deepEqual(parts, ["byte prefix", "byte opcode", "byte modrm"]);
+    // Each byte in the same type, whatever its part (the prefix card's style stays in its card).
+    const sizes = await detail
+      .locator(".byte-boxes .byte")
+      .evaluateAll((bytes) => bytes.map((b) => getComputedStyle(b).fontSize));
+    assert.equal(new Set(sizes).size, 1, `font sizes ${sizes}`);
   }
   // The picked instruction's bytes are marked in the input.
   assert.equal(await page.textContent("#hex-marks mark.picked"), "48 89 c8");
