@@ -161,7 +161,9 @@ export function vectorFieldsOf(constants) {
 export const VECTOR_FIELDS = vectorFieldsOf(C.ALL);
 
 // A reader of each field by its name: VECTOR.MASK(reserved) is the opmask register's number.
-export const VECTOR = Object.fromEntries(VECTOR_FIELDS.map((f) => [f.name.slice("VECTOR_".length), f.read]));
+export const VECTOR = Object.fromEntries(
+  VECTOR_FIELDS.map((f) => [f.name.slice("VECTOR_".length), f.read]),
+);
 const field = (name) => VECTOR[name] ?? (() => 0);
 // As the header's macros: VECTOR_LENGTH is the length in bits, the other fields their values.
 export const VECTOR_ENCODING = field("ENCODING");
@@ -256,7 +258,6 @@ function jsonVector(reserved) {
     Rounding: jsonEnum(VECTOR_ROUNDING(r), ROUNDINGS),
   };
 }
-
 
 // The object of one line of `x86dis --json`: `record` from Decoder.readRecord (or a listing entry's),
 // `address` the instruction's address, `bytes` its bytes (the bytes left when it is cut off).
