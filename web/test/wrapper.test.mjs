@@ -416,11 +416,11 @@ test("the vector prefix fields are the header's VECTOR_*_SHIFT and _MASK pairs, 
     defined.map(([name]) => name),
   );
   // A field the header gains (in the same form) is read and shown with no change here.
-  const more = [...C.ALL, ["VECTOR_NF_SHIFT", 25], ["VECTOR_NF_MASK", 1], ["VECTOR_NF_OTHER", 7]];
+  const more = [...C.ALL, ["VECTOR_NF_SHIFT", 26], ["VECTOR_NF_MASK", 1], ["VECTOR_NF_OTHER", 7]];
   const fields = N.vectorFieldsOf(more);
   assert.deepEqual(fields.at(-1).name, "VECTOR_NF");
   assert.equal(fields.length, defined.length + 1);
-  const reserved = (1 << 25) | (2 << 22) | C.ENCODING_EVEX;
+  const reserved = (1 << 26) | (2 << 22) | C.ENCODING_EVEX;
   assert.deepEqual(N.vectorFields(reserved, fields).at(-1), ["VECTOR_NF", 1, ""]);
   assert.deepEqual(
     N.vectorFields(reserved, fields).find(([name]) => name === "VECTOR_MAP"),
