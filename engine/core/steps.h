@@ -129,6 +129,9 @@ inline void IgnoreBranchOperandSize(DecodeRecord* r) {
 // The target and text of a RIP-relative operand (RipOperand), from the instruction's end: the Cursor.
 void ResolveRipRelative(DecodeRecord* r);
 void ApplyFixups(DecodeRecord* r);
+// DecodeInstruction with the runtime address taken as given: at RuntimeAddress 0 targets count from 0, not
+// from CodeAddress (DecodeSweep's decode).
+int32_t DecodeAtRuntimeAddress(DecodeRecord* r);
 // Then the text: BuildIntelText, BuildAttText (text/builders.h, called by the entry).
 // The fix-ups and the text of a vector form (PrefixInfo.Reserved nonzero): defined by the vex family, with
 // memory sizes of 256 and 512 bits and in the third operand, a fourth operand and the EVEX decorations;
