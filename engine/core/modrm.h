@@ -254,4 +254,21 @@ constexpr std::array<RmDecoder, 8> RmRow() {
 
 }  // namespace
 
+// The decoder tables of one variant: the SIB decoders by scale field, and the r/m decoders by mod and r/m
+// (mod 0-2 memory; `Rows` 4 adds mod 3, the registers). Each variant's file defines its tables with these.
+template <bool Vector, bool Text>
+constexpr std::array<SibDecoder, 4> SibDecoderTable() {
+  return {DecodeSib<0, Vector, Text>, DecodeSib<1, Vector, Text>, DecodeSib<2, Vector, Text>,
+          DecodeSib<3, Vector, Text>};
+}
+template <bool Vector, bool Text, size_t Rows>
+constexpr std::array<std::array<RmDecoder, 8>, Rows> RmDecoderTable() {
+  if constexpr (Rows == 4) {
+    return {RmRow<0, Vector, Text>(), RmRow<1, Vector, Text>(), RmRow<2, Vector, Text>(),
+            RmRow<3, Vector, Text>()};
+  } else {
+    return {RmRow<0, Vector, Text>(), RmRow<1, Vector, Text>(), RmRow<2, Vector, Text>()};
+  }
+}
+
 }  // namespace x86dec::modrm
