@@ -1,6 +1,8 @@
 // AMD's legacy-encoded instructions (amd.h).
 #include "amd/amd.h"
 
+#include "core/vector_state.h"
+
 namespace x86dec {
 
 void ThreeDNowShape(DecodeRecord* r) {
@@ -86,7 +88,7 @@ bool Sse4aShape(DecodeRecord* r) {
   if (f2) {  // insertq xmm, xmm, length, index: the index is the fourth operand
     SetImmediateOperand(r, &r->Operand3, kHex2, length.value, 8);
     s.ThirdOperand = 1;
-    s.FourthOperand = 8;
+    s.FourthOperand = kFourthSecondImmediate;
   } else {  // extrq xmm, length, index
     SetImmediateOperand(r, &r->Operand2, kHex2, length.value, 8);
     SetImmediateOperand(r, &r->Operand3, kHex2, index.value, 8);

@@ -18,9 +18,6 @@ namespace x86dec::length {
 
 namespace {
 
-// A prefix chain longer than this is rejected (the full decoder's bound: the length must fit the result).
-constexpr uint64_t kLongestPrefixChain = INT32_MAX - 64;
-
 enum : uint8_t { kAddress16, kAddress32, kAddress64 };
 
 // What an immediate kind amounts to under one prefix state, in one byte: the size of the first part
@@ -262,13 +259,13 @@ int32_t WalkAmd0F(const uint8_t* p, uint64_t available, uint64_t pos, unsigned s
     if (end > 0 && !kThreeDNowDefined[p[end - 1]]) return DECODE_UNKNOWN_OPCODE;
     return end;
   }
-  const unsigned cls = kPrefixClass[state & 7];
-  if (cls != kClassF2 && cls != kClass66)
+  const auto cls = static_cast<MandatoryPrefix>(kPrefixClass[state & 7]);
+  if (cls != MandatoryPrefix::kF2 && cls != MandatoryPrefix::k66)
     return WalkModRm(p, available, pos, kPlainModRm, state, sizes, 0, out);
   if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
   const uint8_t modrm = p[pos + 1];
   const bool immediates = p[pos] == 0x78;
-  if ((modrm >> 6) != 3 || (immediates && cls == kClass66 && ((modrm >> 3) & 7) != 0)) {
+  if ((modrm >> 6) != 3 || (immediates && cls == MandatoryPrefix::k66 && ((modrm >> 3) & 7) != 0)) {
     return DECODE_UNKNOWN_OPCODE;
   }
   return WalkModRm(p, available, pos, kPlainModRm, state, sizes, immediates ? 2 : 0, out);
@@ -313,7 +310,7 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
   for (unsigned bits; (bits = prefixBytes[b]) != 0;) {
     if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
     state = (state & ~((bits >> 2) & kRexW)) | bits;
-    if (++pos > kLongestPrefixChain) return DECODE_UNKNOWN_OPCODE;
+    if (++pos > static_cast<uint64_t>(kLongestPrefixChain)) return DECODE_UNKNOWN_OPCODE;
     b = p[pos];
   }
   out.Set(kPrefixCount, pos);

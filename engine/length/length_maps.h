@@ -29,6 +29,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/encoding.h"
+#include "multibyte/groups_0f_forms.h"
+#include "onebyte/x87_forms.h"
+
 namespace x86dec::length {
 
 // ---- What follows the opcode byte -------------------------------------------------------------------------
@@ -123,12 +127,10 @@ inline constexpr uint8_t kSize16 = 32;
 inline constexpr uint8_t kF0OrRex = 32;
 
 // ---- Rules ------------------------------------------------------------------------------------------------
-// The mandatory prefix the decoder takes of those in force: F2 before F3 before 66 (none: 0).
-enum PrefixClass : uint8_t { kClassNone, kClass66, kClassF3, kClassF2 };
+// The mandatory prefix the decoder takes of those in force (TakenPrefix), by the state's F2, F3 and 66.
 inline constexpr std::array<uint8_t, 8> kPrefixClass = [] {
   std::array<uint8_t, 8> c{};
-  for (int s = 0; s < 8; ++s)
-    c[s] = (s & kF2) ? kClassF2 : (s & kF3) ? kClassF3 : (s & k66) ? kClass66 : kClassNone;
+  for (int s = 0; s < 8; ++s) c[s] = static_cast<uint8_t>(TakenPrefix(s & kF2, s & kF3, s & k66));
   return c;
 }();
 
@@ -167,6 +169,35 @@ constexpr Rule ByPrefix(const ModRmSet& none, const ModRmSet& p66, const ModRmSe
   return r;
 }
 inline constexpr ModRmSet kNoModRm{};
+
+// The ModRM bytes `defines` accepts.
+template <class Defines>
+constexpr ModRmSet Where(Defines defines) {
+  ModRmSet s;
+  for (int b = 0; b < 256; ++b) {
+    if (defines(static_cast<uint8_t>(b))) s.bits[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  return s;
+}
+
+// A two-byte group under DECODE_MODERN, by prefix class: the ModRM bytes its modern forms define
+// (groups_0f_forms.h), and those of the default handler (`byDefault`) where a form leaves the byte to it.
+constexpr Rule ModernGroup(uint8_t opcode, bool long64, const ModRmSet& byDefault) {
+  Rule r{0, {}, kEveryModRm, true};
+  for (int c = 0; c < 4; ++c) {
+    const auto taken = static_cast<MandatoryPrefix>(c);
+    const ModRmSet set = Where([&](uint8_t b) {
+      return modern::Defines(groups_0f::kModernGroupForms, opcode, taken, b, long64, true, byDefault.Has(b));
+    });
+    r.early[2 * c] = r.early[2 * c + 1] = set;
+  }
+  return r;
+}
+
+// The ModRM bytes x87 escape D8 + `escape` defines.
+constexpr ModRmSet X87Defined(int escape) {
+  return Where([escape](uint8_t b) { return x87::Defines(escape, b); });
+}
 
 enum RuleId : uint8_t {
   kAny,           // no rule
@@ -225,30 +256,24 @@ inline constexpr auto kRules = [] {
   r[kReg0] = Early(Regs({0}));
   r[kIncDec] = Early(Regs({0, 1}));
   r[kGroupFF] = Early(Regs({0, 1, 2, 3, 4, 5, 6}));
-  // x87: memory members by reg field, register forms by the whole byte.
-  r[kX87D8] = Early(kEveryModRm);
-  r[kX87D9] = Early(Memory(AllBut({1})) | Bytes(0xC0, 0xD0) | Bytes(0xD8, 0xE1) | Bytes(0xE4, 0xE5) |
-                    Bytes(0xE8, 0xEE) | Bytes(0xF0, 0xFF));
-  r[kX87DA] = Early(Memory() | Bytes(0xC0, 0xDF) | Byte(0xE9));
-  r[kX87DB] = Early(Memory(AllBut({4, 6})) | Bytes(0xC0, 0xE5) | Bytes(0xE8, 0xF7));
-  r[kX87DC] = Early(kEveryModRm);
-  r[kX87DD] = Early(Memory(AllBut({5})) | Bytes(0xC0, 0xEF));
-  r[kX87DE] = Early(Memory() | Bytes(0xC0, 0xD7) | Byte(0xD9) | Bytes(0xE0, 0xFF));
-  r[kX87DF] = Early(Memory() | Bytes(0xC0, 0xE0) | Bytes(0xE8, 0xF7));
-  // 0F 01 register forms: vmcall .. vmxoff, monitor, mwait, xgetbv, xsetbv, the SVM forms, rdtscp; reg 4
-  // (smsw) and 6 (lmsw) take any register.
-  constexpr ModRmSet k0F01 = Memory(AllBut({5})) | Register(Of({4, 6})) | Bytes(0xC1, 0xC4) |
-                             Bytes(0xC8, 0xC9) | Bytes(0xD0, 0xD1) | Bytes(0xD8, 0xDF) | Byte(0xF9);
-  r[kGroup0F00] = Early(Regs({0, 1, 2, 3, 4, 5}));
+  // x87: the ModRM bytes the escape's forms define (x87_forms.h), rejected as soon as the byte is read.
+  for (int escape = 0; escape < 8; ++escape) r[kX87D8 + escape] = Early(X87Defined(escape));
+  // The two-byte groups: the ModRM bytes their members define (groups_0f_forms.h).
+  using namespace groups_0f;
+  constexpr ModRmSet k0F01 = Where([](uint8_t b) { return Group0F01Defines(b, false); });
+  constexpr ModRmSet k0F01In64 = Where([](uint8_t b) { return Group0F01Defines(b, true); });
+  constexpr ModRmSet kAE = Where(Group0FAEDefines);
+  constexpr ModRmSet kC7 = Where(Group0FC7Defines);
+  r[kGroup0F00] = Early(Where(Group0F00Defines));
   r[kGroup0F01] = Early(k0F01);
-  r[kGroup0F01In64] = Early(k0F01 | Byte(0xF8));
+  r[kGroup0F01In64] = Early(k0F01In64);
   r[kPrefetch] = Early(Memory(Of({0, 1, 2, 3})));
-  r[kGroup0FAE] = Early(Memory(AllBut({6})) | Register(Of({5, 6, 7})));
+  r[kGroup0FAE] = Early(kAE);
   r[kShift71] = BySize16(Regs({2, 4, 6}), Regs({2, 4, 6}), Register());
   r[kShift73] = BySize16(Regs({2, 6}), Regs({2, 3, 6, 7}), Register());
   r[kControlMove] = Late(Register());
   r[kBitTestIb] = Late(Regs({4, 5, 6, 7}));
-  r[kGroup0FC7] = Late(Regs({1, 6, 7}));
+  r[kGroup0FC7] = Late(kC7);
   r[kNeed66] = Needs(k66);
   r[kNeedSize16] = Needs(kSize16);
   r[kNeedF2] = Needs(kF2);
@@ -256,30 +281,14 @@ inline constexpr auto kRules = [] {
   r[kNeedMandatory] = Needs(kF2 | kF3 | k66);
 
   r[kReg0OrF8] = Early(Regs({0}) | Byte(0xF8));
-  // 0F 01: the default forms with any prefix, and enclv, pconfig, clac, stac, encls, vmfunc, xend, xtest,
-  // enclu, serialize, rdpkru, wrpkru; F3: setssbsy, saveprevssp, uiret, testui, clui, stui, rstorssp;
-  // F2: xsusldtrk, xresldtrk. AMD: monitorx, mwaitx, clzero, rdpru, invlpgb, tlbsync; F3: mcommit,
-  // rmpadjust and psmash (64-bit mode); F2: pvalidate, rmpupdate (64-bit mode).
-  constexpr ModRmSet k0F01None = Byte(0xC0) | Byte(0xC5) | Bytes(0xCA, 0xCB) | Byte(0xCF) |
-                                 Bytes(0xD4, 0xD7) | Byte(0xE8) | Bytes(0xEE, 0xEF) | Bytes(0xFA, 0xFF);
-  constexpr ModRmSet k0F01F3 = Byte(0xE8) | Byte(0xEA) | Bytes(0xEC, 0xEF) | Memory(Of({5})) | Byte(0xFA);
-  constexpr ModRmSet k0F01F2 = Bytes(0xE8, 0xE9) | Byte(0xFF);
-  r[kGroup0F01Modern] = ByPrefix(k0F01 | k0F01None, k0F01, k0F01 | k0F01F3, k0F01 | k0F01F2);
-  r[kGroup0F01ModernIn64] =
-      ByPrefix(k0F01 | Byte(0xF8) | k0F01None, k0F01 | Byte(0xF8),
-               k0F01 | Byte(0xF8) | k0F01F3 | Bytes(0xFE, 0xFF), k0F01 | Byte(0xF8) | k0F01F2 | Byte(0xFE));
-  // 0F AE: the state saves, MXCSR, xsaveopt and clflush (66: clwb, clflushopt), the fences, tpause; F3:
-  // ptwrite, clrssbsy, incssp, umonitor and the fs/gs base forms (64-bit mode); F2: umwait.
-  constexpr ModRmSet kAEF3 = Regs({4}) | Memory(Of({6})) | Register(Of({5, 6}));
-  r[kGroup0FAEModern] =
-      ByPrefix(Memory() | Register(Of({5, 6, 7})), Memory() | Register(Of({6})), kAEF3, Register(Of({6})));
-  r[kGroup0FAEModernIn64] = ByPrefix(Memory() | Register(Of({5, 6, 7})), Memory() | Register(Of({6})),
-                                     kAEF3 | Register(Of({0, 1, 2, 3})), Register(Of({6})));
-  // 0F C7: cmpxchg8b/16b, xrstors, xsavec, xsaves, the VMCS pointers, rdrand, rdseed; F3: vmxon, rdpid,
-  // senduipi (64-bit mode).
-  constexpr ModRmSet kC7 = Memory(Of({1, 3, 4, 5, 6, 7})) | Register(Of({6, 7}));
-  r[kGroup0FC7Modern] = ByPrefix(kC7, kC7, Memory(Of({1, 6})) | Register(Of({7})), Memory(Of({1})));
-  r[kGroup0FC7ModernIn64] = ByPrefix(kC7, kC7, Memory(Of({1, 6})) | Register(Of({6, 7})), Memory(Of({1})));
+  // 0F 01, 0F AE and 0F C7 under DECODE_MODERN: the ModRM bytes the modern forms define with each
+  // mandatory prefix, and where a form leaves the byte to the default handler, the default's.
+  r[kGroup0F01Modern] = ModernGroup(0x01, false, k0F01);
+  r[kGroup0F01ModernIn64] = ModernGroup(0x01, true, k0F01In64);
+  r[kGroup0FAEModern] = ModernGroup(0xAE, false, kAE);
+  r[kGroup0FAEModernIn64] = ModernGroup(0xAE, true, kAE);
+  r[kGroup0FC7Modern] = ModernGroup(0xC7, false, kC7);
+  r[kGroup0FC7ModernIn64] = ModernGroup(0xC7, true, kC7);
   r[kNeedF3Early] = ByPrefix(kNoModRm, kNoModRm, kEveryModRm, kNoModRm);
   r[kNeedNoneEarly] = ByPrefix(kEveryModRm, kNoModRm, kNoModRm, kNoModRm);
   r[kNeed66Early] = ByPrefix(kNoModRm, kEveryModRm, kNoModRm, kNoModRm);

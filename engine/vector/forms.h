@@ -1,13 +1,13 @@
-// Vector instruction forms as data: one row per form of a VEX- (and later EVEX-) encoded instruction, with
+// Vector instruction forms as data: one row per form of a VEX- or EVEX-encoded instruction, with
 // its opcode, the prefix fields it requires, its operands as letters and what it does. The decoder finds
 // the row that matches the prefix fields and decodes the operands the row names; the length decoder reads
 // the same rows at compile time. Nothing here depends on the record.
 //
 // A row reads like a line of a manual's opcode table:
 //
-//   {M0F, 0x58, NP, WIG, Lx, "vaddps", {Vx, Hx, Wx}, KIND_ARITH}
+//   {M0F, 0x58, NP, WIG, Lx, "vaddps ", {Vx, Hx, Wx}, KIND_ARITH}
 //       VEX.128/256.0F.WIG 58 /r   vaddps xmm1, xmm2, xmm3/m128 (and the ymm form)
-//   {M0F38, 0xF3, NP, Wy, LZ, "blsr", {By, Ey}, KIND_BITBYTE, 1, kNoRule, FlagRow::kBlsr}
+//   {M0F38, 0xF3, NP, Wy, LZ, "blsr ", {Out(By), Ey}, KIND_BITBYTE, 1, kNoRule, FlagRow::kBlsr}
 //       VEX.LZ.0F38.W0/W1 F3 /1   blsr r32/64, r/m32/64
 //
 // Operand letters (the first three go to Operand1..3, a fourth is written into the text only):
@@ -31,6 +31,7 @@
 #include <cstdint>
 
 #include "core/decoding.h"
+#include "core/encoding.h"
 
 namespace x86dec::vec {
 
@@ -38,8 +39,8 @@ namespace x86dec::vec {
 // The opcode map (VEX.mmmmm, EVEX.mmm); the values of the VECTOR_MAP field of PrefixInfo.Reserved.
 // XOP's maps 8, 9 and 0A (M8, M9, MA) keep their numbers.
 enum Map : uint8_t { M0F = 1, M0F38 = 2, M0F3A = 3, M5 = 5, M6 = 6, M8 = 8, M9 = 9, MA = 10 };
-// The implied mandatory prefix (VEX.pp, EVEX.pp).
-enum Pp : uint8_t { NP = 0, P66 = 1, PF3 = 2, PF2 = 3 };
+// The implied mandatory prefix (VEX.pp, EVEX.pp): the rows name it NP, P66, PF3, PF2 (core/encoding.h).
+using namespace encoding_terms;
 // The W bit: required 0, required 1, ignored; Wy: either, and W1 selects 64-bit general registers (y).
 enum WRule : uint8_t { W0, W1, WIG, Wy = WIG };
 // Allowed vector lengths as a bit set over VEX.L / EVEX.L'L: bit n allows length 128 << n.
@@ -218,7 +219,7 @@ enum EvexAllows : uint8_t {
 struct Form {
   Map map;
   uint8_t opcode;
-  Pp pp;
+  PrefixRule pp;  // one of NP, P66, PF3, PF2
   WRule w;
   uint8_t lengths;
   Mnemonic mnemonic;
@@ -248,6 +249,14 @@ struct Form {
       if (o.UsesVvvv()) return true;
     return false;
   }
+  // Memory addressed through a SIB byte (VSIB, tile memory): never with 16-bit addresses.
+  constexpr bool NeedsSibAddress() const {
+    for (const Operand& o : ops)
+      if (o.from == From::kVsib || o.from == From::kSibMem) return true;
+    return false;
+  }
+  // The second operand is VSIB memory: a gather, whose registers must differ from its index register.
+  constexpr bool VsibSecond() const { return ops[1].from == From::kVsib; }
 };
 
 // ---- Finding the rows of an opcode -----------------------------------------------------------------------
