@@ -19,9 +19,9 @@ constexpr uint32_t VectorWidthOfCode(unsigned code) { return 128u << code; }
 // only; the immediate byte is in ImmediateValue.
 enum FourthOperandCode : uint8_t {
   kNoFourthOperand = 0,
-  kFourthImmediate = 1,       // the immediate byte, last
-  kFourthRegisterAfter = 2,   // + width code: the register in bits 7-4 of the immediate, after the third
-  kFourthRegisterBefore = 5,  // + width code: that register before a third operand in memory (FMA4, W1)
+  kFourthImmediate = 1,        // the immediate byte, last
+  kFourthRegisterAfter = 2,    // + width code: the register in bits 7-4 of the immediate, after the third
+  kFourthRegisterBefore = 5,   // + width code: that register before a third operand in memory (FMA4, W1)
   kFourthSecondImmediate = 8,  // a legacy form's second immediate byte (insertq), bits 15-8 of ImmediateValue
 };
 constexpr uint8_t FourthRegister(bool beforeThird, uint32_t bits) {
