@@ -4,6 +4,8 @@
 // (tests/vectors), the record of each family, the texts of the four syntaxes, the rejections, and the
 // default and Intel-mode decoders left as they were.
 #include "harness.h"
+#include "invariants.h"
+#include "layout_check.h"
 
 using namespace x86dec_test;
 
@@ -16,6 +18,46 @@ constexpr uint64_t A = DECODE_MODERN | DECODE_AMD;
 TEST(Xop, VectorsOf64BitCode) { CheckVectorFile("xop64.txt"); }
 TEST(Xop, VectorsOf32BitCode) { CheckVectorFile("xop32.txt"); }
 TEST(ThreeDNow, VectorsOfEverySuffix) { CheckVectorFile("3dnow.txt"); }
+
+// Every vector of the files, at every limit, with and without DECODE_AMD: the properties every decode
+// keeps (DecodeLength agrees with DecodeInstruction, the record is sound), and each layout confirmed by
+// patching its displacement and immediate.
+TEST(Amd, VectorsKeepTheInvariants) {
+  int failures = 0;
+  for (const char* name : {"xop64.txt", "xop32.txt", "3dnow.txt"}) {
+    std::ifstream in(std::string(X86DEC_VECTORS_DIR) + "/" + name);
+    ASSERT_TRUE(in) << name;
+    std::string line;
+    while (std::getline(in, line) && failures < 10) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      uint32_t mode = 0;
+      std::string hex;
+      fields >> mode >> hex;
+      std::vector<uint8_t> code = Bytes(hex.c_str());
+      code.resize(code.size() + 16, 0x90);
+      for (const uint64_t options : {M, A}) {
+        for (uint32_t limit = 0; limit <= code.size() - 16; ++limit) {
+          x86dec_check::Input input;
+          input.code = code.data();
+          input.mode = mode;
+          input.options = options;
+          input.limit = limit;
+          std::string e = x86dec_check::CheckDecode(input);
+          if (e.empty() && limit == 0) {
+            InstructionLayout l;
+            const int32_t length = DecodeLength(code.data(), 0, mode, options, &l);
+            e = x86dec_check::ConfirmByPatching(code.data(), length, mode, 0x401000, l, options);
+          }
+          if (!e.empty()) {
+            ++failures;
+            ADD_FAILURE() << name << ": " << line << " limit " << limit << ": " << e;
+          }
+        }
+      }
+    }
+  }
+}
 
 // ---- Texts ------------------------------------------------------------------------------------------------
 TEST(Amd, TextsOfTheFourSyntaxes) {
