@@ -145,8 +145,10 @@ constexpr Named kSegmentNames[] = {
     {SEG_GS, "SEG_GS"},           {SEG_CS, "SEG_CS"}, {SEG_SS, "SEG_SS"},
 };
 
-constexpr Named kEncodingNames[] = {
-    {ENCODING_LEGACY, "ENCODING_LEGACY"}, {ENCODING_VEX, "ENCODING_VEX"}, {ENCODING_EVEX, "ENCODING_EVEX"}};
+constexpr Named kEncodingNames[] = {{ENCODING_LEGACY, "ENCODING_LEGACY"},
+                                    {ENCODING_VEX, "ENCODING_VEX"},
+                                    {ENCODING_EVEX, "ENCODING_EVEX"},
+                                    {ENCODING_XOP, "ENCODING_XOP"}};
 
 constexpr Named kRoundingNames[] = {
     {ROUNDING_NONE, "ROUNDING_NONE"},     {ROUNDING_RN_SAE, "ROUNDING_RN_SAE"},
