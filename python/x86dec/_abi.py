@@ -165,6 +165,37 @@ ROUNDING_RD_SAE = 2
 ROUNDING_RU_SAE = 3
 ROUNDING_RZ_SAE = 4
 ROUNDING_SAE = 5
+# Each field of PrefixInfo.Reserved as its shift and its width mask (after the shift), as the header names
+# them (VECTOR_<FIELD>_SHIFT, VECTOR_<FIELD>_MASK); the tests check them, and that no field of the header
+# is missing here.
+VECTOR_ENCODING_SHIFT = 0
+VECTOR_ENCODING_MASK = 3
+VECTOR_LENGTH_SHIFT = 2
+VECTOR_LENGTH_MASK = 3
+VECTOR_W_SHIFT = 4
+VECTOR_W_MASK = 1
+VECTOR_VVVV_SHIFT = 5
+VECTOR_VVVV_MASK = 31
+VECTOR_VVVV_USED_SHIFT = 10
+VECTOR_VVVV_USED_MASK = 1
+VECTOR_MASK_SHIFT = 11
+VECTOR_MASK_MASK = 7
+VECTOR_ZEROING_SHIFT = 14
+VECTOR_ZEROING_MASK = 1
+VECTOR_BROADCAST_SHIFT = 15
+VECTOR_BROADCAST_MASK = 1
+VECTOR_ROUNDING_SHIFT = 16
+VECTOR_ROUNDING_MASK = 7
+VECTOR_BROADCAST_LOG2_SHIFT = 19
+VECTOR_BROADCAST_LOG2_MASK = 7
+VECTOR_MAP_SHIFT = 22
+VECTOR_MAP_MASK = 7
+# The fields by name ("MASK": (11, 7)), from the constants above.
+VECTOR_FIELDS = {
+    name[len("VECTOR_") : -len("_SHIFT")]: (shift, globals()[name[: -len("SHIFT")] + "MASK"])
+    for name, shift in list(globals().items())
+    if name.startswith("VECTOR_") and name.endswith("_SHIFT")
+}
 
 # ---- InstructionLayout.Flags --------------------------------------------------------------------------
 LAYOUT_RELATIVE_BRANCH = 1
