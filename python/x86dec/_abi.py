@@ -325,7 +325,9 @@ class InstructionLayout(_Packed):
 
 
 # ---- The shared library, shipped inside the package --------------------------------------------------------
-LIBRARY_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libx86dec.so")
+# Named by its soname: a name ending in ".so" would be taken for an extension module by the import
+# machinery (pkgutil, pydoc would list a submodule "libx86dec" that fails to import).
+LIBRARY_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libx86dec.so.4")
 if not os.path.exists(LIBRARY_PATH):
     raise ImportError(
         f"x86dec: the decoder's shared library is missing ({LIBRARY_PATH}): install the package with "
