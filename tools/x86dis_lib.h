@@ -1,5 +1,7 @@
 // x86dis: the command-line disassembler's parsing, input, listing and JSON output, kept apart from `main`
-// so that the tests can drive every path of the command.
+// so that the tests can drive every path of the command. Defined in arguments.cpp (the command line),
+// listing.cpp (lines, layout notes, the output buffer), sweeper.cpp (the sweep of a range), command.cpp
+// (the inputs and Run), json.cpp, symbols.cpp and input.cpp.
 #pragma once
 
 #include <bitset>
@@ -40,6 +42,9 @@ struct Options {
   bool help = false;
   bool version = false;
 };
+
+// The --help text.
+const char* UsageText();
 
 // Parses the command line (argv[0] is the program name). On failure returns false with a one-line
 // message in `error`.
