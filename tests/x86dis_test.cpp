@@ -347,6 +347,11 @@ TEST(X86disArguments, BadArgumentsAreOneLineErrors) {
       {{"--address", "0x10000000000000000", "90"}, "invalid number '0x10000000000000000' for --address"},
       {{"-f", "a", "--elf", "b"}, "give one input only: hex bytes, -f FILE or --elf FILE"},
       {{"-f", "a", "90"}, "give one input only: hex bytes, -f FILE or --elf FILE"},
+      // An option where a file was expected is said as such, not as a second input.
+      {{"--elf", "--json", "a.out"},
+       "--elf took '--json' as its file: an option where a file was expected (a file of that name: ./--json)"},
+      {{"-f", "-m", "32", "a.bin"},
+       "-f took '-m' as its file: an option where a file was expected (a file of that name: ./-m)"},
       {{"--offset", "4", "90"}, "--offset and --length apply to -f only"},
       {{"--elf", "a", "--address", "0"},
        "--address does not apply to --elf: sections keep their own addresses"},
@@ -381,23 +386,38 @@ TEST(X86disArguments, HelpAndVersion) {
 // ---- Hex input ----------------------------------------------------------------------------------------
 
 TEST(X86disHex, DigitsAndErrors) {
+  // The forms the playground takes: blanks, commas and semicolons between groups, "0x" at the start of a
+  // group, "\x" anywhere; a prefixed group of one digit is one byte.
+  const std::pair<const char*, std::vector<uint8_t>> accepted[] = {
+      {"48 89 c8\tC3\n0f", {0x48, 0x89, 0xC8, 0xC3, 0x0F}},
+      {"4889C8", {0x48, 0x89, 0xC8}},
+      {"0x48 0x89,0xc8;c3", {0x48, 0x89, 0xC8, 0xC3}},
+      {"0x48, 0x89; 0X4889 ,,;", {0x48, 0x89, 0x48, 0x89}},
+      {"\\x48\\x89\\xC8", {0x48, 0x89, 0xC8}},
+      {"48\\x89\\Xc8c3", {0x48, 0x89, 0xC8, 0xC3}},
+      {"0x5 \\x0 \\xf", {0x05, 0x00, 0x0F}},
+      {" ,; ", {}},
+  };
   std::vector<uint8_t> bytes;
   std::string error;
-  ASSERT_TRUE(x86dis::ParseHex("48 89 c8\tC3\n0f", &bytes, &error));
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x48, 0x89, 0xC8, 0xC3, 0x0F}));
-  ASSERT_TRUE(x86dis::ParseHex("4889C8", &bytes, &error));
-  EXPECT_EQ(bytes.size(), 3u);
-
-  EXPECT_FALSE(x86dis::ParseHex("48 8g", &bytes, &error));
-  EXPECT_EQ(error, "invalid hex digit 'g' at position 5");
-  EXPECT_FALSE(x86dis::ParseHex("0x48", &bytes, &error));
-  EXPECT_EQ(error, "invalid hex digit 'x' at position 2");
-  EXPECT_FALSE(x86dis::ParseHex("48,89", &bytes, &error));
-  EXPECT_EQ(error, "invalid hex digit ',' at position 3");
-  EXPECT_FALSE(x86dis::ParseHex("48 \x01", &bytes, &error));
-  EXPECT_EQ(error, "invalid hex digit '\\x01' at position 4");
-  EXPECT_FALSE(x86dis::ParseHex("48 8", &bytes, &error));
-  EXPECT_EQ(error, "odd number of hex digits (3)");
+  for (const auto& [text, expected] : accepted) {
+    EXPECT_TRUE(x86dis::ParseHex(text, &bytes, &error)) << text << ": " << error;
+    EXPECT_EQ(bytes, expected) << text;
+  }
+  const std::pair<const char*, const char*> refused[] = {
+      {"48 8g", "invalid hex digit 'g' at position 5"},
+      {"48 \x01", "invalid hex digit '\\x01' at position 4"},
+      {"0x480x89", "invalid hex digit 'x' at position 6"},  // "0x" begins a group only after a separator
+      {"48:89", "invalid hex digit ':' at position 3"},
+      {"48 8", "odd number of hex digits (1) in '8' at position 4"},
+      {"0x489", "odd number of hex digits (3) in '0x489' at position 1"},
+      {"48 0x", "no hex digits in '0x' at position 4"},
+      {"\\x48\\x", "no hex digits in '\\x' at position 5"},
+  };
+  for (const auto& [text, message] : refused) {
+    EXPECT_FALSE(x86dis::ParseHex(text, &bytes, &error)) << text;
+    EXPECT_EQ(error, message) << text;
+  }
 
   // Through the command: the exit status is nonzero and nothing is written to the output.
   RunResult r = RunCommand({"-m", "32", "8b45f8", "zz"});
@@ -405,7 +425,7 @@ TEST(X86disHex, DigitsAndErrors) {
   EXPECT_EQ(r.err, "x86dis: invalid hex digit 'z' at position 8");
   EXPECT_EQ(r.out, "");
   r = RunCommand({"489"});
-  EXPECT_EQ(r.err, "x86dis: odd number of hex digits (3)");
+  EXPECT_EQ(r.err, "x86dis: odd number of hex digits (3) in '489' at position 1");
   // An argument without digits is hex input without bytes, empty or not.
   for (const char* empty : {"", " ", "\t\n"}) {
     r = RunCommand({empty});

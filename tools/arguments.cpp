@@ -9,7 +9,8 @@ namespace x86dis {
 namespace {
 
 constexpr const char kUsage[] =
-    "Usage: x86dis [options] HEX...          disassemble hex bytes (\"48 89 c8 c3\", blanks optional)\n"
+    "Usage: x86dis [options] HEX...          disassemble hex bytes: \"48 89 c8 c3\", \"4889c8c3\",\n"
+    "                                        \"0x48, 0x89; 0xc8\" or \"\\x48\\x89\\xc8\"\n"
     "       x86dis [options] -f FILE|-       disassemble a raw binary file or standard input\n"
     "       x86dis [options] --elf FILE      disassemble the executable sections of an ELF file\n"
     "\n"
@@ -49,35 +50,54 @@ bool ParseNumber(std::string_view text, uint64_t* value) {
 
 bool ParseHex(std::string_view text, std::vector<uint8_t>* bytes, std::string* error) {
   bytes->clear();
-  int high = -1;
-  size_t digits = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    int v;
-    if (c >= '0' && c <= '9') {
-      v = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      v = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      v = c - 'A' + 10;
-    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+  const auto separator = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == ',' || c == ';';
+  };
+  const auto escape = [&](size_t i) {  // "\x" or "\X" at i
+    return i + 1 < text.size() && text[i] == '\\' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+  };
+  const auto digit = [](char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    if (separator(text[i])) {
+      ++i;
       continue;
-    } else {
-      *error = "invalid hex digit " + Quoted(std::string_view(&text[i], 1)) + " at position " +
-               std::to_string(i + 1);
+    }
+    // One group: "0x" or "\x", then digits up to the next separator or "\x".
+    const size_t start = i;
+    const bool prefixed =
+        escape(i) || (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'));
+    if (prefixed) i += 2;
+    const size_t digits = i;
+    while (i < text.size() && !separator(text[i]) && !escape(i)) {
+      if (digit(text[i]) < 0) {
+        *error = "invalid hex digit " + Quoted(text.substr(i, 1)) + " at position " + std::to_string(i + 1);
+        return false;
+      }
+      ++i;
+    }
+    const size_t count = i - digits;
+    const std::string where =
+        Quoted(text.substr(start, i - start)) + " at position " + std::to_string(start + 1);
+    if (count == 0) {
+      *error = "no hex digits in " + where;
       return false;
     }
-    ++digits;
-    if (high < 0) {
-      high = v;
-    } else {
-      bytes->push_back(static_cast<uint8_t>(high * 16 + v));
-      high = -1;
+    if (count % 2 == 1 && !(prefixed && count == 1)) {
+      *error = "odd number of hex digits (" + std::to_string(count) + ") in " + where;
+      return false;
     }
-  }
-  if (high >= 0) {
-    *error = "odd number of hex digits (" + std::to_string(digits) + ")";
-    return false;
+    if (count == 1) {
+      bytes->push_back(static_cast<uint8_t>(digit(text[digits])));
+    } else {
+      for (size_t d = digits; d < i; d += 2)
+        bytes->push_back(static_cast<uint8_t>(digit(text[d]) * 16 + digit(text[d + 1])));
+    }
   }
   return true;
 }
@@ -130,6 +150,19 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
       }
       value = argv[++i];
       hasValue = true;
+      return true;
+    };
+    // -f and --elf take the next argument as their file; an option there is a slip ("--elf --json FILE"),
+    // said as such rather than as the file it is not. A file of such a name: --elf=--json or ./--json.
+    auto takeFile = [&]() {
+      const bool separate = !hasValue;
+      if (!takeValue()) return false;
+      if (separate && value.size() > 1 && value[0] == '-') {
+        *error = std::string(name) + " took " + Quoted(value) +
+                 " as its file: an option where a file was expected (a file of that name: ./" +
+                 std::string(value) + ")";
+        return false;
+      }
       return true;
     };
     auto noValue = [&]() {
@@ -201,9 +234,9 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
       if (!noValue()) return false;
       o->symbols = false;
     } else if (name == "-f" || name == "--file") {
-      if (!takeValue() || !setSource(Source::kFile, value)) return false;
+      if (!takeFile() || !setSource(Source::kFile, value)) return false;
     } else if (name == "--elf") {
-      if (!takeValue() || !setSource(Source::kElf, value)) return false;
+      if (!takeFile() || !setSource(Source::kElf, value)) return false;
     } else if (name == "--offset") {
       if (!number(&o->offset, &o->offsetGiven)) return false;
     } else if (name == "--length") {

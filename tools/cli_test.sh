@@ -37,7 +37,12 @@ expect() {
 
 expect 0 "00000000: 8B 45 F8                      mov eax, dword ptr [ebp-08h]" "" -- -m 32 "8b 45 f8"
 expect 1 "" "x86dis: invalid hex digit 'z' at position 4" -- "8b zz"
-expect 1 "" "x86dis: odd number of hex digits (3)" -- "8b4"
+expect 1 "" "x86dis: odd number of hex digits (3) in '8b4' at position 1" -- "8b4"
+# The hex forms of the playground: 0x and \x prefixes, commas and semicolons.
+expect 0 "$(printf '%s\n%s' "00000000: 48 89 C8                      mov rax, rcx" "00000003: C3                            ret ")" \
+  "" -- "0x48 0x89,0xc8;c3"
+expect 0 "00000000: 48 89 C8                      mov rax, rcx" "" -- '\x48\x89\xc8'
+expect 2 "" "x86dis: --elf took '--json' as its file: an option where a file was expected" -- --elf --json "$0"
 expect 1 "" "x86dis: no hex bytes given" -- ""
 expect 1 "" "x86dis: no hex bytes given" -- "   "
 expect 2 "" "x86dis: unknown option '--bogus'" -- --bogus 90

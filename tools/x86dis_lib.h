@@ -50,8 +50,11 @@ const char* UsageText();
 // message in `error`.
 bool ParseArguments(int argc, const char* const* argv, Options* options, std::string* error);
 
-// Parses "48 89 c8" or "4889C8": hexadecimal digit pairs, blanks (space, tab, newline) ignored. Reports
-// an invalid character with its 1-based position, or an odd number of digits.
+// Parses hex bytes in the forms the playground takes: "48 89 c8", "4889C8", "0x48, 0x89; 0xc8",
+// "\x48\x89\xc8". Blanks, commas and semicolons separate groups; "0x" begins a group and "\x" begins one
+// anywhere. A group gives one byte per two digits; a prefixed group of one digit gives one byte ("0x5").
+// Reports a character that is not a hex digit with its 1-based position, and a group with an odd number
+// of digits or none ("0x") with its text and position.
 bool ParseHex(std::string_view text, std::vector<uint8_t>* bytes, std::string* error);
 
 // Parses a decimal or 0x-prefixed hexadecimal 64-bit number.
