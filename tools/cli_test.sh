@@ -13,12 +13,13 @@ fail() {
 }
 
 # [FEED=COMMAND] expect STATUS EXPECTED_STDOUT EXPECTED_STDERR_PREFIX -- ARGS...
-# Standard input is empty, or the output of FEED. An empty EXPECTED_STDOUT takes any output; every run
-# must end within a minute.
+# Standard input is empty, or the output of FEED. An empty EXPECTED_STDOUT takes any output. Each run is
+# stopped after 300 s (the time limit is a hang guard, far beyond the fraction of a second a run takes,
+# even under a sanitizer on a loaded machine).
 expect() {
   want_status=$1 want_out=$2 want_err=$3
   shift 4
-  sh -c "${FEED:-:}" 2>/dev/null | timeout 60 "$X86DIS" "$@" >"$WORK/out" 2>"$WORK/err"
+  sh -c "${FEED:-:}" 2>/dev/null | timeout 300 "$X86DIS" "$@" >"$WORK/out" 2>"$WORK/err"
   status=$?
   out=$(cat "$WORK/out")
   err_lines=$(wc -l <"$WORK/err")
@@ -84,7 +85,7 @@ expect 1 "" "x86dis: '/dev/zero': not a regular file" -- --elf /dev/zero
 FEED=yes expect 1 "" "x86dis: standard input: not a regular file" -- --elf -
 FEED="head -c 17000000 /dev/zero | tr '\\000' f" expect 1 "" \
   "x86dis: the instruction at 00000000 is longer than 16 MiB" -- -f -
-lines=$(timeout 60 "$X86DIS" -f /dev/zero 2>/dev/null | head -n 100000 | wc -l)
+lines=$(timeout 300 "$X86DIS" -f /dev/zero 2>/dev/null | head -n 100000 | wc -l)
 [ "$lines" -eq 100000 ] || fail "x86dis -f /dev/zero | head -n 100000 gave $lines lines"
 
 # A failed write is an error, however small the output.
