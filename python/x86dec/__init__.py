@@ -558,28 +558,26 @@ def disasm(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *
     segment of every memory operand; `tab` pads the mnemonic to 11 characters. An undefined opcode yields
     one invalid instruction of one byte ("???") and the sweep goes on; an instruction cut off by the end of
     `code` ends the sweep."""
-    options = _format_options(syntax, numbers, modern, segments, tab)
-    address = _check_address(address)
-    mode = _check_mode(mode)
     view, pointer = _code_view(code)
-    return chain.from_iterable(_batches(view, pointer, address, mode, options))
+    options = _format_options(syntax, numbers, modern, segments, tab)
+    return chain.from_iterable(_batches(view, pointer, _check_address(address), _check_mode(mode), options))
 
 
 def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False):
     """Decodes the instruction at the start of `code`: an Instruction, or None when `code` ends before the
     instruction does. The arguments are those of disasm; `code` is read in place, not copied."""
+    view, pointer = (None, None) if type(code) is bytes else _code_view(code)
     address = _check_address(address)
     mode = _check_mode(mode)
     options = _format_options(syntax, numbers, modern, segments, tab)
     records = bytearray(_RECORD_SIZE)
     results = (ctypes.c_int32 * 1)()
     arrays = (_c_buffer(records), results, None, 1)
-    if type(code) is bytes:  # ctypes passes the address of its bytes
+    if view is None:  # bytes: ctypes passes the address of its bytes
         if not _abi.DecodeSweep(code, len(code), address, mode, options, *arrays, None):
             return None
         own = code[: abs(results[0])]
     else:
-        view, pointer = _code_view(code)
         with view:
             if not _abi.DecodeSweep(pointer, len(view), address, mode, options, *arrays, None):
                 return None
