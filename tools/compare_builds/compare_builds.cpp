@@ -198,6 +198,9 @@ class Comparer {
     return result;
   }
 
+  // One input: one byte string, decoded in one or more modes with each of its option words and limits.
+  void CountInput() { ++inputs_; }
+  uint64_t inputs() const { return inputs_; }
   uint64_t records() const { return records_; }
   uint64_t differences() const { return differences_; }
 
@@ -250,6 +253,7 @@ class Comparer {
   const Build& b_;
   size_t max_diffs_;
   bool quiet_;
+  uint64_t inputs_ = 0;
   uint64_t records_ = 0;
   uint64_t differences_ = 0;
 };
@@ -308,6 +312,7 @@ void OpcodeSpace(Comparer& comparer, Options& options, std::mt19937_64& random) 
           // A few trailing bytes (SIB, displacement, immediate), different from one input to the next.
           const uint64_t tail = random();
           for (size_t i = 0; n < kInputBytes; ++i) buffer[n++] = static_cast<uint8_t>(tail >> (8 * (i % 8)));
+          comparer.CountInput();
           for (uint32_t mode : kModes) {
             options.ForEach([&](uint64_t word) {
               comparer.CompareWithLimits(Case{buffer, kInputBytes, 0x401000, mode, word, 0, "opcode-space"});
@@ -366,6 +371,7 @@ void RandomInputs(Comparer& comparer, Options& options, std::mt19937_64& random,
       const uint64_t more = random();
       for (int k = 0; k < 8 && n < kInputBytes; ++k) buffer[n++] = static_cast<uint8_t>(more >> (8 * k));
     }
+    comparer.CountInput();
     for (uint32_t mode : kModes) {
       options.ForEach([&](uint64_t word) {
         comparer.CompareWithLimits(Case{buffer, kInputBytes, 0x7FF000 + (i << 4), mode, word, 0, "random"});
@@ -406,6 +412,7 @@ bool ElfFile(Comparer& comparer, Options& options, const char* path) {
         if (word == 0) step = result;
       });
       ++starts;
+      comparer.CountInput();
       offset += step > 0 ? static_cast<uint64_t>(step) : 1;
     }
   }
@@ -472,7 +479,7 @@ int main(int argc, char** argv) {
   if (opcodes) OpcodeSpace(comparer, options, random);
   RandomInputs(comparer, options, random, random_count);
 
-  std::printf("%" PRIu64 " records compared, %" PRIu64 " differences\n", comparer.records(),
-              comparer.differences());
+  std::printf("%" PRIu64 " inputs, %" PRIu64 " records compared, %" PRIu64 " differences\n",
+              comparer.inputs(), comparer.records(), comparer.differences());
   return comparer.differences() == 0 ? 0 : 1;
 }
