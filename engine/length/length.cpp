@@ -184,8 +184,13 @@ constexpr Context kContexts[12] = {
     BuildContext(16, 1), BuildContext(32, 1), BuildContext(64, 1), BuildContext(32, 1),
     BuildContext(16, 2), BuildContext(32, 2), BuildContext(64, 2), BuildContext(32, 2),
 };
-// The set of the option bits 32-34 (DECODE_MODERN, TEXT_NONE, DECODE_AMD).
-constexpr uint8_t kSetOfOptions[8] = {0, 4, 0, 4, 0, 8, 0, 8};
+// The set of the options: 1 with DECODE_MODERN, 2 with DECODE_AMD too (bits 32 and 34).
+constexpr unsigned SetOf(uint64_t options) {
+  const auto modern = static_cast<unsigned>(options >> 32) & 1;
+  return modern + (static_cast<unsigned>(options >> 34) & modern);
+}
+static_assert(SetOf(0) == 0 && SetOf(DECODE_AMD) == 0 && SetOf(DECODE_MODERN | TEXT_NONE) == 1 &&
+              SetOf(DECODE_MODERN | DECODE_AMD) == 2);
 
 // The parts from the ModRM byte on of an instruction whose opcode byte lies at `opcode`, with the entry
 // `e`, the prefix state, its sizes and the bytes of its immediate: the result, and the layout's fields in
@@ -388,7 +393,7 @@ inline int32_t Finish(int32_t result, Parts out, InstructionLayout* layout) {
 extern "C" int32_t DecodeLength(const void* code, uint32_t limit, uint32_t architecture, uint64_t options,
                                 InstructionLayout* layout) {
   const int mode = architecture == 64 ? 2 : architecture == 16 ? 0 : 1;
-  const Context& context = kContexts[kSetOfOptions[(options >> 32) & 7] | mode];
+  const Context& context = kContexts[SetOf(options) << 2 | mode];
   const auto* p = static_cast<const uint8_t*>(code);
   const uint64_t available = limit != 0 ? limit : UINT64_MAX;
   Parts out;
