@@ -23,6 +23,7 @@
 #pragma once
 
 #include "core/decoding.h"
+#include "core/features.h"
 
 namespace x86dec {
 
@@ -77,6 +78,7 @@ struct Form {
   uint8_t flags = 0;
   Mnemonic wide = {};  // with REX.W, when not empty
   ImpliedOperand implied = {};
+  Needs needs = {};  // the CPU features beyond the category's set (`Form{...} | Uses(FEATURE_ADX)`)
 
   constexpr bool Matches(Pfx cls, uint8_t modrm) const {
     if (prefix != AnyPfx && prefix != cls && !(prefix == NoRep && (cls == NP || cls == P66))) return false;
@@ -86,6 +88,12 @@ struct Form {
     return rm == kAny || rm == (modrm & 7);
   }
 };
+
+// A form with its CPU features.
+constexpr Form operator|(Form f, Needs n) {
+  f.needs = n;
+  return f;
+}
 
 // The mandatory-prefix class of the prefixes in force.
 inline Pfx ClassOf(const DecodeRecord* r) {
