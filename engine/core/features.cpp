@@ -205,6 +205,9 @@ constexpr LegacyFeature kLegacyFeatures[] = {
     {"stui", FEATURE_UINTR},                 {"senduipi", FEATURE_UINTR},
     {"movnti", FEATURE_SSE2},                {"lfence", FEATURE_SSE2},          {"mfence", FEATURE_SSE2},
     {"sfence", FEATURE_SSE},                 {"ldmxcsr", FEATURE_SSE},          {"stmxcsr", FEATURE_SSE},
+    // Instructions of every processor, whatever their set: wait checks for pending x87 exceptions, and
+    // pause runs as a nop on processors before it.
+    {"wait", 0},                             {"pause", 0},
     {"femms", FEATURE_3DNOW},                {"clzero", FEATURE_CLZERO},        {"rdpru", FEATURE_RDPRU},
     // SSE forms of rows that share their set with the SSE2 ones, and the SSSE3 members with an MMX form.
     {"movaps", FEATURE_SSE},                 {"movntps", FEATURE_SSE},          {"mulps", FEATURE_SSE},
@@ -289,7 +292,7 @@ void AddLegacy(Adder& out, const DecodeRecord* r) {
   // An MMX instruction on xmm registers came with SSE2, and so did the 66 forms of the SSE members.
   const uint32_t set = r->Instruction.CategoryCode;
   const bool xmm = HasXmmRegister(r);
-  const bool prefix66 = r->Prefixes.OperandSizePrefix == PFX_MANDATORY;
+  const bool prefix66 = r->Prefixes.OperandSizePrefix != PFX_ABSENT;
   for (const SetFeature& s : kSetFeatures) {
     if (!(set & s.set)) continue;
     if (xmm && (s.set == SET_MMX || (s.set == SET_SSE && prefix66))) {
