@@ -141,10 +141,10 @@ struct SetFeature {
   uint32_t feature;
 };
 constexpr SetFeature kSetFeatures[] = {
-    {SET_X87, FEATURE_FPU},        {SET_MMX, FEATURE_MMX},       {SET_SSE, FEATURE_SSE},
-    {SET_SSE2, FEATURE_SSE2},      {SET_SSE3, FEATURE_PNI},      {SET_SSSE3, FEATURE_SSSE3},
-    {SET_SSE41, FEATURE_SSE4_1},   {SET_SSE42, FEATURE_SSE4_2},  {SET_VMX, FEATURE_VMX},
-    {SET_AES, FEATURE_AES},        {SET_CLMUL, FEATURE_PCLMULQDQ},
+    {SET_X87, FEATURE_FPU},      {SET_MMX, FEATURE_MMX},         {SET_SSE, FEATURE_SSE},
+    {SET_SSE2, FEATURE_SSE2},    {SET_SSE3, FEATURE_PNI},        {SET_SSSE3, FEATURE_SSSE3},
+    {SET_SSE41, FEATURE_SSE4_1}, {SET_SSE42, FEATURE_SSE4_2},    {SET_VMX, FEATURE_VMX},
+    {SET_AES, FEATURE_AES},      {SET_CLMUL, FEATURE_PCLMULQDQ},
 };
 
 // Legacy instructions whose feature is not their set's. A mnemonic ending in '*' names every mnemonic it

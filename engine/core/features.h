@@ -24,7 +24,9 @@ struct Needs {
   static constexpr uint8_t kVectorLengths = 1;
 
   constexpr Needs Wide(uint32_t f) const { return {feature, also, static_cast<uint8_t>(f), rules}; }
-  constexpr Needs WithVl() const { return {feature, also, wide, static_cast<uint8_t>(rules | kVectorLengths)}; }
+  constexpr Needs WithVl() const {
+    return {feature, also, wide, static_cast<uint8_t>(rules | kVectorLengths)};
+  }
   constexpr bool Empty() const { return feature == 0; }
 };
 static_assert(sizeof(Needs) == 4);
