@@ -32,6 +32,9 @@ constexpr const char kUsage[] =
     "  --layout                 mark the parts of each instruction in its bytes (prefixes | escape |\n"
     "                           opcode | ModRM and SIB | displacement | immediates) and note their offsets;\n"
     "                           with --json, a Layout object\n"
+    "  --features               instead of a listing, the CPU features the input needs: each with its\n"
+    "                           instructions and first address, by x86-64 level, and the level it needs\n"
+    "  --this-cpu               with --features, the features this machine lacks (/proc/cpuinfo)\n"
     "  -h, --help               this text\n"
     "  --version                the decoder's version\n"
     "Numbers may be decimal or 0x-prefixed hexadecimal.\n";
@@ -305,6 +308,12 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
     } else if (name == "--layout") {
       if (!noValue()) return false;
       o->layout = true;
+    } else if (name == "--features") {
+      if (!noValue()) return false;
+      o->features = true;
+    } else if (name == "--this-cpu") {
+      if (!noValue()) return false;
+      o->thisCpu = true;
     } else if (name == "--no-modern") {
       if (!noValue()) return false;
       o->modern = false;
@@ -336,6 +345,14 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
   if (o->source == Source::kHex) o->hex = hex;
   if ((o->offsetGiven || o->lengthGiven) && o->source != Source::kFile) {
     *error = "--offset and --length apply to -f only";
+    return false;
+  }
+  if (o->thisCpu && !o->features) {
+    *error = "--this-cpu applies to --features only";
+    return false;
+  }
+  if (o->features && (o->json || o->layout)) {
+    *error = "--features writes a summary: it takes neither --json nor --layout";
     return false;
   }
   if (o->addressGiven && o->source == Source::kElf) {
@@ -558,7 +575,9 @@ size_t Sweeper::Feed(const uint8_t* data, size_t size, bool last) {
       names.target = symbols_->Find(record_.Instruction.TargetAddress, section_, &names.targetOffset);
     }
 
-    if (options_.json) {
+    if (options_.features) {
+      if (result > 0) features_.Add(record_, here);
+    } else if (options_.json) {
       LayoutResult layout;
       if (options_.layout)
         layout = LayoutAt(data + pos, remaining, record_.Architecture, record_.FormatOptions);
@@ -595,6 +614,22 @@ void Disassemble(const uint8_t* data, size_t size, uint64_t address, const Optio
   Sweeper sweeper(options, out);
   sweeper.Begin(address, section, kNoSection, size);
   sweeper.Feed(data, size, true);
+  if (options.features) WriteFeatures(options, sweeper.Features(), out);
+}
+
+void WriteFeatures(const Options& options, const FeatureSummary& summary, Output* out) {
+  std::set<std::string> flags;
+  if (options.thisCpu) {
+    std::string cpuinfo;
+    if (std::FILE* f = std::fopen("/proc/cpuinfo", "r")) {
+      char chunk[4096];
+      size_t n;
+      while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) cpuinfo.append(chunk, n);
+      std::fclose(f);
+    }
+    flags = CpuFlags(cpuinfo);
+  }
+  out->Write(summary.Report(options.thisCpu ? &flags : nullptr));
 }
 
 namespace {
@@ -640,6 +675,7 @@ int SweepRawInput(const Options& o, std::FILE* in, Output* out, std::string* err
     used -= taken;
   }
   if (input.Failed()) return Fail(err, input.Error(), 1);
+  if (o.features) WriteFeatures(o, sweeper.Features(), out);
   return 0;
 }
 
@@ -663,7 +699,7 @@ int SweepElf(Options o, std::FILE* in, Output* out, std::string* err) {
   Sweeper sweeper(o, out, &symbols);
   bool first = true;
   for (const CodeRange& range : image.ranges) {
-    if (!o.json) {
+    if (!o.json && !o.features) {
       out->Write(first ? "Disassembly of section " : "\nDisassembly of section ");
       out->Write(range.name);
       out->Write(":\n");
@@ -672,6 +708,7 @@ int SweepElf(Options o, std::FILE* in, Output* out, std::string* err) {
     sweeper.Begin(range.address, range.name.c_str(), range.section, range.size);
     sweeper.Feed(file.data() + range.offset, static_cast<size_t>(range.size), true);
   }
+  if (o.features) WriteFeatures(o, sweeper.Features(), out);
   return 0;
 }
 
