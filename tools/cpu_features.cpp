@@ -90,7 +90,7 @@ std::string FeatureSummary::Report(const std::set<std::string>* cpuFlags) const 
   if (cpuFlags != nullptr) {
     std::string lacking;
     for (uint32_t n = 1; n < FEATURE_COUNT; ++n) {
-      if (count_[n] != 0 && cpuFlags->count(FeatureName(n)) == 0)
+      if (count_[n] != 0 && !IsHint(FeatureName(n)) && cpuFlags->count(FeatureName(n)) == 0)
         lacking += std::string(" ") + FeatureName(n);
     }
     if (lacking.empty()) {

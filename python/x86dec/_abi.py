@@ -478,3 +478,11 @@ EngineVersion.argtypes = ()
 EngineRevision = library.EngineRevision
 EngineRevision.restype = ctypes.c_char_p
 EngineRevision.argtypes = ()
+
+# The CPU features of a decoded record (FeatureSet: uint64_t Bits[4]).
+InstructionFeatures = library.InstructionFeatures
+InstructionFeatures.restype = ctypes.c_uint32
+InstructionFeatures.argtypes = (ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint64 * 4))
+FeatureName = library.FeatureName
+FeatureName.restype = ctypes.c_char_p
+FeatureName.argtypes = (ctypes.c_uint32,)
