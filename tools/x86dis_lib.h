@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/x86dec.h"
-#include "elf.h"
 #include "cpu_features.h"
+#include "elf.h"
 #include "symbols.h"
 
 namespace x86dis {
@@ -31,7 +31,7 @@ struct Options {
   bool modern = true;          // DECODE_MODERN (--no-modern: the default decoder)
   bool symbols = true;         // names from the ELF symbol tables (--no-symbols: none)
   bool json = false;
-  bool layout = false;  // the parts of each instruction from DecodeLength (--layout)
+  bool layout = false;    // the parts of each instruction from DecodeLength (--layout)
   bool features = false;  // the CPU features of the whole input instead of a listing (--features)
   bool thisCpu = false;   // with --features: those the running machine lacks (--this-cpu)
   uint64_t offset = 0;
@@ -142,7 +142,7 @@ class Sweeper {
   // goes on with the next Feed at data[returned]. With `last`, the end of the data is the end of the
   // range: every byte is taken, the cut-off instruction included.
   size_t Feed(const uint8_t* data, size_t size, bool last);
-  uint64_t Next() const { return next_; }  // the address of the next instruction
+  uint64_t Next() const { return next_; }                       // the address of the next instruction
   const FeatureSummary& Features() const { return features_; }  // --features: what the ranges need
 
  private:

@@ -399,7 +399,7 @@ extern "C" {
 #define FEATURE_RDPRU 113u              /* rdpru: rdpru */
 #define FEATURE_LWP 114u                /* lwp: AMD lightweight profiling */
 #define FEATURE_APX_F 115u              /* apx_f: APX (extended general registers) */
-#define FEATURE_COUNT 116u /* one past the highest feature number */
+#define FEATURE_COUNT 116u              /* one past the highest feature number */
 
 #if defined(_MSC_VER)
 #pragma pack(push, 1)
