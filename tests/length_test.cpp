@@ -297,7 +297,7 @@ class RandomEncodings {
           evex ? RandomRow(x86dec::vec::kEvexForms) : RandomRow(x86dec::vec::kVexForms);
       map = f.map;
       opcode = f.opcode;
-      pp = f.pp;
+      pp = static_cast<uint32_t>(f.pp);
       if (f.w != x86dec::vec::WIG) w = f.w;
       do l = Next(4);
       while (!((f.lengths >> l) & 1));

@@ -478,7 +478,7 @@ typedef struct X86DEC_PACKED PrefixInfo {
 
 /* The decoder's working area (40 32-bit words). Reset by every call; callers never read or write it. */
 typedef struct X86DEC_PACKED DecoderState {
-  uint64_t RuntimeBase;                /* copy of RuntimeAddress */
+  uint64_t RuntimeBase;                /* the address targets count from (RuntimeAddress, or CodeAddress) */
   uint64_t EndAddress;                 /* one past the last readable byte, 0 = no limit */
   uintptr_t Cursor;                    /* address of the byte being decoded */
   uintptr_t StartAddress;              /* copy of CodeAddress */

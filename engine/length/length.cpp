@@ -17,9 +17,6 @@ namespace x86dec::length {
 
 namespace {
 
-// A prefix chain longer than this is rejected (the full decoder's bound: the length must fit the result).
-constexpr uint64_t kLongestPrefixChain = INT32_MAX - 64;
-
 enum : uint8_t { kAddress16, kAddress32, kAddress64 };
 
 // What an immediate kind amounts to under one prefix state, in one byte: the size of the first part
@@ -279,7 +276,7 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
   for (unsigned bits; (bits = prefixBytes[b]) != 0;) {
     if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
     state = (state & ~((bits >> 2) & kRexW)) | bits;
-    if (++pos > kLongestPrefixChain) return DECODE_UNKNOWN_OPCODE;
+    if (++pos > static_cast<uint64_t>(kLongestPrefixChain)) return DECODE_UNKNOWN_OPCODE;
     b = p[pos];
   }
   out.Set(kPrefixCount, pos);

@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/encoding.h"
+
 namespace x86dec::length {
 
 // ---- What follows the opcode byte -------------------------------------------------------------------------
@@ -122,12 +124,10 @@ inline constexpr uint8_t kSize16 = 32;
 inline constexpr uint8_t kF0OrRex = 32;
 
 // ---- Rules ------------------------------------------------------------------------------------------------
-// The mandatory prefix the decoder takes of those in force: F2 before F3 before 66 (none: 0).
-enum PrefixClass : uint8_t { kClassNone, kClass66, kClassF3, kClassF2 };
+// The mandatory prefix the decoder takes of those in force (TakenPrefix), by the state's F2, F3 and 66.
 inline constexpr std::array<uint8_t, 8> kPrefixClass = [] {
   std::array<uint8_t, 8> c{};
-  for (int s = 0; s < 8; ++s)
-    c[s] = (s & kF2) ? kClassF2 : (s & kF3) ? kClassF3 : (s & k66) ? kClass66 : kClassNone;
+  for (int s = 0; s < 8; ++s) c[s] = static_cast<uint8_t>(TakenPrefix(s & kF2, s & kF3, s & k66));
   return c;
 }();
 

@@ -30,7 +30,7 @@ enum Shape : uint8_t {
 // A row reduced to what MatchRow matches (the same fields), the rules DecodeForm checks, its Shape and, for
 // EVEX, what it allows and its RowFacts.
 struct LengthRow {
-  vec::Pp pp;
+  PrefixRule pp;
   vec::WRule w;
   uint8_t lengths;
   int8_t reg;
@@ -40,6 +40,9 @@ struct LengthRow {
   uint8_t facts;  // RowFact
   constexpr bool NeedsMemory() const { return (shape & kMemoryForm) != 0; }
   constexpr bool NeedsRegister() const { return (shape & kRegisterForm) != 0; }
+  constexpr bool UsesVvvv() const { return (shape & kNamesVvvv) != 0; }
+  constexpr bool NeedsSibAddress() const { return (shape & kSibAddress) != 0; }
+  constexpr bool VsibSecond() const { return (shape & kVsibSecond) != 0; }
 };
 
 constexpr unsigned kLengthRules =
@@ -48,9 +51,9 @@ static_assert(kLengthRules <= 0xFF);
 
 constexpr LengthRow Reduce(const vec::Form& f) {
   unsigned shape = (f.NeedsMemory() ? kMemoryForm : 0) | (f.NeedsRegister() ? kRegisterForm : 0) |
-                   (f.UsesVvvv() ? kNamesVvvv : 0) | (f.ops[1].from == From::kVsib ? kVsibSecond : 0);
+                   (f.UsesVvvv() ? kNamesVvvv : 0) | (f.VsibSecond() ? kVsibSecond : 0) |
+                   (f.NeedsSibAddress() ? kSibAddress : 0);
   for (const vec::Operand& o : f.ops) {
-    if (o.from == From::kVsib || o.from == From::kSibMem) shape |= kSibAddress;
     if (o.from == From::kImm8 || o.from == From::kIs4) shape |= kImmediateByte;
   }
   return {f.pp,
@@ -117,31 +120,17 @@ using Step = VectorStep;
 // No vector prefix after these.
 constexpr unsigned kNotBeforeVector = kF2 | kF3 | k66 | kF0OrRex;
 
-// The checks of every vector form once its row is found, in the decoder's order (vex/decode.cpp,
-// DecodeForm): 64-bit code only, vvvv naming nothing but not 1111, a fixed ModRM byte, a SIB byte required,
-// registers that must differ (a gather's SIB byte is read for that).
+// The checks of every vector form once its row is found (vector/decode.h: FormRejects, ComparesSibIndex,
+// RegistersCollide), in the full decoder's order.
 int32_t CheckForm(const LengthRow& f, const vec::PrefixFields& v, bool long64, bool address16, uint8_t modrm,
                   const uint8_t* p, uint64_t opcode, uint64_t available) {
-  const int mod = modrm >> 6, rm = modrm & 7;
-  if (((f.rules & vec::kMode64) && !long64) || (!(f.shape & kNamesVvvv) && v.vvvv != 0) ||
-      ((f.rules & (vec::kFixedModRm | vec::kRmZero)) && (mod != 3 || rm != 0)) ||
-      ((f.shape & kSibAddress) && (rm != 4 || address16))) {
-    return Step::kUndefined;
+  if (vec::FormRejects(f, v, long64, address16, modrm)) return Step::kUndefined;
+  uint8_t sib = 0;
+  if (vec::ComparesSibIndex(f)) {
+    if (opcode + 3 > available) return Step::kOutOfBlock;
+    sib = p[opcode + 2];
   }
-  const int reg = ((modrm >> 3) & 7) + v.r;
-  if (f.rules & vec::kDistinctRegs) {
-    int other = rm + v.b;
-    if (f.shape & kVsibSecond) {
-      if (opcode + 3 > available) return Step::kOutOfBlock;
-      other = ((p[opcode + 2] >> 3) & 7) + v.x;
-    }
-    if (reg == other || ((f.shape & kNamesVvvv) && (reg == v.vvvv || other == v.vvvv)))
-      return Step::kUndefined;
-  }
-  if ((f.evex & vec::kDistinctDest) && (reg == v.vvvv || (mod == 3 && reg == rm + v.b))) {
-    return Step::kUndefined;
-  }
-  return Step::kVectorForm;
+  return vec::RegistersCollide(f, v, modrm, sib) ? Step::kUndefined : Step::kVectorForm;
 }
 
 // C4, C5 (vex/vex.cpp).
@@ -153,7 +142,7 @@ Step WalkVex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefix
   if (step.opcode + 1 > available) return {Step::kOutOfBlock};
   const vec::PrefixFields v =
       vec::VexPrefixFields(threeBytes, p[pos + 1], threeBytes ? p[pos + 2] : 0, long64);
-  if ((prefixes & kNotBeforeVector) || v.map < 1 || v.map > 3) return {Step::kUndefined};
+  if ((prefixes & kNotBeforeVector) || !vec::VexMapDefined(v.map)) return {Step::kUndefined};
   const uint16_t slot = kVexRows.slots[v.map * 256u + p[step.opcode]];
   if (slot == 0) return {Step::kUndefined};
   step.modrm = !(slot & kNoModRmSlot);
@@ -176,37 +165,19 @@ Step WalkEvex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefi
   step.opcode = pos + 4;
   if (step.opcode + 1 > available) return {Step::kOutOfBlock};
   const uint8_t p0 = p[pos + 1], p1 = p[pos + 2], p2 = p[pos + 3];
-  auto [v, aaa, zeroing, b, ll, vPrime] = vec::EvexPrefixFields(p0, p1, p2, long64);
-  if ((prefixes & kNotBeforeVector) || (p0 & 0x08) || !(p1 & 0x04) || v.map == 0 || v.map == 4 ||
-      v.map == 7 || (zeroing && aaa == 0) || (!long64 && vPrime)) {
-    return {Step::kUndefined};
-  }
+  vec::EvexPrefix e = vec::EvexPrefixFields(p0, p1, p2, long64);
+  vec::PrefixFields& v = e.v;
+  if ((prefixes & kNotBeforeVector) || vec::EvexPrefixRejects(p0, p1, e, long64)) return {Step::kUndefined};
   const uint16_t slot = kEvexRows.slots[v.map * 256u + p[step.opcode]];
   if (slot == 0) return {Step::kUndefined};
   if (step.opcode + 2 > available) return {Step::kOutOfBlock};
   const uint8_t modrm = p[step.opcode + 1];
   step.modrm = true;
-  const bool registerForm = (modrm >> 6) == 3;
-  const bool rounds = b && registerForm;  // L'L is the rounding mode, the vector 512 bits
-  if (ll == 3 && !rounds) return {Step::kUndefined};
-  v.l = static_cast<uint8_t>(rounds ? 2 : ll);
+  if (vec::EvexLengthRejects(e, modrm)) return {Step::kUndefined};
+  v.l = vec::EvexVectorLength(e, modrm);
   const LengthRow* f = MatchSlot(kEvexRows, slot, v, long64, true, modrm);
-  if (f == nullptr) return {Step::kUndefined};
-
-  const uint8_t allows = f->evex, facts = f->facts;
-  const bool broadcast = b && !registerForm;
-  const bool memoryDestination = !registerForm && (facts & vec::kRmFirst);
-  if ((rounds && !(allows & (vec::kRounding | vec::kSae))) || (broadcast && !(allows & vec::kBroadcast)) ||
-      (aaa != 0 && !(allows & vec::kMask)) || (aaa == 0 && (allows & vec::kMaskRequired)) ||
-      (zeroing && (!(allows & vec::kZeroing) || memoryDestination)) ||
-      ((v.r & 16) && (facts & vec::kGeneralInReg)) || (v.r && (facts & vec::kMaskInReg)) ||
-      ((v.b & 8) && registerForm && (facts & vec::kMaskInRm))) {
-    return {Step::kUndefined};
-  }
-  if ((facts & vec::kVsibMemory) && long64) {  // V' extends the vector index
-    v.x = static_cast<uint8_t>(v.x + (v.vvvv & 16));
-    v.vvvv &= 15;
-  }
+  if (f == nullptr || vec::EvexRowRejects(f->evex, f->facts, e, modrm)) return {Step::kUndefined};
+  vec::ExtendVsibIndex(f->facts, long64, v);
   step.result = CheckForm(*f, v, long64, address16, modrm, p, step.opcode, available);
   step.immediate = (f->shape & kImmediateByte) ? 1 : 0;
   return step;

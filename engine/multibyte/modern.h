@@ -9,8 +9,9 @@
 //
 //     {0xF6, P66, kAny, AnyMod, kAny, "adcx ", SET_GENERAL + KIND_ARITH, GE, Y, kNoMemSize, Flags(...)},
 //
-// The mandatory prefix is the one in force that the processor takes: F2 before F3 before 66 (`ClassOf`).
-// NoRep is "neither F2 nor F3": a 66 stays an operand-size prefix there. AnyPfx takes every prefix.
+// The mandatory prefix is the one in force that the processor takes (`ClassOf`, core/encoding.h's
+// TakenPrefix); a form's PrefixRule names it (NP, P66, PF3, PF2), or NoRep ("neither F2 nor F3": a 66
+// stays an operand-size prefix there), or AnyPfx (every prefix).
 //
 // Under DECODE_MODERN the slot's handler calls DecodeModern<Rows>: it reads the ModRM byte (0 when it lies
 // beyond the limit), takes the first form whose prefix and ModRM byte match, and
@@ -23,6 +24,7 @@
 #pragma once
 
 #include "core/decoding.h"
+#include "core/encoding.h"
 #include "core/features.h"
 
 namespace x86dec {
@@ -34,8 +36,7 @@ inline constexpr uint8_t kModernForms = 0x80;
 
 namespace x86dec::modern {
 
-enum Pfx : uint8_t { NP, P66, PF3, PF2, NoRep, AnyPfx };
-enum ModKind : uint8_t { AnyMod, Mem, Reg };
+using namespace encoding_terms;  // NP, P66, PF3, PF2, NoRep, AnyPfx; AnyMod, Mem, Reg
 inline constexpr uint8_t kAny = 0xFF;
 
 // Operand shapes. G: general register of the reg field; E: general register or memory of the r/m field; M:
@@ -65,9 +66,9 @@ inline constexpr Mnemonic kReject{};
 
 struct Form {
   uint8_t opcode;
-  Pfx prefix;
+  PrefixRule prefix;
   uint8_t reg = kAny;
-  ModKind mod = AnyMod;
+  ModForm mod = AnyMod;
   uint8_t rm = kAny;
   Mnemonic mnemonic = kReject;
   uint32_t category = 0;
@@ -80,11 +81,10 @@ struct Form {
   ImpliedOperand implied = {};
   Needs needs = {};  // the CPU features beyond the category's set (`Form{...} | Uses(FEATURE_ADX)`)
 
-  constexpr bool Matches(Pfx cls, uint8_t modrm) const {
-    if (prefix != AnyPfx && prefix != cls && !(prefix == NoRep && (cls == NP || cls == P66))) return false;
+  constexpr bool Matches(MandatoryPrefix taken, uint8_t modrm) const {
+    if (!PrefixRuleAllows(prefix, taken)) return false;
     if (reg != kAny && reg != ((modrm >> 3) & 7)) return false;
-    if (mod == Mem && (modrm >> 6) == 3) return false;
-    if (mod == Reg && (modrm >> 6) != 3) return false;
+    if (!ModFormAllows(mod, modrm)) return false;
     return rm == kAny || rm == (modrm & 7);
   }
 };
@@ -95,12 +95,10 @@ constexpr Form operator|(Form f, Needs n) {
   return f;
 }
 
-// The mandatory-prefix class of the prefixes in force.
-inline Pfx ClassOf(const DecodeRecord* r) {
-  if (r->State.RepneActive) return PF2;
-  if (r->State.RepActive) return PF3;
-  if (r->Prefixes.OperandSizePrefix == PFX_USED) return P66;
-  return NP;
+// The mandatory prefix the processor takes of the prefixes in force.
+inline MandatoryPrefix ClassOf(const DecodeRecord* r) {
+  return TakenPrefix(r->State.RepneActive != 0, r->State.RepActive != 0,
+                     r->Prefixes.OperandSizePrefix == PFX_USED);
 }
 
 // Decodes `form` (the ModRM byte read and within the limit).
@@ -110,7 +108,7 @@ void DecodeForm(DecodeRecord* r, const Form& form);
 template <const auto& Rows>
 const Form* MatchForm(DecodeRecord* r, uint8_t modrm) {
   const uint8_t opcode = OpcodeByte(r);
-  const Pfx cls = ClassOf(r);
+  const MandatoryPrefix cls = ClassOf(r);
   for (const Form& f : Rows) {
     if (f.opcode == opcode && f.Matches(cls, modrm)) return &f;
   }

@@ -1,4 +1,4 @@
-// Vector instruction forms as data: one row per form of a VEX- (and later EVEX-) encoded instruction, with
+// Vector instruction forms as data: one row per form of a VEX- or EVEX-encoded instruction, with
 // its opcode, the prefix fields it requires, its operands as letters and what it does. The decoder finds
 // the row that matches the prefix fields and decodes the operands the row names; the length decoder reads
 // the same rows at compile time. Nothing here depends on the record.
@@ -31,6 +31,7 @@
 #include <cstdint>
 
 #include "core/decoding.h"
+#include "core/encoding.h"
 #include "core/features.h"
 
 namespace x86dec::vec {
@@ -38,8 +39,8 @@ namespace x86dec::vec {
 // ---- The fields a row matches ---------------------------------------------------------------------------
 // The opcode map (VEX.mmmmm, EVEX.mmm); the values of the VECTOR_MAP field of PrefixInfo.Reserved.
 enum Map : uint8_t { M0F = 1, M0F38 = 2, M0F3A = 3, M5 = 5, M6 = 6 };
-// The implied mandatory prefix (VEX.pp, EVEX.pp).
-enum Pp : uint8_t { NP = 0, P66 = 1, PF3 = 2, PF2 = 3 };
+// The implied mandatory prefix (VEX.pp, EVEX.pp): the rows name it NP, P66, PF3, PF2 (core/encoding.h).
+using namespace encoding_terms;
 // The W bit: required 0, required 1, ignored; Wy: either, and W1 selects 64-bit general registers (y).
 enum WRule : uint8_t { W0, W1, WIG, Wy = WIG };
 // Allowed vector lengths as a bit set over VEX.L / EVEX.L'L: bit n allows length 128 << n.
@@ -218,7 +219,7 @@ enum EvexAllows : uint8_t {
 struct Form {
   Map map;
   uint8_t opcode;
-  Pp pp;
+  PrefixRule pp;  // one of NP, P66, PF3, PF2
   WRule w;
   uint8_t lengths;
   Mnemonic mnemonic;
@@ -249,6 +250,14 @@ struct Form {
       if (o.UsesVvvv()) return true;
     return false;
   }
+  // Memory addressed through a SIB byte (VSIB, tile memory): never with 16-bit addresses.
+  constexpr bool NeedsSibAddress() const {
+    for (const Operand& o : ops)
+      if (o.from == From::kVsib || o.from == From::kSibMem) return true;
+    return false;
+  }
+  // The second operand is VSIB memory: a gather, whose registers must differ from its index register.
+  constexpr bool VsibSecond() const { return ops[1].from == From::kVsib; }
 };
 
 // A row with its CPU features.
