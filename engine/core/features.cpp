@@ -5,7 +5,7 @@
 // (core/features.h). Every other legacy instruction needs what its instruction set says (CategoryCode:
 // SET_SSE2 -> sse2), except the members listed below by mnemonic, which came with a CPUID flag of their
 // own (cmov, cmpxchg8b, rdtsc, ...). Nothing here runs during a decode.
-#include <cstring>
+#include <bit>
 #include <string_view>
 
 #include "core/features.h"
@@ -148,9 +148,9 @@ constexpr SetFeature kSetFeatures[] = {
 };
 
 // Legacy instructions whose feature is not their set's. A mnemonic ending in '*' names every mnemonic it
-// begins ("cmov*": cmovo .. cmovnle). `feature` and `also` replace what the set says; kKeepSet adds them
-// to it. kOnly64: needed only in 64-bit code (lahf and sahf came back to 64-bit code with lahf_lm).
-enum LegacyRule : uint8_t { kReplace = 0, kKeepSet = 1, kOnly64 = 2 };
+// begins ("cmov*": cmovo .. cmovnle). `feature` and `also` replace what the set says. kOnly64: needed only in
+// 64-bit code (lahf and sahf came back to 64-bit code with lahf_lm).
+enum LegacyRule : uint8_t { kReplace = 0, kOnly64 = 1 };
 struct LegacyFeature {
   std::string_view mnemonic;
   uint8_t feature;
@@ -259,7 +259,7 @@ struct Adder {
   uint32_t Finish() {
     uint32_t n = 0;
     for (size_t i = 0; i < 4; ++i) {
-      n += static_cast<uint32_t>(__builtin_popcountll(mine[i]));
+      n += static_cast<uint32_t>(std::popcount(mine[i]));
       if (set != nullptr) set->Bits[i] |= mine[i];
     }
     return n;
@@ -287,7 +287,7 @@ void AddLegacy(Adder& out, const DecodeRecord* r) {
     if ((f->rule & kOnly64) && r->Architecture != 64) return;
     out.Add(f->feature);
     out.Add(f->also);
-    if (!(f->rule & kKeepSet)) return;
+    return;
   }
   // An MMX instruction on xmm registers came with SSE2, and so did the 66 forms of the SSE members.
   const uint32_t set = r->Instruction.CategoryCode;
