@@ -1,5 +1,7 @@
 // x86dis: the command-line disassembler's parsing, input, listing and JSON output, kept apart from `main`
-// so that the tests can drive every path of the command.
+// so that the tests can drive every path of the command. Defined in arguments.cpp (the command line),
+// listing.cpp (lines, layout notes, the output buffer), sweeper.cpp (the sweep of a range), command.cpp
+// (the inputs and Run), json.cpp, symbols.cpp and input.cpp.
 #pragma once
 
 #include <bitset>
@@ -44,12 +46,18 @@ struct Options {
   bool version = false;
 };
 
+// The --help text.
+const char* UsageText();
+
 // Parses the command line (argv[0] is the program name). On failure returns false with a one-line
 // message in `error`.
 bool ParseArguments(int argc, const char* const* argv, Options* options, std::string* error);
 
-// Parses "48 89 c8" or "4889C8": hexadecimal digit pairs, blanks (space, tab, newline) ignored. Reports
-// an invalid character with its 1-based position, or an odd number of digits.
+// Parses hex bytes in the forms the playground takes: "48 89 c8", "4889C8", "0x48, 0x89; 0xc8",
+// "\x48\x89\xc8". Blanks, commas and semicolons separate groups; "0x" begins a group and "\x" begins one
+// anywhere. A group gives one byte per two digits; a prefixed group of one digit gives one byte ("0x5").
+// Reports a character that is not a hex digit with its 1-based position, and a group with an odd number
+// of digits or none ("0x") with its text and position.
 bool ParseHex(std::string_view text, std::vector<uint8_t>* bytes, std::string* error);
 
 // Parses a decimal or 0x-prefixed hexadecimal 64-bit number.

@@ -104,15 +104,39 @@ inline MandatoryPrefix ClassOf(const DecodeRecord* r) {
 // Decodes `form` (the ModRM byte read and within the limit).
 void DecodeForm(DecodeRecord* r, const Form& form);
 
-// The first form of `rows` for the opcode byte, the prefixes in force and the ModRM byte; null for none.
-template <const auto& Rows>
-const Form* MatchForm(DecodeRecord* r, uint8_t modrm) {
-  const uint8_t opcode = OpcodeByte(r);
-  const MandatoryPrefix cls = ClassOf(r);
-  for (const Form& f : Rows) {
-    if (f.opcode == opcode && f.Matches(cls, modrm)) return &f;
+// The index of the first form of `rows` for the opcode byte, the mandatory prefix taken and the ModRM
+// byte; -1 for none.
+template <size_t N>
+constexpr int FindForm(const Form (&rows)[N], uint8_t opcode, MandatoryPrefix taken, uint8_t modrm) {
+  for (size_t i = 0; i < N; ++i) {
+    if (rows[i].opcode == opcode && rows[i].Matches(taken, modrm)) return static_cast<int>(i);
   }
-  return nullptr;
+  return -1;
+}
+
+// What the modern decoder of a slot does with the form found (null: none): decode it, reject the
+// instruction, or leave it to the slot's default handler (a kClassic form; no form where the slot has a
+// default handler, `fallBack`).
+enum class Decision : uint8_t { kDecode, kReject, kDefault };
+constexpr Decision Decide(bool found, const Form& f, bool fallBack, bool long64) {
+  if ((found && (f.flags & kClassic)) || (!found && fallBack)) return Decision::kDefault;
+  if (!found || f.mnemonic.Empty() || ((f.flags & kOnly64) && !long64)) return Decision::kReject;
+  return Decision::kDecode;
+}
+// Whether the slot of `opcode` under DECODE_MODERN defines the ModRM byte with the prefix `taken`, given
+// whether its default handler does (`byDefault`). DecodeLength builds its modern rules from it.
+template <size_t N>
+constexpr bool Defines(const Form (&rows)[N], uint8_t opcode, MandatoryPrefix taken, uint8_t modrm,
+                       bool long64, bool fallBack, bool byDefault) {
+  const int i = FindForm(rows, opcode, taken, modrm);
+  switch (Decide(i >= 0, rows[i >= 0 ? i : 0], fallBack, long64)) {
+    case Decision::kDecode:
+      return true;
+    case Decision::kDefault:
+      return byDefault;
+    default:
+      return false;
+  }
 }
 
 // See the top of this header. True when the instruction was decoded or rejected (or its ModRM byte lies
@@ -121,15 +145,18 @@ template <const auto& Rows>
 bool DecodeModern(DecodeRecord* r, bool fallBack) {
   uint8_t modrm;
   if (!ReadModRmByte(r, &modrm)) return true;
-  const Form* f = MatchForm<Rows>(r, modrm);
-  if (f != nullptr && (f->flags & kClassic)) return false;
-  if (f == nullptr && fallBack) return false;
-  if (f == nullptr || f->mnemonic.Empty() || ((f->flags & kOnly64) && r->State.ArchMode != 64)) {
-    RejectOpcode(r);
-    return true;
+  const int i = FindForm(Rows, OpcodeByte(r), ClassOf(r), modrm);
+  const Form& f = Rows[i >= 0 ? i : 0];
+  switch (Decide(i >= 0, f, fallBack, r->State.ArchMode == 64)) {
+    case Decision::kDefault:
+      return false;
+    case Decision::kReject:
+      RejectOpcode(r);
+      return true;
+    default:
+      DecodeForm(r, f);
+      return true;
   }
-  DecodeForm(r, *f);
-  return true;
 }
 
 // The handler of a slot that only DECODE_MODERN defines.

@@ -5,9 +5,9 @@
 //
 // A row reads like a line of a manual's opcode table:
 //
-//   {M0F, 0x58, NP, WIG, Lx, "vaddps", {Vx, Hx, Wx}, KIND_ARITH}
+//   {M0F, 0x58, NP, WIG, Lx, "vaddps ", {Vx, Hx, Wx}, KIND_ARITH}
 //       VEX.128/256.0F.WIG 58 /r   vaddps xmm1, xmm2, xmm3/m128 (and the ymm form)
-//   {M0F38, 0xF3, NP, Wy, LZ, "blsr", {By, Ey}, KIND_BITBYTE, 1, kNoRule, FlagRow::kBlsr}
+//   {M0F38, 0xF3, NP, Wy, LZ, "blsr ", {Out(By), Ey}, KIND_BITBYTE, 1, kNoRule, FlagRow::kBlsr}
 //       VEX.LZ.0F38.W0/W1 F3 /1   blsr r32/64, r/m32/64
 //
 // Operand letters (the first three go to Operand1..3, a fourth is written into the text only):

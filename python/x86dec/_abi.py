@@ -165,7 +165,9 @@ ROUNDING_RD_SAE = 2
 ROUNDING_RU_SAE = 3
 ROUNDING_RZ_SAE = 4
 ROUNDING_SAE = 5
-# Each field: its shift and its width mask after the shift.
+# Each field of PrefixInfo.Reserved as its shift and its width mask (after the shift), as the header names
+# them (VECTOR_<FIELD>_SHIFT, VECTOR_<FIELD>_MASK); the tests check them, and that no field of the header
+# is missing here.
 VECTOR_ENCODING_SHIFT = 0
 VECTOR_ENCODING_MASK = 3
 VECTOR_LENGTH_SHIFT = 2
@@ -188,6 +190,12 @@ VECTOR_BROADCAST_LOG2_SHIFT = 19
 VECTOR_BROADCAST_LOG2_MASK = 7
 VECTOR_MAP_SHIFT = 22
 VECTOR_MAP_MASK = 15
+# The fields by name ("MASK": (11, 7)), from the constants above.
+VECTOR_FIELDS = {
+    name[len("VECTOR_") : -len("_SHIFT")]: (shift, globals()[name[: -len("SHIFT")] + "MASK"])
+    for name, shift in list(globals().items())
+    if name.startswith("VECTOR_") and name.endswith("_SHIFT")
+}
 
 # ---- InstructionLayout.Flags --------------------------------------------------------------------------
 LAYOUT_RELATIVE_BRANCH = 1
@@ -435,7 +443,9 @@ class InstructionLayout(_Packed):
 
 
 # ---- The shared library, shipped inside the package --------------------------------------------------------
-LIBRARY_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libx86dec.so")
+# Named by its soname: a name ending in ".so" would be taken for an extension module by the import
+# machinery (pkgutil, pydoc would list a submodule "libx86dec" that fails to import).
+LIBRARY_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libx86dec.so.4")
 if not os.path.exists(LIBRARY_PATH):
     raise ImportError(
         f"x86dec: the decoder's shared library is missing ({LIBRARY_PATH}): install the package with "

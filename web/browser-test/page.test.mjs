@@ -72,7 +72,8 @@ async function open(hash = "", viewport = { width: 1400, height: 1000 }) {
   page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
   page.on("pageerror", (e) => problems.push(`page: ${e.message}`));
   await page.goto(`${origin}/${hash}`);
-  await page.waitForSelector("body.ready", { timeout: 15000 });
+  // A hang guard only (two minutes): the page is ready in well under a second on an idle machine.
+  await page.waitForSelector("body.ready", { timeout: 120000 });
   return page;
 }
 
