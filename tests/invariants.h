@@ -434,6 +434,38 @@ inline std::string CheckTextNone(const Input& in) {
   return "";
 }
 
+// InstructionFeatures of a decode: none after a result of 0 or -1; the bits it sets are as many as it
+// says, each a named feature, and it adds them to the bits set before; a noise-filled record and a
+// zero-filled one, and the decode without texts, need the same features.
+inline std::string CheckFeatures(const Input& in, const Call& zero, const Call& noisy) {
+  FeatureSet a{}, b{};
+  b.Bits[3] = uint64_t{1} << 63;
+  const uint32_t n = InstructionFeatures(zero.record.get(), &a);
+  if (zero.result <= 0 && n != 0)
+    return "InstructionFeatures names features after a result of " + std::to_string(zero.result);
+  uint32_t bits = 0;
+  for (uint32_t f = 0; f < 256; ++f) {
+    if (!((a.Bits[f / 64] >> (f % 64)) & 1)) continue;
+    ++bits;
+    if (FeatureName(f) == nullptr)
+      return "InstructionFeatures sets feature " + std::to_string(f) + ", which has no name";
+  }
+  if (bits != n)
+    return "InstructionFeatures returns " + std::to_string(n) + " for " + std::to_string(bits) + " bits";
+  if (InstructionFeatures(noisy.record.get(), &b) != n || (b.Bits[3] & ~(uint64_t{1} << 63)) != a.Bits[3] ||
+      b.Bits[0] != a.Bits[0] || b.Bits[1] != a.Bits[1] || b.Bits[2] != a.Bits[2] || !(b.Bits[3] >> 63)) {
+    return "a noise-filled record needs other features than a zero-filled one, or bits set before were lost";
+  }
+  Input textless = in;
+  textless.options |= TEXT_NONE;
+  const Call t = Run(textless, false);
+  FeatureSet c{};
+  if (InstructionFeatures(t.record.get(), &c) != n || std::memcmp(&a, &c, sizeof a) != 0) {
+    return "with TEXT_NONE the instruction needs other features";
+  }
+  return "";
+}
+
 // The whole check of one input:
 // - on a zero-filled and on a noise-filled record, every property of CheckRecord holds (a RIP-relative
 //   operand's target among them), and both give the same result and the same public fields;
@@ -462,6 +494,8 @@ inline std::string CheckDecode(const Input& in) {
   if (!e.empty()) return "a noise-filled record and a zero-filled one differ in " + e;
 
   e = CheckTextNone(in);
+  if (!e.empty()) return e;
+  e = CheckFeatures(in, zero, noisy);
   if (!e.empty()) return e;
 
   Input plain = in;

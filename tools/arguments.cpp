@@ -30,6 +30,9 @@ constexpr const char kUsage[] =
     "  --layout                 mark the parts of each instruction in its bytes (prefixes | escape |\n"
     "                           opcode | ModRM and SIB | displacement | immediates) and note their offsets;\n"
     "                           with --json, a Layout object\n"
+    "  --features               instead of a listing, the CPU features the input needs: each with its\n"
+    "                           instructions and first address, by x86-64 level, and the level it needs\n"
+    "  --this-cpu               with --features, the features this machine lacks (/proc/cpuinfo)\n"
     "  -h, --help               this text\n"
     "  --version                the decoder's version\n"
     "Numbers may be decimal or 0x-prefixed hexadecimal.\n";
@@ -228,6 +231,12 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
     } else if (name == "--layout") {
       if (!noValue()) return false;
       o->layout = true;
+    } else if (name == "--features") {
+      if (!noValue()) return false;
+      o->features = true;
+    } else if (name == "--this-cpu") {
+      if (!noValue()) return false;
+      o->thisCpu = true;
     } else if (name == "--no-modern") {
       if (!noValue()) return false;
       o->modern = false;
@@ -262,6 +271,14 @@ bool ParseArguments(int argc, const char* const* argv, Options* o, std::string* 
   if (o->source == Source::kHex) o->hex = hex;
   if ((o->offsetGiven || o->lengthGiven) && o->source != Source::kFile) {
     *error = "--offset and --length apply to -f only";
+    return false;
+  }
+  if (o->thisCpu && !o->features) {
+    *error = "--this-cpu applies to --features only";
+    return false;
+  }
+  if (o->features && (o->json || o->layout)) {
+    *error = "--features writes a summary: it takes neither --json nor --layout";
     return false;
   }
   if (o->addressGiven && o->source == Source::kElf) {

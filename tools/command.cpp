@@ -56,6 +56,7 @@ int SweepRawInput(const Options& o, std::FILE* in, Output* out, std::string* err
     used -= taken;
   }
   if (input.Failed()) return Fail(err, input.Error(), 1);
+  if (o.features) WriteFeatures(o, sweeper.Features(), out);
   return 0;
 }
 
@@ -79,7 +80,7 @@ int SweepElf(Options o, std::FILE* in, Output* out, std::string* err) {
   Sweeper sweeper(o, out, &symbols);
   bool first = true;
   for (const CodeRange& range : image.ranges) {
-    if (!o.json) {
+    if (!o.json && !o.features) {
       out->Write(first ? "Disassembly of section " : "\nDisassembly of section ");
       out->Write(range.name);
       out->Write(":\n");
@@ -88,6 +89,7 @@ int SweepElf(Options o, std::FILE* in, Output* out, std::string* err) {
     sweeper.Begin(range.address, range.name.c_str(), range.section, range.size);
     sweeper.Feed(file.data() + range.offset, static_cast<size_t>(range.size), true);
   }
+  if (o.features) WriteFeatures(o, sweeper.Features(), out);
   return 0;
 }
 

@@ -499,6 +499,8 @@ void AppendJson(std::string* out, const DecodeRecord& r, int32_t result, const u
     AppendVector(out, p.Reserved);
   }
   out->push_back('}');
+  out->append(",\"Features\":");
+  AppendFeaturesJson(out, r);
   if (layout != nullptr) {
     out->append(",\"Layout\":");
     AppendLayout(out, layout->layout);

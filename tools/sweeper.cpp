@@ -1,5 +1,8 @@
 // x86dis: the sweep of a range: decoding, labels and target names, and the lines it writes.
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "format.h"
 #include "listing.h"
@@ -152,7 +155,9 @@ size_t Sweeper::Feed(const uint8_t* data, size_t size, bool last) {
       names.target = symbols_->Find(record_.Instruction.TargetAddress, section_, &names.targetOffset);
     }
 
-    if (options_.json) {
+    if (options_.features) {
+      if (result > 0) features_.Add(record_, here);
+    } else if (options_.json) {
       LayoutResult layout;
       if (options_.layout)
         layout = LayoutAt(data + pos, remaining, record_.Architecture, record_.FormatOptions);
@@ -189,6 +194,22 @@ void Disassemble(const uint8_t* data, size_t size, uint64_t address, const Optio
   Sweeper sweeper(options, out);
   sweeper.Begin(address, section, kNoSection, size);
   sweeper.Feed(data, size, true);
+  if (options.features) WriteFeatures(options, sweeper.Features(), out);
+}
+
+void WriteFeatures(const Options& options, const FeatureSummary& summary, Output* out) {
+  std::set<std::string> flags;
+  if (options.thisCpu) {
+    std::string cpuinfo;
+    if (std::FILE* f = std::fopen("/proc/cpuinfo", "r")) {
+      char chunk[4096];
+      size_t n;
+      while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) cpuinfo.append(chunk, n);
+      std::fclose(f);
+    }
+    flags = CpuFlags(cpuinfo);
+  }
+  out->Write(summary.Report(options.thisCpu ? &flags : nullptr));
 }
 
 }  // namespace x86dis

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/x86dec.h"
+#include "cpu_features.h"
 #include "elf.h"
 #include "symbols.h"
 
@@ -32,7 +33,9 @@ struct Options {
   bool modern = true;          // DECODE_MODERN (--no-modern: the default decoder)
   bool symbols = true;         // names from the ELF symbol tables (--no-symbols: none)
   bool json = false;
-  bool layout = false;  // the parts of each instruction from DecodeLength (--layout)
+  bool layout = false;    // the parts of each instruction from DecodeLength (--layout)
+  bool features = false;  // the CPU features of the whole input instead of a listing (--features)
+  bool thisCpu = false;   // with --features: those the running machine lacks (--this-cpu)
   uint64_t offset = 0;
   bool offsetGiven = false;
   uint64_t length = 0;
@@ -147,7 +150,8 @@ class Sweeper {
   // goes on with the next Feed at data[returned]. With `last`, the end of the data is the end of the
   // range: every byte is taken, the cut-off instruction included.
   size_t Feed(const uint8_t* data, size_t size, bool last);
-  uint64_t Next() const { return next_; }  // the address of the next instruction
+  uint64_t Next() const { return next_; }                       // the address of the next instruction
+  const FeatureSummary& Features() const { return features_; }  // --features: what the ranges need
 
  private:
   void Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text,
@@ -169,7 +173,12 @@ class Sweeper {
   const Symbol* label_ = nullptr;  // the next symbol of the section, up to labelsEnd_
   const Symbol* labelsEnd_ = nullptr;
   std::string text_;  // the line being built
+  FeatureSummary features_;
 };
+
+// --features: the summary of what a sweep's ranges need (with --this-cpu, read from /proc/cpuinfo what
+// the machine lacks).
+void WriteFeatures(const Options& options, const FeatureSummary& summary, Output* out);
 
 // Sweeps one buffer as a whole range, without symbols.
 void Disassemble(const uint8_t* data, size_t size, uint64_t address, const Options& options,

@@ -16,9 +16,13 @@
 
 namespace x86dec::vec {
 
-inline constexpr auto kEvexForms =
-    BuildFormIndex(kEvexMoveForms, kEvexFloatForms, kEvexIntegerForms, kEvexShuffleForms, kEvexConvertForms,
-                   kEvexFmaForms, kEvexHalfForms, kEvexDotForms, kEvexCryptoForms, kEvexPhiForms);
+inline constexpr auto kEvexForms = BuildFormIndex(
+    Family(kEvexMoveForms, Uses(FEATURE_AVX512F)), Family(kEvexFloatForms, Uses(FEATURE_AVX512F)),
+    Family(kEvexIntegerForms, Uses(FEATURE_AVX512F)), Family(kEvexShuffleForms, Uses(FEATURE_AVX512F)),
+    Family(kEvexConvertForms, Uses(FEATURE_AVX512F)), Family(kEvexFmaForms, Uses(FEATURE_AVX512F)),
+    Family(kEvexHalfForms, Uses(FEATURE_AVX512_FP16)), Family(kEvexDotForms, Uses(FEATURE_AVX512_VNNI)),
+    Family(kEvexCryptoForms, Uses(FEATURE_VAES, FEATURE_AVX512F)),
+    Family(kEvexPhiForms, Uses(FEATURE_AVX512PF)));
 // Two rows that one encoding could both match stop the build (the value is the index of the second).
 static_assert(FirstOverlap(kEvexForms) == -1);
 

@@ -31,6 +31,7 @@ void DecodeForm(DecodeRecord* r, const Form& form) {
   DecoderState& s = r->State;
   if (TakesPrefix(form.prefix)) TakeMandatoryPrefix(r, ClassOf(r));
   SetCategory(r, form.category);
+  StoreNeeds(r, form.needs);
   SetMnemonic(r, (s.Rex.W && !form.wide.Empty()) ? form.wide : form.mnemonic);
 
   const int32_t saved = s.OperandSize;

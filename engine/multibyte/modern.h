@@ -25,6 +25,7 @@
 
 #include "core/decoding.h"
 #include "core/encoding.h"
+#include "core/features.h"
 
 namespace x86dec {
 
@@ -78,6 +79,7 @@ struct Form {
   uint8_t flags = 0;
   Mnemonic wide = {};  // with REX.W, when not empty
   ImpliedOperand implied = {};
+  Needs needs = {};  // the CPU features beyond the category's set (`Form{...} | Uses(FEATURE_ADX)`)
 
   constexpr bool Matches(MandatoryPrefix taken, uint8_t modrm) const {
     if (!PrefixRuleAllows(prefix, taken)) return false;
@@ -86,6 +88,12 @@ struct Form {
     return rm == kAny || rm == (modrm & 7);
   }
 };
+
+// A form with its CPU features.
+constexpr Form operator|(Form f, Needs n) {
+  f.needs = n;
+  return f;
+}
 
 // The mandatory prefix the processor takes of the prefixes in force.
 inline MandatoryPrefix ClassOf(const DecodeRecord* r) {

@@ -136,6 +136,7 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   }
 
   SetCategory(r, (v.encoding == ENCODING_XOP ? SET_AMD : SET_AVX) + f->kind);
+  StoreNeeds(r, f->needs);
   SetMnemonic(r, f->mnemonic);
   const uint32_t vl = 128u << v.l;
   const bool wide = v.w && mode == 64;

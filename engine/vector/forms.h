@@ -32,6 +32,7 @@
 
 #include "core/decoding.h"
 #include "core/encoding.h"
+#include "core/features.h"
 
 namespace x86dec::vec {
 
@@ -216,6 +217,9 @@ enum EvexAllows : uint8_t {
   kDistinctDest = 64,  // the destination must differ from the source registers (complex FP16 products)
 };
 
+// The CPU features a row needs: a column of the row (core/features.h: `Uses(FEATURE_AVX512BW)`,
+// `Uses(FEATURE_AES, FEATURE_AVX).Wide(FEATURE_VAES)`). A family gives the default of its rows (`Family`);
+// a row says what differs.
 struct Form {
   Map map;
   uint8_t opcode;
@@ -233,6 +237,7 @@ struct Form {
   uint8_t element = 0;  // element size in bits (broadcast, disp8*N)
   Tuple tuple = Tuple::kNone;
   uint8_t evex = 0;  // EvexAllows bits
+  Needs needs{};     // the CPU features (see Needs)
 
   constexpr bool NeedsMemory() const {
     for (const Operand& o : ops)
@@ -258,6 +263,25 @@ struct Form {
   // The second operand is VSIB memory: a gather, whose registers must differ from its index register.
   constexpr bool VsibSecond() const { return ops[1].from == From::kVsib; }
 };
+
+// A row with its CPU features.
+constexpr Form operator|(Form f, Needs n) {
+  f.needs = n;
+  return f;
+}
+
+// The rows of a family, each row without features given the family's `needs`; an EVEX row allowed at 512
+// bits and at 128 or 256 needs avx512vl at the shorter lengths.
+template <size_t N>
+consteval std::array<Form, N> Family(std::array<Form, N> rows, Needs needs) {
+  for (Form& f : rows) {
+    if (f.needs.Empty()) f.needs = needs;
+    // (Only EVEX rows allow 512 bits; LIG rows keep their sizes whatever the length.)
+    const bool shorter = (f.lengths & (L128 | L256)) != 0;
+    if ((f.lengths & L512) && shorter && !(f.lengths & 8)) f.needs.rules |= Needs::kVectorLengths;
+  }
+  return rows;
+}
 
 // ---- Finding the rows of an opcode -----------------------------------------------------------------------
 // All rows of one encoding, sorted by map and opcode, with the first row and the count of each (map,

@@ -32,6 +32,7 @@ __all__ = [
     "Category",
     "Layout",
     "version",
+    "feature_summary",
 ]
 
 _MASK64 = (1 << 64) - 1
@@ -473,6 +474,12 @@ class Instruction(tuple):
         )
 
     @property
+    def features(self):
+        """The CPU features it needs, as /proc/cpuinfo names them, sorted (("avx512bw", "avx512vl", "lm")
+        for vpaddb ymm with EVEX in 64-bit code); () for an undefined opcode."""
+        return _features_of(self[3].records, self[4])
+
+    @property
     def record(self):
         """A copy of the decoder's DecodeRecord (ctypes), for fields this class does not name."""
         return DecodeRecord.from_buffer_copy(self[3].records, self[4] * _RECORD_SIZE)
@@ -510,6 +517,48 @@ class Instruction(tuple):
             "opcode_map": self.opcode_map,
             "layout": self.layout and self.layout._asdict(),
         }
+
+
+# ---- CPU features -------------------------------------------------------------------------------------------
+_FEATURE_NAMES = tuple(
+    (_abi.FeatureName(n) or b"").decode() for n in range(_abi.FEATURE_COUNT)
+)  # index: FEATURE_* number ("" for 0)
+# The x86-64 psABI levels and the features each adds to the one below.
+FEATURE_LEVELS = (
+    ("x86-64", ("cmov", "cx8", "fpu", "fxsr", "mmx", "syscall", "sse", "sse2", "lm")),
+    ("x86-64-v2", ("cx16", "lahf_lm", "popcnt", "pni", "sse4_1", "sse4_2", "ssse3")),
+    ("x86-64-v3", ("avx", "avx2", "bmi1", "bmi2", "f16c", "fma", "abm", "movbe", "xsave")),
+    ("x86-64-v4", ("avx512f", "avx512bw", "avx512cd", "avx512dq", "avx512vl")),
+)
+
+
+def _features_of(records, index):
+    """The sorted feature names of record `index` of a batch's records."""
+    bits = (ctypes.c_uint64 * 4)()
+    record = (ctypes.c_char * _RECORD_SIZE).from_buffer(records, index * _RECORD_SIZE)
+    if not _abi.InstructionFeatures(ctypes.addressof(record), bits):
+        return ()
+    return tuple(
+        sorted(_FEATURE_NAMES[n] for n in range(1, _abi.FEATURE_COUNT) if bits[n // 64] >> (n % 64) & 1)
+    )
+
+
+def feature_summary(code, address=0, mode=64, modern=True):
+    """The CPU features the instructions of `code` need (arguments as for disasm): a dict with "features"
+    ({name: (instructions, first address)}), "level" (the lowest x86-64 psABI level that covers the
+    features of the levels: "x86-64", "x86-64-v2" .. "x86-64-v4", None for none) and "outside" (the
+    sorted features of no level). Every instruction counts, code reached only after a CPUID check too."""
+    found = {}
+    for instruction in disasm(code, address, mode, modern=modern):
+        for name in instruction.features:
+            count, first = found.get(name, (0, instruction.address))
+            found[name] = (count + 1, first)
+    level = None
+    for name, members in FEATURE_LEVELS:
+        if any(feature in found for feature in members):
+            level = name
+    levelled = {feature for _, members in FEATURE_LEVELS for feature in members}
+    return {"features": found, "level": level, "outside": sorted(set(found) - levelled)}
 
 
 # ---- The sweep --------------------------------------------------------------------------------------------
