@@ -100,6 +100,16 @@ std::string ZRegister(ZydisMachineMode mode, ZydisRegister reg) {
   return std::string(c) + ":" + std::to_string(ZydisRegisterGetWidth(mode, reg));
 }
 
+// A register's number as x86dec counts it: the number of the largest enclosing register (spl is 4, r8b 8),
+// and 100 more for the high bytes ah, ch, dh, bh.
+int ZId(ZydisMachineMode mode, ZydisRegister reg) {
+  if (reg >= ZYDIS_REGISTER_AH && reg <= ZYDIS_REGISTER_BH) return 100 + (reg - ZYDIS_REGISTER_AH);
+  ZydisRegisterClass c = ZydisRegisterGetClass(reg);
+  if (c == ZYDIS_REGCLASS_GPR8 || c == ZYDIS_REGCLASS_GPR16 || c == ZYDIS_REGCLASS_GPR32)
+    reg = ZydisRegisterGetLargestEnclosing(mode, reg);
+  return ZydisRegisterGetId(reg);
+}
+
 uint32_t ZAccess(ZydisOperandActions a) {
   return ((a & (ZYDIS_OPERAND_ACTION_READ | ZYDIS_OPERAND_ACTION_CONDREAD)) ? ACCESS_READ : 0) |
          ((a & (ZYDIS_OPERAND_ACTION_WRITE | ZYDIS_OPERAND_ACTION_CONDWRITE)) ? ACCESS_WRITE : 0);
@@ -272,13 +282,13 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
       std::string oc = OurRegister(o);
       oc = oc.substr(0, oc.find(':'));
       uint32_t bits = o.Kind & 0xFFFFu;
-      int id = bits ? __builtin_ctz(bits) + ((o.Kind & REG_HIGH16) ? 16 : 0) : 0;
+      int id = (bits ? __builtin_ctz(bits) + ((o.Kind & REG_HIGH16) ? 16 : 0) : 0) + (o.Position == 1 ? 100 : 0);
       int same_access = -1, same_vis = -1, any = -1, visible_ones = 0, hidden_ones = 0;
       for (int k = 0; k < n; ++k) {
         const ZydisDecodedOperand& zo = z.ops[k];
         if (used[k] || zo.type != ZYDIS_OPERAND_TYPE_REGISTER) continue;
         std::string zc = ZRegister(c.mode, zo.reg.value);
-        if (zc.substr(0, zc.find(':')) != oc || ZydisRegisterGetId(zo.reg.value) != id) continue;
+        if (zc.substr(0, zc.find(':')) != oc || ZId(c.mode, zo.reg.value) != id) continue;
         if (any < 0) any = k;
         (k < nv ? visible_ones : hidden_ones)++;
         if (same_access < 0 && ZAccess(zo.actions) == o.Access) same_access = k;
@@ -415,10 +425,15 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
     t.mnemonic.Add(agree);
   }
 
-  // Immediate value (informative): the first immediate as Zydis extends it, against ImmediateValue.
+  // Immediate value (informative): the first immediate as Zydis extends it, cut to the operand size (Zydis
+  // extends a signed immediate to 64 bits whatever the operand size), against ImmediateValue. Relative
+  // branch offsets are left out (x86dec gives the target in TargetAddress).
   for (int i = 0; i < z.info.operand_count_visible; ++i)
     if (z.ops[i].type == ZYDIS_OPERAND_TYPE_IMMEDIATE) {
+      if (z.ops[i].imm.is_relative) break;
       uint64_t b = z.ops[i].imm.value.u;
+      unsigned width = z.info.operand_width;
+      if (width && width < 64) b &= (1ull << width) - 1;
       uint64_t a = r.Instruction.ImmediateValue;
       bool agree = a == b;
       if (!agree) {
