@@ -551,7 +551,8 @@ int Probe(uint32_t arch, int argc, char** argv) {
     DecodeOurs(&r, b.data(), b.size(), 0, arch, DECODE_MODERN, &res);
     Zydis z;
     z.ok = ZYAN_SUCCESS(ZydisDecoderDecodeFull(&c.decoder, b.data(), b.size(), &z.info, z.ops));
-    printf("%s\n  x86dec %d \"%s\" imm %llx implicit %08x\n", argv[i], res, r.Text,
+    printf("%s\n  x86dec %d \"%s\" mnemonic \"%.16s\" imm %llx implicit %08x\n", argv[i], res, r.Text,
+           r.Instruction.MnemonicText,
            static_cast<unsigned long long>(r.Instruction.ImmediateValue), r.Instruction.ImplicitRegs);
     for (int k = 0; k < 3; ++k) {
       const OperandInfo& o = *Operand(r, k);
