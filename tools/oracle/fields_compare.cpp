@@ -193,7 +193,8 @@ struct Field {
 struct Totals {
   uint64_t instructions = 0, same_length = 0, ours_only = 0, zydis_only = 0, other_length = 0;
   Field memory{"memory operand size"}, registers{"register"}, access{"operand access"},
-      flags{"flag effects (exact)"}, mnemonic{"mnemonic (informative)"}, immediate{"immediate value (informative)"};
+      flags{"flag effects (exact)"}, mnemonic{"mnemonic (informative)"}, immediate{"immediate value (informative)"},
+      implicit{"ImplicitRegs, general registers written (informative)"};
   uint64_t text_at_limit = 0;  // instructions whose Text reaches 63 characters in some syntax
   std::map<std::string, Cause> long_texts;
   std::map<std::string, Cause> cut_mnemonics;
@@ -425,6 +426,36 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
     t.mnemonic.Add(agree);
   }
 
+  // ImplicitRegs (informative): the general registers it names against the general registers Zydis gives
+  // as hidden operands that the instruction writes (the stack pointer, rcx and r11 of syscall, rdx of cdq).
+  {
+    auto names = [](uint32_t bits) {
+      static const char* kNames[] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di",
+                                     "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"};
+      std::string s;
+      for (int i = 0; i < 16; ++i)
+        if (bits & (1u << i)) s += (s.empty() ? "" : ",") + std::string(kNames[i]);
+      return s.empty() ? std::string("-") : s;
+    };
+    uint32_t ours = (r.Instruction.ImplicitRegs & REGCLASS_GENERAL) ? r.Instruction.ImplicitRegs & 0xFFFFu : 0;
+    uint32_t theirs = 0;
+    for (int k = z.info.operand_count_visible; k < z.info.operand_count; ++k) {
+      const ZydisDecodedOperand& zo = z.ops[k];
+      if (zo.type != ZYDIS_OPERAND_TYPE_REGISTER || !(ZAccess(zo.actions) & ACCESS_WRITE)) continue;
+      ZydisRegisterClass rc = ZydisRegisterGetClass(zo.reg.value);
+      if (rc == ZYDIS_REGCLASS_GPR8 || rc == ZYDIS_REGCLASS_GPR16 || rc == ZYDIS_REGCLASS_GPR32 ||
+          rc == ZYDIS_REGCLASS_GPR64) {
+        int id = ZId(c.mode, zo.reg.value);
+        theirs |= 1u << (id >= 100 ? id - 100 : id);
+      }
+    }
+    if (ours || theirs) {
+      bool agree = ours == theirs;
+      if (!agree) t.implicit.Note(mn + ": " + names(ours) + " vs " + names(theirs), example(names(ours), names(theirs)));
+      t.implicit.Add(agree);
+    }
+  }
+
   // Immediate value (informative): the first immediate as Zydis extends it, cut to the operand size (Zydis
   // extends a signed immediate to 64 bits whatever the operand size), against ImmediateValue. Relative
   // branch offsets are left out (x86dec gives the target in TargetAddress).
@@ -443,7 +474,9 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
         char ea[24], eb[24];
         snprintf(ea, sizeof ea, "%llx", static_cast<unsigned long long>(a));
         snprintf(eb, sizeof eb, "%llx", static_cast<unsigned long long>(b));
-        t.immediate.Note(mn + " imm: " + d, example(ea, eb));
+        char op[16];
+        snprintf(op, sizeof op, " (%X)", r.Instruction.OpcodeValue);
+        t.immediate.Note(mn + op + " imm: " + d, example(ea, eb));
       }
       t.immediate.Add(agree);
       break;
@@ -629,7 +662,8 @@ int main(int argc, char** argv) {
   PrintRow("flag effects (exact)", t.flags);
   PrintRow("mnemonic (informative)", t.mnemonic);
   PrintRow("immediate value (informative)", t.immediate);
-  for (const Field* f : {&t.memory, &t.registers, &t.access, &t.flags, &t.mnemonic, &t.immediate}) PrintField(*f, top);
+  PrintRow("ImplicitRegs (informative)", t.implicit);
+  for (const Field* f : {&t.memory, &t.registers, &t.access, &t.flags, &t.mnemonic, &t.immediate, &t.implicit}) PrintField(*f, top);
   printf("\n== length differences and instructions only one decoder accepts\n");
   PrintCauses(t.length_causes, top);
   printf("\n== texts of 63 characters (cut or at the limit) in some syntax with 0x numbers and segments shown: "
