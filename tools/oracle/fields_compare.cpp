@@ -11,6 +11,8 @@
 //       -o build/fields_compare -Lbuild -lx86dec -lZydis -Wl,-rpath,$PWD/build
 // Run:
 //   build/fields_compare [--top N] FILE...        the table and the top N causes per field (default 25)
+//   build/fields_compare [--top N] --space 64|32  the same over the legacy-encoded opcode space (every opcode
+//                                                 of the four maps with the usual prefixes and ModRM forms)
 //   build/fields_compare --probe 64|32 HEX...     both readings of single instructions
 #include <Zydis/Zydis.h>
 
@@ -337,6 +339,13 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
     }
     for (; j < left_theirs.size(); ++j) pairs.push_back({-1, left_theirs[j]});
   }
+  // The hint nop's register operand is left out on both sides (see above).
+  if (z.info.mnemonic == ZYDIS_MNEMONIC_NOP && z.info.opcode_map == ZYDIS_OPCODE_MAP_0F) {
+    std::vector<Pair> kept;
+    for (const Pair& p : pairs)
+      if (!(p.ours >= 0 && (Operand(r, p.ours)->Kind & ARG_REGISTER))) kept.push_back(p);
+    pairs.swap(kept);
+  }
   auto visible = [&](const Pair& p) {
     if (p.ours >= 0 && Operand(r, p.ours)->Text[0]) return true;
     if (p.theirs < 0 || p.theirs >= z.info.operand_count_visible) return false;
@@ -614,24 +623,87 @@ int Probe(uint32_t arch, int argc, char** argv) {
   return 0;
 }
 
+// Decodes one encoding of the space sweep: both decoders, compared where they agree on the length; each
+// distinct instruction (its bytes) once.
+void DecodeOne(Totals& t, Context& c, const uint8_t* p, size_t n, std::map<std::string, int>* seen) {
+  DecodeRecord r;
+  int32_t res;
+  if (!DecodeOurs(&r, p, n, 0x1000, c.arch, DECODE_MODERN, &res)) return;
+  std::string key(reinterpret_cast<const char*>(p), static_cast<size_t>(res));
+  if (!seen->emplace(key, 1).second) return;
+  Zydis z;
+  z.ok = ZYAN_SUCCESS(ZydisDecoderDecodeFull(&c.decoder, p, n, &z.info, z.ops));
+  ++t.instructions;
+  if (!z.ok) {
+    ++t.ours_only;
+    Cause& k = t.length_causes[OurMnemonic(r) + " (zydis rejects)"];
+    if (!k.count++) k.example = Hex(p, res) + "  | " + r.Text;
+    return;
+  }
+  if (static_cast<int>(z.info.length) != res) {
+    ++t.other_length;
+    Cause& k = t.length_causes[OurMnemonic(r) + " " + std::to_string(res) + " vs " + std::to_string(z.info.length)];
+    if (!k.count++) k.example = Hex(p, std::max<size_t>(res, z.info.length)) + "  | " + r.Text + " | " + ZText(c, z, 0x1000);
+    return;
+  }
+  ++t.same_length;
+  Compare(t, c, p, res, 0x1000, r, z);
+}
+
+// The legacy-encoded space: the one-byte map and the maps 0F, 0F 38 and 0F 3A, each opcode with no prefix,
+// 66, F2, F3 and REX.W (64-bit mode), with a memory operand ([rax], mod 0) and a register operand (mod 3)
+// for every reg field, followed by bytes 01 02 03 ... for the immediates. Each distinct instruction once.
+void Space(Totals& t, Context& c) {
+  static const uint8_t kPrefixes[][2] = {{0, 0}, {1, 0x66}, {1, 0xF2}, {1, 0xF3}, {1, 0x48}};
+  static const uint8_t kEscapes[][3] = {{0, 0, 0}, {1, 0x0F, 0}, {2, 0x0F, 0x38}, {2, 0x0F, 0x3A}};
+  std::map<std::string, int> seen;
+  for (const auto& px : kPrefixes) {
+    if (px[1] == 0x48 && c.arch != 64) continue;
+    for (const auto& esc : kEscapes)
+      for (int op = 0; op < 256; ++op)
+        for (int modrm = 0; modrm < 16; ++modrm) {
+          uint8_t b[16];
+          size_t n = 0;
+          if (px[0]) b[n++] = px[1];
+          for (int k = 0; k < esc[0]; ++k) b[n++] = esc[1 + k];
+          b[n++] = static_cast<uint8_t>(op);
+          b[n++] = static_cast<uint8_t>((modrm & 8 ? 0xC1 : 0x00) | (modrm & 7) << 3);
+          for (uint8_t v = 1; n < sizeof b; ++v) b[n++] = v;
+          DecodeOne(t, c, b, sizeof b, &seen);
+        }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   size_t top = 25;
+  uint32_t space = 0;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--probe" && i + 1 < argc) return Probe(static_cast<uint32_t>(atoi(argv[i + 1])), argc - i - 2, argv + i + 2);
+    if (a == "--space" && i + 1 < argc) {
+      space = static_cast<uint32_t>(atoi(argv[++i]));
+      continue;
+    }
     if (a == "--top" && i + 1 < argc)
       top = static_cast<size_t>(atoi(argv[++i]));
     else
       files.push_back(a);
   }
-  if (files.empty()) {
-    fprintf(stderr, "usage: fields_compare [--top N] FILE... | --probe 64|32 HEX...\n");
+  if (files.empty() && !space) {
+    fprintf(stderr, "usage: fields_compare [--top N] FILE... | --space 64|32 | --probe 64|32 HEX...\n");
     return 2;
   }
   Totals t;
+  if (space) {
+    Context c;
+    InitContext(c, space == 64 ? 64 : 32);
+    Space(t, c);
+    printf("legacy-encoded space, %u-bit: %llu distinct instructions\n", c.arch,
+           static_cast<unsigned long long>(t.instructions));
+  }
   for (const std::string& name : files) {
     std::ifstream in(name, std::ios::binary);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
