@@ -82,22 +82,49 @@ std::string ZRegister(ZydisMachineMode mode, ZydisRegister reg) {
     case ZYDIS_REGCLASS_GPR8:
     case ZYDIS_REGCLASS_GPR16:
     case ZYDIS_REGCLASS_GPR32:
-    case ZYDIS_REGCLASS_GPR64: c = "gpr"; break;
-    case ZYDIS_REGCLASS_X87: c = "x87"; break;
-    case ZYDIS_REGCLASS_MMX: c = "mmx"; break;
+    case ZYDIS_REGCLASS_GPR64:
+      c = "gpr";
+      break;
+    case ZYDIS_REGCLASS_X87:
+      c = "x87";
+      break;
+    case ZYDIS_REGCLASS_MMX:
+      c = "mmx";
+      break;
     case ZYDIS_REGCLASS_XMM:
     case ZYDIS_REGCLASS_YMM:
-    case ZYDIS_REGCLASS_ZMM: c = "vec"; break;
-    case ZYDIS_REGCLASS_TMM: c = "tmm"; break;
-    case ZYDIS_REGCLASS_FLAGS: c = "flags"; break;
-    case ZYDIS_REGCLASS_IP: c = "ip"; break;
-    case ZYDIS_REGCLASS_SEGMENT: c = "seg"; break;
-    case ZYDIS_REGCLASS_TABLE: c = "table"; break;
-    case ZYDIS_REGCLASS_CONTROL: c = "cr"; break;
-    case ZYDIS_REGCLASS_DEBUG: c = "dr"; break;
-    case ZYDIS_REGCLASS_MASK: c = "mask"; break;
-    case ZYDIS_REGCLASS_BOUND: c = "bnd"; break;
-    default: break;
+    case ZYDIS_REGCLASS_ZMM:
+      c = "vec";
+      break;
+    case ZYDIS_REGCLASS_TMM:
+      c = "tmm";
+      break;
+    case ZYDIS_REGCLASS_FLAGS:
+      c = "flags";
+      break;
+    case ZYDIS_REGCLASS_IP:
+      c = "ip";
+      break;
+    case ZYDIS_REGCLASS_SEGMENT:
+      c = "seg";
+      break;
+    case ZYDIS_REGCLASS_TABLE:
+      c = "table";
+      break;
+    case ZYDIS_REGCLASS_CONTROL:
+      c = "cr";
+      break;
+    case ZYDIS_REGCLASS_DEBUG:
+      c = "dr";
+      break;
+    case ZYDIS_REGCLASS_MASK:
+      c = "mask";
+      break;
+    case ZYDIS_REGCLASS_BOUND:
+      c = "bnd";
+      break;
+    default:
+      break;
   }
   return std::string(c) + ":" + std::to_string(ZydisRegisterGetWidth(mode, reg));
 }
@@ -122,7 +149,8 @@ bool IsMemory(const ZydisDecodedOperand& o) {
          o.mem.type != ZYDIS_MEMOP_TYPE_MIB;
 }
 
-// ---- Flags --------------------------------------------------------------------------------------------------
+// ---- Flags
+// --------------------------------------------------------------------------------------------------
 struct FlagSlot {
   const char* name;
   size_t offset;  // in FlagEffects
@@ -171,7 +199,8 @@ std::string FlagCode(uint8_t v) {
   return s;
 }
 
-// ---- Tallies ------------------------------------------------------------------------------------------------
+// ---- Tallies
+// ------------------------------------------------------------------------------------------------
 struct Cause {
   uint64_t count = 0;
   std::string example;
@@ -195,7 +224,8 @@ struct Field {
 struct Totals {
   uint64_t instructions = 0, same_length = 0, ours_only = 0, zydis_only = 0, other_length = 0;
   Field memory{"memory operand size"}, registers{"register"}, access{"operand access"},
-      flags{"flag effects (exact)"}, mnemonic{"mnemonic (informative)"}, immediate{"immediate value (informative)"},
+      flags{"flag effects (exact)"}, mnemonic{"mnemonic (informative)"},
+      immediate{"immediate value (informative)"},
       implicit{"ImplicitRegs, general registers written (informative)"};
   uint64_t text_at_limit = 0;  // instructions whose Text reaches 63 characters in some syntax
   std::map<std::string, Cause> long_texts;
@@ -222,14 +252,14 @@ struct Context {
 
 std::string ZText(const Context& c, const Zydis& z, uint64_t address) {
   char buf[256];
-  if (!ZYAN_SUCCESS(ZydisFormatterFormatInstruction(&c.formatter, &z.info, z.ops, z.info.operand_count_visible,
-                                                    buf, sizeof buf, address, nullptr)))
+  if (!ZYAN_SUCCESS(ZydisFormatterFormatInstruction(
+          &c.formatter, &z.info, z.ops, z.info.operand_count_visible, buf, sizeof buf, address, nullptr)))
     return "?";
   return buf;
 }
 
-bool DecodeOurs(DecodeRecord* r, const uint8_t* p, size_t left, uint64_t address, uint32_t arch, uint64_t options,
-                int32_t* result) {
+bool DecodeOurs(DecodeRecord* r, const uint8_t* p, size_t left, uint64_t address, uint32_t arch,
+                uint64_t options, int32_t* result) {
   memset(r, 0, sizeof *r);
   r->CodeAddress = reinterpret_cast<uintptr_t>(p);
   r->RuntimeAddress = address;
@@ -245,7 +275,8 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
              const Zydis& z) {
   std::string mn = OurMnemonic(r);
   auto example = [&](const std::string& ours, const std::string& theirs) {
-    return Hex(p, len) + "  | " + r.Text + " | " + ZText(c, z, address) + " | ours " + ours + ", zydis " + theirs;
+    return Hex(p, len) + "  | " + r.Text + " | " + ZText(c, z, address) + " | ours " + ours + ", zydis " +
+           theirs;
   };
 
   // Operands are paired first.
@@ -275,7 +306,8 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
     for (int k = 0, slot = 0; k < nv; ++k)
       if (z.ops[k].encoding != ZYDIS_OPERAND_ENCODING_MASK) rank[k] = slot++;
     for (int k = 0; k < n; ++k)
-      if ((hint_nop && z.ops[k].type == ZYDIS_OPERAND_TYPE_REGISTER) || z.ops[k].encoding == ZYDIS_OPERAND_ENCODING_MASK)
+      if ((hint_nop && z.ops[k].type == ZYDIS_OPERAND_TYPE_REGISTER) ||
+          z.ops[k].encoding == ZYDIS_OPERAND_ENCODING_MASK)
         used[k] = 1;
     std::vector<int> left_ours;
     // 1. Registers by identity.
@@ -285,7 +317,8 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
       std::string oc = OurRegister(o);
       oc = oc.substr(0, oc.find(':'));
       uint32_t bits = o.Kind & 0xFFFFu;
-      int id = (bits ? __builtin_ctz(bits) + ((o.Kind & REG_HIGH16) ? 16 : 0) : 0) + (o.Position == 1 ? 100 : 0);
+      int id =
+          (bits ? __builtin_ctz(bits) + ((o.Kind & REG_HIGH16) ? 16 : 0) : 0) + (o.Position == 1 ? 100 : 0);
       int same_access = -1, same_vis = -1, any = -1, visible_ones = 0, hidden_ones = 0;
       for (int k = 0; k < n; ++k) {
         const ZydisDecodedOperand& zo = z.ops[k];
@@ -326,7 +359,8 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
     // 3. The rest in order.
     std::vector<int> left_theirs;
     for (int k = 0; k < nv; ++k)
-      if (!used[k] && rank[k] < 3 && (z.ops[k].type == ZYDIS_OPERAND_TYPE_REGISTER || z.ops[k].type == ZYDIS_OPERAND_TYPE_MEMORY))
+      if (!used[k] && rank[k] < 3 &&
+          (z.ops[k].type == ZYDIS_OPERAND_TYPE_REGISTER || z.ops[k].type == ZYDIS_OPERAND_TYPE_MEMORY))
         left_theirs.push_back(k);
     size_t j = 0;
     for (int i : left_ours) {
@@ -439,14 +473,15 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
   // as hidden operands that the instruction writes (the stack pointer, rcx and r11 of syscall, rdx of cdq).
   {
     auto names = [](uint32_t bits) {
-      static const char* kNames[] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di",
+      static const char* kNames[] = {"ax", "cx", "dx",  "bx",  "sp",  "bp",  "si",  "di",
                                      "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"};
       std::string s;
       for (int i = 0; i < 16; ++i)
         if (bits & (1u << i)) s += (s.empty() ? "" : ",") + std::string(kNames[i]);
       return s.empty() ? std::string("-") : s;
     };
-    uint32_t ours = (r.Instruction.ImplicitRegs & REGCLASS_GENERAL) ? r.Instruction.ImplicitRegs & 0xFFFFu : 0;
+    uint32_t ours =
+        (r.Instruction.ImplicitRegs & REGCLASS_GENERAL) ? r.Instruction.ImplicitRegs & 0xFFFFu : 0;
     uint32_t theirs = 0;
     for (int k = z.info.operand_count_visible; k < z.info.operand_count; ++k) {
       const ZydisDecodedOperand& zo = z.ops[k];
@@ -460,7 +495,9 @@ void Compare(Totals& t, const Context& c, const uint8_t* p, int len, uint64_t ad
     }
     if (ours || theirs) {
       bool agree = ours == theirs;
-      if (!agree) t.implicit.Note(mn + ": " + names(ours) + " vs " + names(theirs), example(names(ours), names(theirs)));
+      if (!agree)
+        t.implicit.Note(mn + ": " + names(ours) + " vs " + names(theirs),
+                        example(names(ours), names(theirs)));
       t.implicit.Add(agree);
     }
   }
@@ -500,8 +537,8 @@ void MeasureTexts(Totals& t, const uint8_t* p, size_t left, uint64_t address, ui
   int32_t res;
   bool at_limit = false;
   for (int s = 0; s < 4; ++s) {
-    if (!DecodeOurs(&r, p, left, address, arch, DECODE_MODERN | kSyntaxes[s] | NUMBER_PREFIX_0X | SEGMENTS_SHOWN,
-                    &res) ||
+    if (!DecodeOurs(&r, p, left, address, arch,
+                    DECODE_MODERN | kSyntaxes[s] | NUMBER_PREFIX_0X | SEGMENTS_SHOWN, &res) ||
         res != len)
       continue;
     if (strnlen(r.Text, sizeof r.Text) >= 63) {
@@ -539,9 +576,11 @@ void Sweep(Totals& t, Context& c, const uint8_t* code, size_t size, uint64_t add
       MeasureTexts(t, p, left, address + off, c.arch, res);
     } else if (ours && z.ok) {
       ++t.other_length;
-      Cause& k = t.length_causes[OurMnemonic(r) + " " + std::to_string(res) + " vs " + std::to_string(z.info.length)];
-      if (!k.count++) k.example = Hex(p, std::max<size_t>(res, z.info.length)) + "  | " + r.Text + " | " +
-                                  ZText(c, z, address + off);
+      Cause& k = t.length_causes[OurMnemonic(r) + " " + std::to_string(res) + " vs " +
+                                 std::to_string(z.info.length)];
+      if (!k.count++)
+        k.example = Hex(p, std::max<size_t>(res, z.info.length)) + "  | " + r.Text + " | " +
+                    ZText(c, z, address + off);
     } else if (ours) {
       ++t.ours_only;
       Cause& k = t.length_causes[OurMnemonic(r) + " (zydis rejects)"];
@@ -564,7 +603,8 @@ void InitContext(Context& c, uint32_t arch) {
 
 void PrintCauses(const std::map<std::string, Cause>& causes, size_t top) {
   std::vector<std::pair<std::string, Cause>> v(causes.begin(), causes.end());
-  std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second.count > b.second.count; });
+  std::stable_sort(v.begin(), v.end(),
+                   [](const auto& a, const auto& b) { return a.second.count > b.second.count; });
   for (size_t i = 0; i < v.size() && i < top; ++i)
     printf("  %8llu  %-44s  %s\n", static_cast<unsigned long long>(v[i].second.count), v[i].first.c_str(),
            v[i].second.example.c_str());
@@ -587,19 +627,21 @@ int Probe(uint32_t arch, int argc, char** argv) {
   InitContext(c, arch);
   for (int i = 0; i < argc; ++i) {
     std::vector<uint8_t> b;
-    for (const char* h = argv[i]; h[0] && h[1]; h += 2) b.push_back(static_cast<uint8_t>(strtoul(std::string(h, 2).c_str(), nullptr, 16)));
+    for (const char* h = argv[i]; h[0] && h[1]; h += 2)
+      b.push_back(static_cast<uint8_t>(strtoul(std::string(h, 2).c_str(), nullptr, 16)));
     DecodeRecord r;
     int32_t res;
     DecodeOurs(&r, b.data(), b.size(), 0, arch, DECODE_MODERN, &res);
     Zydis z;
     z.ok = ZYAN_SUCCESS(ZydisDecoderDecodeFull(&c.decoder, b.data(), b.size(), &z.info, z.ops));
     printf("%s\n  x86dec %d \"%s\" mnemonic \"%.16s\" imm %llx implicit %08x\n", argv[i], res, r.Text,
-           r.Instruction.MnemonicText,
-           static_cast<unsigned long long>(r.Instruction.ImmediateValue), r.Instruction.ImplicitRegs);
+           r.Instruction.MnemonicText, static_cast<unsigned long long>(r.Instruction.ImmediateValue),
+           r.Instruction.ImplicitRegs);
     for (int k = 0; k < 3; ++k) {
       const OperandInfo& o = *Operand(r, k);
       if (o.Kind & ARG_NONE) continue;
-      printf("    op%d %-20s kind %08x size %u access %s\n", k + 1, o.Text, o.Kind, o.Size, AccessName(o.Access).c_str());
+      printf("    op%d %-20s kind %08x size %u access %s\n", k + 1, o.Text, o.Kind, o.Size,
+             AccessName(o.Access).c_str());
     }
     printf("    flags");
     for (const FlagSlot& f : kFlags) printf(" %s:%s", f.name, FlagCode(OurFlag(r, f)).c_str());
@@ -613,7 +655,8 @@ int Probe(uint32_t arch, int argc, char** argv) {
       printf("    op%d type %d vis %d size %u access %s", k + 1, o.type, o.visibility, o.size,
              AccessName(ZAccess(o.actions)).c_str());
       if (o.type == ZYDIS_OPERAND_TYPE_REGISTER) printf(" %s", ZydisRegisterGetString(o.reg.value));
-      if (o.type == ZYDIS_OPERAND_TYPE_IMMEDIATE) printf(" imm %llx", static_cast<unsigned long long>(o.imm.value.u));
+      if (o.type == ZYDIS_OPERAND_TYPE_IMMEDIATE)
+        printf(" imm %llx", static_cast<unsigned long long>(o.imm.value.u));
       printf("\n");
     }
     printf("    flags");
@@ -642,8 +685,11 @@ void DecodeOne(Totals& t, Context& c, const uint8_t* p, size_t n, std::map<std::
   }
   if (static_cast<int>(z.info.length) != res) {
     ++t.other_length;
-    Cause& k = t.length_causes[OurMnemonic(r) + " " + std::to_string(res) + " vs " + std::to_string(z.info.length)];
-    if (!k.count++) k.example = Hex(p, std::max<size_t>(res, z.info.length)) + "  | " + r.Text + " | " + ZText(c, z, 0x1000);
+    Cause& k =
+        t.length_causes[OurMnemonic(r) + " " + std::to_string(res) + " vs " + std::to_string(z.info.length)];
+    if (!k.count++)
+      k.example =
+          Hex(p, std::max<size_t>(res, z.info.length)) + "  | " + r.Text + " | " + ZText(c, z, 0x1000);
     return;
   }
   ++t.same_length;
@@ -682,7 +728,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--probe" && i + 1 < argc) return Probe(static_cast<uint32_t>(atoi(argv[i + 1])), argc - i - 2, argv + i + 2);
+    if (a == "--probe" && i + 1 < argc)
+      return Probe(static_cast<uint32_t>(atoi(argv[i + 1])), argc - i - 2, argv + i + 2);
     if (a == "--space" && i + 1 < argc) {
       space = static_cast<uint32_t>(atoi(argv[++i]));
       continue;
@@ -721,13 +768,15 @@ int main(int argc, char** argv) {
     printf("%s: %u-bit, %llu instructions\n", name.c_str(), c.arch,
            static_cast<unsigned long long>(t.instructions - before));
   }
-  printf("\n%llu instructions; %llu decoded by both with the same length; %llu with other lengths; %llu only by "
-         "x86dec; %llu only by Zydis\n",
-         static_cast<unsigned long long>(t.instructions), static_cast<unsigned long long>(t.same_length),
-         static_cast<unsigned long long>(t.other_length), static_cast<unsigned long long>(t.ours_only),
-         static_cast<unsigned long long>(t.zydis_only));
-  printf("\n| field                          |  agreement | compared  | differ    |\n"
-         "|--------------------------------|-----------:|----------:|----------:|\n");
+  printf(
+      "\n%llu instructions; %llu decoded by both with the same length; %llu with other lengths; %llu only by "
+      "x86dec; %llu only by Zydis\n",
+      static_cast<unsigned long long>(t.instructions), static_cast<unsigned long long>(t.same_length),
+      static_cast<unsigned long long>(t.other_length), static_cast<unsigned long long>(t.ours_only),
+      static_cast<unsigned long long>(t.zydis_only));
+  printf(
+      "\n| field                          |  agreement | compared  | differ    |\n"
+      "|--------------------------------|-----------:|----------:|----------:|\n");
   PrintRow("memory operand size", t.memory);
   PrintRow("register (class and width)", t.registers);
   PrintRow("operand access", t.access);
@@ -735,12 +784,15 @@ int main(int argc, char** argv) {
   PrintRow("mnemonic (informative)", t.mnemonic);
   PrintRow("immediate value (informative)", t.immediate);
   PrintRow("ImplicitRegs (informative)", t.implicit);
-  for (const Field* f : {&t.memory, &t.registers, &t.access, &t.flags, &t.mnemonic, &t.immediate, &t.implicit}) PrintField(*f, top);
+  for (const Field* f :
+       {&t.memory, &t.registers, &t.access, &t.flags, &t.mnemonic, &t.immediate, &t.implicit})
+    PrintField(*f, top);
   printf("\n== length differences and instructions only one decoder accepts\n");
   PrintCauses(t.length_causes, top);
-  printf("\n== texts of 63 characters (cut or at the limit) in some syntax with 0x numbers and segments shown: "
-         "%llu instructions\n",
-         static_cast<unsigned long long>(t.text_at_limit));
+  printf(
+      "\n== texts of 63 characters (cut or at the limit) in some syntax with 0x numbers and segments shown: "
+      "%llu instructions\n",
+      static_cast<unsigned long long>(t.text_at_limit));
   PrintCauses(t.long_texts, top);
   printf("\n== MnemonicText cut (15 characters, no closing blank)\n");
   PrintCauses(t.cut_mnemonics, top);
