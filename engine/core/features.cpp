@@ -132,6 +132,9 @@ constexpr const char* kNames[] = {
     "rdpru",
     "lwp",
     "apx_f",
+    "invlpgb",
+    "mcommit",
+    "sev_snp",
 };
 static_assert(sizeof kNames / sizeof kNames[0] == FEATURE_COUNT);
 
@@ -209,6 +212,14 @@ constexpr LegacyFeature kLegacyFeatures[] = {
     // pause runs as a nop on processors before it.
     {"wait", 0},                             {"pause", 0},
     {"femms", FEATURE_3DNOW},                {"clzero", FEATURE_CLZERO},        {"rdpru", FEATURE_RDPRU},
+    {"invlpgb", FEATURE_INVLPGB},            {"tlbsync", FEATURE_INVLPGB},      {"mcommit", FEATURE_MCOMMIT},
+    {"pvalidate", FEATURE_SEV_SNP},          {"rmpadjust", FEATURE_SEV_SNP},    {"rmpupdate", FEATURE_SEV_SNP},
+    {"psmash", FEATURE_SEV_SNP},
+    // 3DNow!: the extensions of the later processors, then every other suffix (pf*, pi2fd, pavgusb, pmulhrw).
+    {"pfnacc", FEATURE_3DNOWEXT},            {"pfpnacc", FEATURE_3DNOWEXT},     {"pswapd", FEATURE_3DNOWEXT},
+    {"pi2fw", FEATURE_3DNOWEXT},             {"pf2iw", FEATURE_3DNOWEXT},
+    {"pf*", FEATURE_3DNOW},                  {"pi2fd", FEATURE_3DNOW},          {"pavgusb", FEATURE_3DNOW},
+    {"pmulhrw", FEATURE_3DNOW},
     // SSE forms of rows that share their set with the SSE2 ones, and the SSSE3 members with an MMX form.
     {"movaps", FEATURE_SSE},                 {"movntps", FEATURE_SSE},          {"mulps", FEATURE_SSE},
     {"mulss", FEATURE_SSE},                  {"unpckhps", FEATURE_SSE},         {"unpcklps", FEATURE_SSE},

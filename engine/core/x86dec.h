@@ -406,7 +406,10 @@ extern "C" {
 #define FEATURE_RDPRU 113u              /* rdpru: rdpru */
 #define FEATURE_LWP 114u                /* lwp: AMD lightweight profiling */
 #define FEATURE_APX_F 115u              /* apx_f: APX (extended general registers) */
-#define FEATURE_COUNT 116u              /* one past the highest feature number */
+#define FEATURE_INVLPGB 116u            /* invlpgb: invlpgb, tlbsync */
+#define FEATURE_MCOMMIT 117u            /* mcommit: mcommit */
+#define FEATURE_SEV_SNP 118u            /* sev_snp: pvalidate, rmpadjust, rmpupdate, psmash */
+#define FEATURE_COUNT 119u              /* one past the highest feature number */
 
 #if defined(_MSC_VER)
 #pragma pack(push, 1)

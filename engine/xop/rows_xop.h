@@ -103,11 +103,11 @@ inline constexpr auto kXopGeneralForms = std::to_array<Form>({
     {M9, 0x01, NP, Wy, LZ, "t1mskc ", {By, Ey}, KIND_BITBYTE, 7, kWIs64, FlagRow::kBlsi},
     {M9, 0x02, NP, Wy, LZ, "blcmsk ", {By, Ey}, KIND_BITBYTE, 1, kWIs64, FlagRow::kBlsi},
     {M9, 0x02, NP, Wy, LZ, "blci ", {By, Ey}, KIND_BITBYTE, 6, kWIs64, FlagRow::kBlsi},
-    {M9, 0x12, NP, Wy, LZ, "llwpcb ", {Ry}, KIND_MISC, 0, kWIs64 | kOp1Read},
-    {M9, 0x12, NP, Wy, LZ, "slwpcb ", {Ry}, KIND_MISC, 1, kWIs64},
+    Form{M9, 0x12, NP, Wy, LZ, "llwpcb ", {Ry}, KIND_MISC, 0, kWIs64 | kOp1Read} | Uses(FEATURE_LWP),
+    Form{M9, 0x12, NP, Wy, LZ, "slwpcb ", {Ry}, KIND_MISC, 1, kWIs64} | Uses(FEATURE_LWP),
     {MA, 0x10, NP, Wy, LZ, "bextr ", {Gy, Ey, Id}, KIND_BITBYTE, kAnyReg, kWIs64, FlagRow::kBextr},
-    {MA, 0x12, NP, Wy, LZ, "lwpins ", {By, Ed, Id}, KIND_MISC, 0, kWIs64 | kOp1Read, FlagRow::kLwpins},
-    {MA, 0x12, NP, Wy, LZ, "lwpval ", {By, Ed, Id}, KIND_MISC, 1, kWIs64 | kOp1Read},
+    Form{MA, 0x12, NP, Wy, LZ, "lwpins ", {By, Ed, Id}, KIND_MISC, 0, kWIs64 | kOp1Read, FlagRow::kLwpins} | Uses(FEATURE_LWP),
+    Form{MA, 0x12, NP, Wy, LZ, "lwpval ", {By, Ed, Id}, KIND_MISC, 1, kWIs64 | kOp1Read} | Uses(FEATURE_LWP),
 });
 // clang-format on
 

@@ -6,7 +6,9 @@
 
 namespace x86dec::vec {
 
-inline constexpr auto kXopIndex = BuildFormIndex<M8>(kXopForms, kXopGeneralForms);
+// XOP's own rows need xop; the general-register rows are TBM's but for LWP's, which name theirs.
+inline constexpr auto kXopIndex =
+    BuildFormIndex<M8>(Family(kXopForms, Uses(FEATURE_XOP)), Family(kXopGeneralForms, Uses(FEATURE_TBM)));
 static_assert(FirstOverlap(kXopIndex) == -1);
 
 // The fields of an XOP prefix (8F, then p1 = R X B mmmmm and p2 = W vvvv L pp, the register bits inverted
