@@ -217,7 +217,15 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     // The vector-prefix fields: only under DECODE_MODERN, and only with a known encoding.
     if (!(in.options & DECODE_MODERN)) return "Prefixes.Reserved is not 0";
     const uint32_t encoding = VECTOR_ENCODING(p.Reserved);
-    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX) return "Prefixes.Reserved names no encoding";
+    const bool rex2 = APX_FIELD(p.Reserved, REX2) != 0;
+    if (rex2 && (encoding != ENCODING_LEGACY || VECTOR_MAP(p.Reserved) > 1 || in.mode != 64)) {
+      return "REX2 with another encoding, a map above 1, or outside 64-bit code";
+    }
+    // (A cut-off instruction gets no fix-ups, which copy the REX bits into Prefixes.Rex.)
+    if (result != 0 && rex2 != (p.Rex.State == REX_STATE_REX2))
+      return "APX_REX2 without Rex.State REX_STATE_REX2";
+    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX && !rex2)
+      return "Prefixes.Reserved names no encoding";
     // EVEX decorations: zeroing goes with a mask, a broadcast with a memory operand, rounding with none.
     bool memory = false;
     for (const OperandInfo* op : {&r.Operand1, &r.Operand2, &r.Operand3})
@@ -232,9 +240,17 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
                     p.CS, p.DS}) {
     if (!IsPrefixState(v)) return "a prefix state is not a PFX_* value";
   }
-  for (uint8_t v : {p.BranchTaken, p.BranchNotTaken, p.Rex.W, p.Rex.R, p.Rex.X, p.Rex.B, p.Rex.State}) {
-    if (v > 1) return "a branch hint or REX field is neither 0 nor 1";
+  for (uint8_t v : {p.BranchTaken, p.BranchNotTaken, p.Rex.W}) {
+    if (v > 1) return "a branch hint or REX.W is neither 0 nor 1";
   }
+  // REX2 and the EVEX map 4 carry the fourth register bit in bit 1 of R, X and B.
+  const bool apx = (in.options & DECODE_MODERN) &&
+                   (APX_FIELD(p.Reserved, REX2) ||
+                    (VECTOR_ENCODING(p.Reserved) == ENCODING_EVEX && VECTOR_MAP(p.Reserved) == 4));
+  for (uint8_t v : {p.Rex.R, p.Rex.X, p.Rex.B}) {
+    if (v > (apx ? 3 : 1)) return "a REX field is out of range";
+  }
+  if (p.Rex.State > (apx ? REX_STATE_REX2 : REX_STATE_REX)) return "Rex.State is out of range";
   return "";
 }
 
@@ -301,6 +317,8 @@ inline std::string ConfirmLayout(const DecodeRecord& r, int32_t length, const In
   const bool evex = r.Prefixes.Reserved != 0 && encoding == ENCODING_EVEX;
   int escapes = opcode >= 0x0F3800 ? 2 : opcode >= 0x100 ? 1 : 0;
   if (r.Prefixes.Reserved != 0) escapes = evex ? 4 : code[l.PrefixCount] == 0xC4 ? 3 : 2;
+  // REX2 (counted with the prefixes) names the 0F map by its M0 bit, without an escape byte.
+  if (APX_FIELD(r.Prefixes.Reserved, REX2)) escapes = 0;
   if (l.OpcodeOffset != l.PrefixCount + escapes || code[l.OpcodeOffset] != (opcode & 0xFF)) {
     return "layout OpcodeOffset " + std::to_string(l.OpcodeOffset);
   }

@@ -147,7 +147,7 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
     return DECODE_OUT_OF_BLOCK;  // Text keeps what it held
   }
 
-  if (r->Prefixes.Reserved != 0) {  // a vector form (DECODE_MODERN)
+  if (r->Prefixes.Reserved != 0 && IsVectorForm(r->Prefixes.Reserved)) {  // a vector form (DECODE_MODERN)
     FinishVectorForm(r);
     if (!TextWanted(r)) ClearTexts(r);
   } else {

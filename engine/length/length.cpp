@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "apx/apx.h"
 #include "core/x86dec.h"
 #include "length/length_maps.h"
 #include "length/vector_length.h"
@@ -240,11 +241,54 @@ constexpr Context kContexts[8] = {
   return static_cast<int32_t>(end);
 }
 
+// A REX2 prefix (DECODE_MODERN, 64-bit code) at p[pos] after the prefixes of `state`, in the order of
+// apx/rex2.cpp: D5, the payload and the opcode within the limit; no REX byte before it; jmpabs; the
+// opcodes REX2 does not allow; 8F only with ModRM reg 0; then the opcode's entry of the one-byte or the 0F
+// map with REX2.W as REX.W.
+inline int32_t WalkRex2(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
+                        const Context& context, Parts& out) {
+  if (pos + 3 > available) return DECODE_OUT_OF_BLOCK;
+  if (pos > 0 && (p[pos - 1] & 0xF0) == 0x40) return DECODE_UNKNOWN_OPCODE;
+  const unsigned payload = p[pos + 1];
+  const unsigned m0 = payload >> 7;
+  const unsigned b = p[pos + 2];
+  if (payload & 8) state |= kRexW;
+  const uint64_t opcode = pos + 2;
+  out.Set(kPrefixCount, opcode);
+  out.Set(kOpcodeOffset, opcode);
+  if (m0 == 0 && b == 0xA1 && !(payload & 8)) {  // jmpabs and its 64-bit target
+    if (opcode + 9 > available) return DECODE_OUT_OF_BLOCK;
+    out.Set(kImmediateOffset, opcode + 1);
+    out.Set(kImmediateSize, 8);
+    return static_cast<int32_t>(opcode + 9);
+  }
+  if (kRex2Rejected[m0][b]) return DECODE_UNKNOWN_OPCODE;
+  if (m0 == 0 && b == 0x8F) {
+    if (opcode + 2 > available) return DECODE_OUT_OF_BLOCK;
+    if ((p[opcode + 1] & 0x38) != 0) return DECODE_UNKNOWN_OPCODE;
+  }
+  const Entry e = (*context.maps)[m0][b];
+  const Sizes& sizes = context.sizes[(state >> 2) & 7];
+  const unsigned immediate = sizes.immediate[static_cast<int>(e.imm)];
+  if (e.form == kPlain) {
+    uint64_t end = opcode + 1;
+    const PlainTemplate& t = kPlainTemplates[immediate];
+    out.low += t.low + end * t.lowAnchor;
+    out.high += t.high + static_cast<uint32_t>(end) * t.highAnchor;
+    end += t.size;
+    if (end > available) return DECODE_OUT_OF_BLOCK;
+    return static_cast<int32_t>(end);
+  }
+  if (e.form != kModRm) return DECODE_UNKNOWN_OPCODE;
+  return WalkModRm(p, available, opcode, e, state, sizes, immediate, out);
+}
+
 // A VEX or EVEX prefix (DECODE_MODERN) at p[pos] after the prefixes of `state`: its walk (vector_length.h)
 // reaches the opcode byte, and the ModRM byte when the instruction has one; what follows is the same as
 // after any ModRM byte. Outside 64-bit mode the byte may be les, lds or bound after all.
 inline int32_t WalkVector(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
                           const Context& context, Parts& out) {
+  if (p[pos] == 0xD5) return WalkRex2(p, available, pos, state, context, out);
   const Sizes& sizes = context.sizes[(state >> 2) & 7];
   const bool address16 = context.mode != 64 && (context.mode == 16) != ((state & k67) != 0);
   // A REX byte in force: the last prefix byte is one (one that a legacy prefix follows counts for nothing).
