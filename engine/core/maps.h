@@ -31,12 +31,14 @@ void DecodeEvex(DecodeRecord* r);
 // A REX2 prefix (DECODE_MODERN, 64-bit code), the Cursor on its D5 byte: defined in engine/apx.
 void DecodeRex2(DecodeRecord* r);
 
+// An EVEX map 4 form (APX), the Cursor on its 62 byte, whose five bytes lie within the limit: defined in
+// engine/apx. FinishMap4 completes its text and record after the vector text builders.
+void DecodeMap4(DecodeRecord* r);
+void FinishMap4(DecodeRecord* r);
+
 // Whether PrefixInfo.Reserved (nonzero) describes a vector form, finished by FinishVectorForm: VEX and
-// EVEX, but not the general-register forms of APX (REX2, the EVEX map 4), which the legacy fix-ups and
-// text builders finish.
-inline bool IsVectorForm(uint32_t reserved) {
-  return (reserved & VECTOR_ENCODING_MASK) != ENCODING_LEGACY && VECTOR_MAP(reserved) != 4;
-}
+// EVEX (the EVEX map 4 included), but not REX2, which the legacy fix-ups and text builders finish.
+inline bool IsVectorForm(uint32_t reserved) { return (reserved & VECTOR_ENCODING_MASK) != ENCODING_LEGACY; }
 
 // One slot of a map: families publish constexpr arrays of these, and each map is built from them. A slot
 // left empty in an oversized array holds RejectOpcode, never a null handler.

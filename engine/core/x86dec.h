@@ -434,7 +434,9 @@ typedef struct X86DEC_PACKED DecoderState {
                             bits 7-4 of the immediate (ImmediateValue) after the third, 5/6/7 one before it */
   uint8_t VsibIndex;     /* the SIB index is a vector register: 1 xmm, 2 ymm, 3 zmm; +4: registers 16-31 */
   uint8_t Disp8Shift;    /* an 8-bit displacement is scaled by 1 << Disp8Shift (EVEX disp8*N) */
-  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 23 * 4 - 5 - 3 - 3];
+  uint32_t ApxFields; /* the APX_* fields of an EVEX map 4 form, added to Reserved once its text is built */
+  uint8_t ApxText;    /* the marks of an EVEX map 4 text: 1 "{nf} ", 2 "{evex} ", 4 "{dfv=...} " */
+  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 23 * 4 - 5 - 3 - 3 - 5];
 } DecoderState;
 
 /* The caller-owned record: five inputs, the results, and the decoder's working area. */

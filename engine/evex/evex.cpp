@@ -64,6 +64,10 @@ void DecodeEvex(DecodeRecord* r) {
   const uint8_t p0 = ReadU8(r, 1), p1 = ReadU8(r, 2), p2 = ReadU8(r, 3);
   const uint8_t opcode = ReadU8(r, 4);
   auto [v, aaa, zeroing, b, ll, vPrime] = EvexPrefixFields(p0, p1, p2, long64);
+  if (long64 && (p0 & 7) == 4) {  // the EVEX map 4: APX (engine/apx)
+    DecodeMap4(r);
+    return;
+  }
   const PrefixInfo& p = r->Prefixes;
   if (p.OperandSizePrefix != PFX_ABSENT || p.Repne != PFX_ABSENT || p.Rep != PFX_ABSENT ||
       p.Lock != PFX_ABSENT || s.Rex.State || (p0 & 0x08) || !(p1 & 0x04) || v.map == 0 || v.map == 4 ||

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "apx/apx.h"
+#include "apx/map4_rows.h"
 #include "core/x86dec.h"
 #include "length/length_maps.h"
 #include "length/vector_length.h"
@@ -283,6 +284,20 @@ inline int32_t WalkRex2(const uint8_t* p, uint64_t available, uint64_t pos, unsi
   return WalkModRm(p, available, opcode, e, state, sizes, immediate, out);
 }
 
+// An EVEX map 4 prefix (APX, 64-bit code) at p[pos], its five bytes within the limit, after the prefixes
+// of `state`, in the order of apx/map4.cpp.
+inline int32_t WalkMap4(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
+                        const Sizes& sizes, Parts& out) {
+  if (state & (kF2 | kF3 | k66 | kF0OrRex)) return DECODE_UNKNOWN_OPCODE;
+  const uint64_t opcode = pos + 4;
+  if (opcode + 2 > available) return DECODE_OUT_OF_BLOCK;
+  const apx::Map4Match match = apx::MatchMap4(p[pos + 1], p[pos + 2], p[pos + 3], p[opcode], p[opcode + 1]);
+  if (match.row == nullptr) return DECODE_UNKNOWN_OPCODE;
+  out.Set(kOpcodeOffset, opcode);
+  const auto immediate = static_cast<unsigned>(apx::ImmediateBytes(*match.row, match.size));
+  return WalkModRm(p, available, opcode, {kModRm, kNone, kAny}, state, sizes, immediate, out);
+}
+
 // A VEX or EVEX prefix (DECODE_MODERN) at p[pos] after the prefixes of `state`: its walk (vector_length.h)
 // reaches the opcode byte, and the ModRM byte when the instruction has one; what follows is the same as
 // after any ModRM byte. Outside 64-bit mode the byte may be les, lds or bound after all.
@@ -293,6 +308,13 @@ inline int32_t WalkVector(const uint8_t* p, uint64_t available, uint64_t pos, un
   const bool address16 = context.mode != 64 && (context.mode == 16) != ((state & k67) != 0);
   // A REX byte in force: the last prefix byte is one (one that a legacy prefix follows counts for nothing).
   if (context.mode == 64 && pos > 0 && (p[pos - 1] & 0xF0) == 0x40) state |= kF0OrRex;
+  if (context.mode == 64 && p[pos] == 0x62) {  // the EVEX map 4 (APX)
+    if (pos + 5 > available) return DECODE_OUT_OF_BLOCK;
+    if ((p[pos + 1] & 7) == 4) {
+      out.Set(kPrefixCount, pos);
+      return WalkMap4(p, available, pos, state, sizes, out);
+    }
+  }
   const VectorStep step = WalkVectorPrefix(p, available, pos, state, context.mode, address16);
   out.Set(kPrefixCount, pos);
   if (step.result == VectorStep::kLegacyForm) {
