@@ -1,6 +1,8 @@
 // APX under DECODE_MODERN in 64-bit code: the REX2 prefix (r16..r31 in every general register field,
 // pushp / popp, jmpabs, the opcodes REX2 does not allow), its record fields, its limits, and D5 left as
 // aad (or undefined) outside 64-bit code or without the option.
+#include <cstring>
+
 #include "harness.h"
 
 using namespace x86dec_test;
@@ -156,6 +158,107 @@ TEST(Rex2, D5OutsideIt) {
   }
   EXPECT_EQ(DecodeLength(code.data(), 0, 64, M, nullptr), 6);
   EXPECT_EQ(DecodeLength(code.data(), 0, 64, 0, nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The EVEX map 4 ---------------------------------------------------------------------------------------
+TEST(Map4, FormsInBothSyntaxes) {
+  CheckVectors({
+      // ND: three operands, the new destination first; NF: "{nf} "; neither: "{evex} ".
+      {64, M, "62 EC 54 14 01 D5", 6, "{nf} add r21d, r21d, r18d"},
+      {64, M, "62 F4 7C 1C 83 C1 02", 7, "{nf} add eax, ecx, 02h"},
+      {64, M, "62 F4 34 1C FF C0", 6, "{nf} inc r9d, eax"},
+      {64, M, "62 F4 7C 18 01 44 24 10", 8, "add eax, dword ptr [rsp+10h], eax"},
+      {64, M, "62 F4 7C 08 01 C1", 6, "{evex} add ecx, eax"},
+      {64, M, "62 F4 7C 0C F7 E1", 6, "{nf} mul ecx"},
+      {64, M, "62 F4 FC 1C D3 EA", 6, "{nf} shr rax, rdx, cl"},
+      // cmovcc (ND), cfcmovcc (NF, or neither: the load and store forms), setzucc, imulzu.
+      {64, M, "62 F4 7C 18 40 C1", 6, "cmovo eax, eax, ecx"},
+      {64, M, "62 F4 7C 1C 40 C1", 6, "cfcmovo eax, eax, ecx"},
+      {64, M, "62 F4 7C 0C 40 01", 6, "cfcmovo dword ptr [rcx], eax"},
+      {64, M, "62 F4 7C 08 45 01", 6, "cfcmovne eax, dword ptr [rcx]"},
+      {64, M, "62 F4 7F 18 43 C1", 6, "setzuae cl"},
+      {64, M, "62 F4 7F 08 43 C1", 6, "{evex} setae cl"},
+      {64, M, "62 F4 7C 18 6B C1 11", 7, "imulzu eax, ecx, 11h"},
+      // ccmp / ctest: the source condition and the default flags.
+      {64, M, "62 D4 04 05 39 F1", 6, "ccmpne {dfv=} r9d, esi"},
+      {64, M, "62 F4 6C 02 39 C3", 6, "ccmpb {dfv=of, sf, cf} ebx, eax"},
+      {64, M, "62 F4 44 0A 83 F8 05", 7, "ccmpt {dfv=of} eax, 05h"},
+      {64, M, "62 F4 0C 05 85 C1", 6, "ctestne {dfv=cf} ecx, eax"},
+      // push2 / pop2, with the PPX hint (W).
+      {64, M, "62 F4 8C 18 FF F3", 6, "push2p r14, rbx"},
+      {64, M, "62 D4 E4 18 8F C6", 6, "pop2p rbx, r14"},
+      {64, M, "62 FC 74 10 FF F0", 6, "push2 r17, r16"},
+      // AT&T: the operands reversed, the suffix before the default flags.
+      {64, M | SYNTAX_ATT, "62 EC 54 14 01 D5", 6, "{nf} addl %r18d, %r21d, %r21d"},
+      {64, M | SYNTAX_ATT, "62 F4 6C 02 39 C3", 6, "ccmpbl {dfv=of, sf, cf} %eax, %ebx"},
+      {64, M | SYNTAX_ATT, "62 F4 8C 18 FF F3", 6, "push2pq %rbx, %r14"},
+  });
+}
+
+TEST(Map4, RecordFields) {
+  // {nf} add r21d, r21d, r18d: three registers, no flags, the fields in Reserved.
+  Decoded d = Decode(64, "62 EC 54 14 01 D5", M);
+  ASSERT_EQ(d.result, 6);
+  EXPECT_EQ(d->Operand1.Kind, kGpr + REG_HIGH16 + REG_BIT5);
+  EXPECT_EQ(d->Operand1.Access, static_cast<uint32_t>(ACCESS_WRITE));
+  EXPECT_EQ(d->Operand2.Kind, kGpr + REG_HIGH16 + REG_BIT5);
+  EXPECT_EQ(d->Operand3.Kind, kGpr + REG_HIGH16 + REG_BIT2);
+  EXPECT_EQ(d->Operand3.Size, 32u);
+  const FlagEffects none{};
+  EXPECT_EQ(std::memcmp(&d->Instruction.Flags, &none, sizeof none), 0);
+  uint32_t v = d->Prefixes.Reserved;
+  EXPECT_EQ(VECTOR_ENCODING(v), ENCODING_EVEX);
+  EXPECT_EQ(VECTOR_MAP(v), 4u);
+  EXPECT_EQ(APX_FIELD(v, ND), 1u);
+  EXPECT_EQ(APX_FIELD(v, NF), 1u);
+  EXPECT_EQ(APX_FIELD(v, REX2), 0u);
+  EXPECT_EQ(VECTOR_VVVV(v), 21u);
+  EXPECT_EQ(d->Instruction.OpcodeValue, 0x0401u);
+  // Without NF the flags are written.
+  d = Decode(64, "62 F4 7C 18 01 44 24 10", M);
+  EXPECT_EQ(d->Instruction.Flags.CF, FX_MODIFIED);
+  EXPECT_EQ(d->Operand2.Kind, static_cast<uint32_t>(ARG_MEMORY));
+  EXPECT_EQ(d->Operand2.Size, 32u);
+  EXPECT_EQ(d->Operand2.Segment, SEG_SS);
+  // ccmpb {dfv=of, sf, cf}: the source condition and the default flags.
+  v = Decode(64, "62 F4 6C 02 39 C3", M)->Prefixes.Reserved;
+  EXPECT_EQ(APX_FIELD(v, SCC), 2u);
+  EXPECT_EQ(APX_FIELD(v, DFV), APX_DFV_OF | APX_DFV_SF | APX_DFV_CF);
+  EXPECT_EQ(Decode(64, "62 F4 6C 02 39 C3", M)->Operand1.Access, static_cast<uint32_t>(ACCESS_READ));
+  // setzucc and imulzu: ZU; push2p: PPX, the stack pointer implied.
+  EXPECT_EQ(APX_FIELD(Decode(64, "62 F4 7F 18 43 C1", M)->Prefixes.Reserved, ZU), 1u);
+  EXPECT_EQ(APX_FIELD(Decode(64, "62 F4 7C 18 6B C1 11", M)->Prefixes.Reserved, ZU), 1u);
+  d = Decode(64, "62 F4 8C 18 FF F3", M);
+  EXPECT_EQ(APX_FIELD(d->Prefixes.Reserved, PPX), 1u);
+  EXPECT_EQ(d->Instruction.ImplicitRegs, kGpr + REG_BIT4);
+  EXPECT_EQ(d->Operand1.Kind, kGpr + REG_BIT14);
+  EXPECT_EQ(d->Operand2.Kind, kGpr + REG_BIT3);
+}
+
+TEST(Map4, UndefinedEncodings) {
+  CheckVectors({
+      // 66, F2, F3, F0 or REX before it; z, L'L, P2[1:0]; a vvvv without ND; NF where the row takes none.
+      {64, M, "66 62 F4 7C 18 01 C1", -1, "??? "},
+      {64, M, "F0 62 F4 7C 18 01 C1", -1, "??? "},
+      {64, M, "41 62 F4 7C 18 01 C1", -1, "??? "},
+      {64, M, "62 F4 7C 98 01 C1", -1, "??? "},
+      {64, M, "62 F4 7C 38 01 C1", -1, "??? "},
+      {64, M, "62 F4 7C 0A 01 C1", -1, "??? "},
+      {64, M, "62 F4 74 08 01 C1", -1, "??? "},
+      {64, M, "62 F4 7C 0C 11 C1", -1, "??? "},
+      // pp F2 / F3 on the arithmetic rows; push2 / pop2 with memory, rsp or (pop2) one register twice.
+      {64, M, "62 F4 7E 18 01 C1", -1, "??? "},
+      {64, M, "62 F4 8C 18 FF 30", -1, "??? "},
+      {64, M, "62 F4 DC 18 FF F3", -1, "??? "},
+      {64, M, "62 F4 E4 18 8F C3", -1, "??? "},
+      // Outside 64-bit code the map 4 stays undefined; without the option 62 is undefined in 64-bit code.
+      {32, M, "62 F4 7C 18 01 C1", -1, "??? "},
+      {64, 0, "62 F4 7C 18 01 C1", -1, "??? "},
+  });
 }
 
 }  // namespace

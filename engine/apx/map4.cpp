@@ -235,7 +235,9 @@ void FinishMap4(DecodeRecord* r) {
   char old[sizeof r->Text];
   std::memcpy(old, r->Text, sizeof old);
   old[sizeof old - 1] = 0;
-  const size_t mnemonic = std::strlen(r->Instruction.MnemonicText);
+  // The mnemonic ends at the first blank (in AT&T after its size suffix).
+  const char* blank = std::strchr(old, ' ');
+  const size_t mnemonic = blank != nullptr ? static_cast<size_t>(blank - old) + 1 : std::strlen(old);
   size_t n = 0;
   auto add = [&](const char* text, size_t length) {
     for (size_t i = 0; i < length && text[i] != 0 && n + 1 < sizeof r->Text; ++i) r->Text[n++] = text[i];
