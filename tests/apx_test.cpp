@@ -262,3 +262,10 @@ TEST(Map4, UndefinedEncodings) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The generated vectors (tools/apx/apx_vectors.py): the REX2 and EVEX map 4 spaces ---------------------
+TEST(Apx, VectorsOf64BitCode) { CheckVectorFile("apx64.txt"); }
+
+}  // namespace

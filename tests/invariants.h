@@ -227,11 +227,16 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX && !rex2)
       return "Prefixes.Reserved names no encoding";
     // EVEX decorations: zeroing goes with a mask, a broadcast with a memory operand, rounding with none.
+    // (The EVEX map 4 has none of them: its APX fields take those bits.)
+    const bool map4 = encoding == ENCODING_EVEX && VECTOR_MAP(p.Reserved) == 4;
+    if (map4 && (in.mode != 64 || VECTOR_LENGTH(p.Reserved) != 128))
+      return "map 4 outside 64-bit code or with L'L";
     bool memory = false;
     for (const OperandInfo* op : {&r.Operand1, &r.Operand2, &r.Operand3})
       memory = memory || (op->Kind & ARG_MEMORY);
-    if (VECTOR_ZEROING(p.Reserved) && VECTOR_MASK(p.Reserved) == 0) return "zeroing without a mask";
-    if (VECTOR_BROADCAST(p.Reserved) && !memory) return "a broadcast without a memory operand";
+    if (map4) memory = false;
+    if (!map4 && VECTOR_ZEROING(p.Reserved) && VECTOR_MASK(p.Reserved) == 0) return "zeroing without a mask";
+    if (!map4 && VECTOR_BROADCAST(p.Reserved) && !memory) return "a broadcast without a memory operand";
     if (VECTOR_ROUNDING(p.Reserved) != ROUNDING_NONE && memory) return "rounding with a memory operand";
     if (encoding == ENCODING_VEX && (p.Reserved & 0x3FF800u)) return "EVEX fields in a VEX instruction";
   }

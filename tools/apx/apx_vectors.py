@@ -47,18 +47,32 @@ def main():
         f.write(blob)
     import compare_llvm
     mine = compare_llvm.x86dec_lines(x86dis, ["-f", path], lambda a: a % 32 == 0)
+    import collections
+    kinds = collections.Counter()
+    first = {}
+    undefined = 0
     for i, c in enumerate(cases):
         n, text = mine.get(i * 32, [0, "<none>"])
         result = -1 if text.startswith("???") else n
         ln = llvm[i][0]
-        hexcode = c[:max(result, 1)].hex() if result > 0 else c.hex()
+        padded = bytes(c) + bytes(16 - len(c))  # as placed in the block: zeros after the case
+        hexcode = padded[:result].hex() if result > 0 else c.hex()
         if (result > 0) != (ln > 0) or (result > 0 and result != ln):
-            disagree.append(f"#   {c.hex()}: x86dec {result} '{text}', LLVM {ln} '{llvm[i][1]}'")
+            kind = ("REX2 M0=%d %02x" % (c[1] >> 7, c[2])) if c[0] == 0xD5 else ("map 4 %02x" % c[4])
+            kinds[kind] += 1
+            first.setdefault(kind, f"{c.hex()}: x86dec {result} '{text}', LLVM {ln} '{llvm[i][1]}'")
             continue
+        if (c[0] == 0xD5 and c[3] == 0x05) or text.startswith("xbegin"):  # texts that depend on the place
+            continue
+        if result < 0:  # one undefined case in eight is kept
+            undefined += 1
+            if undefined % 8:
+                continue
         lines.append(f"64 {hexcode} {result}" + (f" {text}" if result > 0 else ""))
+        disagree = [f"#   {k}: {kinds[k]} cases, e.g. {first[k]}" for k in sorted(kinds)]
     with open(out, "w") as f:
-        f.write("\n".join(lines + ["# Disagreements with LLVM 19:"] + disagree) + "\n")
-    print(f"{len(cases)} cases, {len(disagree)} disagreements")
+        f.write("\n".join(lines + ["# Disagreements with LLVM 19 (by map and opcode):"] + disagree) + "\n")
+    print(f"{len(cases)} cases, {sum(kinds.values())} disagreements")
 
 
 if __name__ == "__main__":

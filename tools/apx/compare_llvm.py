@@ -7,6 +7,7 @@ register names of each instruction (numbers, spacing and pseudo-prefixes aside).
 
 Prints the counts and the first disagreements of each kind."""
 import collections
+import os
 import re
 import subprocess
 import sys
@@ -88,6 +89,8 @@ def compare(pairs):
     for kind in ("length", "names"):
         for where, lt, xt in examples[kind][:15]:
             print(f"  {kind}: {where}: llvm '{lt}'  x86dec '{xt}'")
+    names = collections.Counter(canonical(lt.split()[0]) if lt.split() else "" for _, lt, _ in examples["names"])
+    print("  mnemonics of the name differences: " + ", ".join(f"{m} {n}" for m, n in names.most_common()))
     return counts
 
 
@@ -95,7 +98,8 @@ def main():
     x86dis, what = sys.argv[1], sys.argv[2]
     if what == "elf":
         pairs = []
-        for path in sys.argv[3:]:
+        files = [a for a in sys.argv[3:] if a.endswith(".o") or "." not in os.path.basename(a)]
+        for path in files:
             out = subprocess.run(["llvm-objdump-19", "-d", "-M", "intel", "--no-show-raw-insn",
                                   "--mattr=" + llvm_cases.MATTR, path], capture_output=True, text=True).stdout
             raw = subprocess.run(["llvm-objdump-19", "-d", "-M", "intel", "--mattr=" + llvm_cases.MATTR, path],
@@ -117,7 +121,15 @@ def main():
                 if v[1].startswith("<unknown>"):
                     continue
                 pairs.append((f"{path}+{addr:x}", v, mine.get(addr, [0, "<none>"])))
-        compare(pairs)
+        counts = compare(pairs)
+        # --min LENGTH NAMES: fail below these agreements (percent).
+        if "--min" in sys.argv:
+            i = sys.argv.index("--min")
+            total = max(counts["all"], 1)
+            length = 100.0 * (total - counts["length"]) / total
+            names = 100.0 * (total - counts["length"] - counts["names"]) / total
+            if counts["all"] < 1000 or length < float(sys.argv[i + 1]) or names < float(sys.argv[i + 2]):
+                sys.exit(1)
         return
     import apx_vectors
     cases = apx_vectors.space()
