@@ -92,25 +92,39 @@ std::vector<Corpus>& Corpora() {
 // ---- The sweeps: each decodes and formats every instruction of the corpus and returns their count.
 // An undefined byte counts as one instruction and the sweep steps over it.
 
+// BufferLimit (or DecodeLength's limit) for the bytes left in a range.
+uint32_t LimitOf(size_t left) { return left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(left); }
+
+// Walks the instructions of every range of the corpus: `decode(code, left, address)` returns the length of
+// the instruction at `code`, a negative number for an undefined byte (stepped over, counted as one
+// instruction) or 0 for an instruction cut off by the end of the range (which ends the range). Returns the
+// number of instructions.
+template <typename Decode>
+size_t Walk(const Corpus& c, Decode&& decode) {
+  size_t count = 0;
+  for (const Range& range : c.ranges) {
+    size_t pos = 0;
+    while (pos < range.size) {
+      const int32_t length = decode(range.code + pos, range.size - pos, range.address + pos);
+      if (length == 0) break;
+      pos += length > 0 ? static_cast<size_t>(length) : 1;
+      ++count;
+    }
+  }
+  return count;
+}
+
 size_t DecodeSweep(const Corpus& c, uint64_t options) {
   DecodeRecord r;
   std::memset(&r, 0, sizeof r);
   r.Architecture = c.mode;
   r.FormatOptions = options;
-  size_t count = 0;
-  for (const Range& range : c.ranges) {
-    size_t pos = 0;
-    while (pos < range.size) {
-      const size_t left = range.size - pos;
-      r.CodeAddress = reinterpret_cast<uintptr_t>(range.code + pos);
-      r.RuntimeAddress = range.address + pos;
-      r.BufferLimit = left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(left);
-      const int32_t length = DecodeInstruction(&r);
-      if (length == DECODE_OUT_OF_BLOCK) break;
-      pos += length > 0 ? static_cast<size_t>(length) : 1;
-      ++count;
-    }
-  }
+  const size_t count = Walk(c, [&r](const uint8_t* code, size_t left, uint64_t address) {
+    r.CodeAddress = reinterpret_cast<uintptr_t>(code);
+    r.RuntimeAddress = address;
+    r.BufferLimit = LimitOf(left);
+    return DecodeInstruction(&r);
+  });
   benchmark::DoNotOptimize(r.Text[0]);
   return count;
 }
@@ -123,25 +137,18 @@ size_t SweepTextNone(const Corpus& c) { return DecodeSweep(c, TEXT_NONE | c.opti
 // instruction, no text.
 size_t SweepLength(const Corpus& c) {
   InstructionLayout layout;
-  size_t count = 0;
-  for (const Range& range : c.ranges) {
-    size_t pos = 0;
-    while (pos < range.size) {
-      const size_t left = range.size - pos;
-      const int32_t length =
-          DecodeLength(range.code + pos, left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(left),
-                       c.mode, c.options, &layout);
-      if (length == DECODE_OUT_OF_BLOCK) break;
-      pos += length > 0 ? static_cast<size_t>(length) : 1;
-      ++count;
-    }
-  }
+  const size_t count = Walk(c, [&](const uint8_t* code, size_t left, uint64_t) {
+    return DecodeLength(code, LimitOf(left), c.mode, c.options, &layout);
+  });
   benchmark::DoNotOptimize(layout);
   return count;
 }
 
 #ifdef X86DEC_BENCH_ZYDIS
-size_t SweepZydis(const Corpus& c) {
+// With Format, every decoded instruction (with its operands) is also formatted as Intel text; without, the
+// sweep is the decode alone.
+template <bool Format>
+size_t ZydisSweep(const Corpus& c) {
   ZydisDecoder decoder;
   ZydisFormatter formatter;
   if (c.mode == 64) {
@@ -149,55 +156,25 @@ size_t SweepZydis(const Corpus& c) {
   } else {
     ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
   }
-  ZydisFormatterInit(&formatter, ZYDIS_FORMATTER_STYLE_INTEL);
+  if (Format) ZydisFormatterInit(&formatter, ZYDIS_FORMATTER_STYLE_INTEL);
   ZydisDecodedInstruction instruction;
   ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
-  char text[256];
-  size_t count = 0;
-  for (const Range& range : c.ranges) {
-    size_t pos = 0;
-    while (pos < range.size) {
-      if (ZYAN_SUCCESS(
-              ZydisDecoderDecodeFull(&decoder, range.code + pos, range.size - pos, &instruction, operands))) {
-        ZydisFormatterFormatInstruction(&formatter, &instruction, operands, instruction.operand_count_visible,
-                                        text, sizeof text, range.address + pos, ZYAN_NULL);
-        pos += instruction.length;
-      } else {
-        pos += 1;
-      }
-      ++count;
+  char text[256] = {};
+  const size_t count = Walk(c, [&](const uint8_t* code, size_t left, uint64_t address) -> int32_t {
+    if (!ZYAN_SUCCESS(ZydisDecoderDecodeFull(&decoder, code, left, &instruction, operands))) return -1;
+    if (Format) {
+      ZydisFormatterFormatInstruction(&formatter, &instruction, operands, instruction.operand_count_visible,
+                                      text, sizeof text, address, ZYAN_NULL);
     }
-  }
+    return instruction.length;
+  });
   benchmark::DoNotOptimize(text[0]);
-  return count;
-}
-
-// The same decode (instruction and operands) without formatting.
-size_t SweepZydisDecode(const Corpus& c) {
-  ZydisDecoder decoder;
-  if (c.mode == 64) {
-    ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LONG_64, ZYDIS_STACK_WIDTH_64);
-  } else {
-    ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
-  }
-  ZydisDecodedInstruction instruction;
-  ZydisDecodedOperand operands[ZYDIS_MAX_OPERAND_COUNT];
-  size_t count = 0;
-  for (const Range& range : c.ranges) {
-    size_t pos = 0;
-    while (pos < range.size) {
-      if (ZYAN_SUCCESS(
-              ZydisDecoderDecodeFull(&decoder, range.code + pos, range.size - pos, &instruction, operands))) {
-        pos += instruction.length;
-      } else {
-        pos += 1;
-      }
-      ++count;
-    }
-  }
   benchmark::DoNotOptimize(operands[0].type);
   return count;
 }
+
+size_t SweepZydis(const Corpus& c) { return ZydisSweep<true>(c); }
+size_t SweepZydisDecode(const Corpus& c) { return ZydisSweep<false>(c); }
 #endif
 
 #ifdef X86DEC_BENCH_CAPSTONE

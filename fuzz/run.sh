@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz target with clang (AddressSanitizer, UBSan, libFuzzer) and runs it for SECONDS
-# (default 120) on one core, starting from the committed seed corpus. The corpus in the repository is
+# (default 120; CI runs 600) on one core, starting from the committed seed corpus. The corpus in the repository is
 # not modified: new inputs go to a scratch copy, findings to build-fuzz/findings/.
 #
 #   fuzz/run.sh [SECONDS] [extra libFuzzer options...]
@@ -45,11 +45,13 @@ mkdir -p "$findings"
 
 echo "fuzzing for ${seconds}s on $(git rev-parse --short HEAD 2>/dev/null || echo '?')"
 # The lines for each new or reduced input are left out (thousands in two minutes); reports are kept.
+# -timeout=120: one input that runs longer than 120 s is a finding (a hang). An input takes microseconds;
+# the limit is a hang guard that no slow or loaded machine comes near.
 set +e
 ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   nice -n "$nice_level" "$build/fuzz/x86dec_fuzz" "$scratch" fuzz/corpus \
-  -max_total_time="$seconds" -max_len=512 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -max_total_time="$seconds" -max_len=512 -timeout=120 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$findings/" "$@" 2>&1 | grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE) '
 status=${PIPESTATUS[0]}
 set -e

@@ -11,6 +11,10 @@ from setuptools.command.build_py import build_py
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)  # the repository: python/ sits at its top level
 LIBRARY = "libx86dec.so"
+# The name of the library inside the package: its soname, which no import machinery takes for a module
+# (a file ending in ".so" would be listed, by pydoc for one, as a submodule "libx86dec" that fails to
+# import). x86dec/_abi.py loads it by this name.
+PACKAGED_LIBRARY = "libx86dec.so.4"
 
 
 class BuildWithLibrary(build_py):
@@ -25,7 +29,7 @@ class BuildWithLibrary(build_py):
         )
         subprocess.check_call(["cmake", "--build", build_dir, "--target", "x86dec_shared", "-j", jobs])
         built = os.path.realpath(os.path.join(build_dir, LIBRARY))
-        target = os.path.join(self.build_lib, "x86dec", LIBRARY)
+        target = os.path.join(self.build_lib, "x86dec", PACKAGED_LIBRARY)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(built, target)
 

@@ -224,8 +224,9 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     // (A cut-off instruction gets no fix-ups, which copy the REX bits into Prefixes.Rex.)
     if (result != 0 && rex2 != (p.Rex.State == REX_STATE_REX2))
       return "APX_REX2 without Rex.State REX_STATE_REX2";
-    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX && !rex2)
+    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX && encoding != ENCODING_XOP && !rex2) {
       return "Prefixes.Reserved names no encoding";
+    }
     // EVEX decorations: zeroing goes with a mask, a broadcast with a memory operand, rounding with none.
     // (The EVEX map 4 has none of them: its APX fields take those bits.)
     const bool map4 = encoding == ENCODING_EVEX && VECTOR_MAP(p.Reserved) == 4;
@@ -238,7 +239,10 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     if (!map4 && VECTOR_ZEROING(p.Reserved) && VECTOR_MASK(p.Reserved) == 0) return "zeroing without a mask";
     if (!map4 && VECTOR_BROADCAST(p.Reserved) && !memory) return "a broadcast without a memory operand";
     if (VECTOR_ROUNDING(p.Reserved) != ROUNDING_NONE && memory) return "rounding with a memory operand";
-    if (encoding == ENCODING_VEX && (p.Reserved & 0x3FF800u)) return "EVEX fields in a VEX instruction";
+    if (encoding != ENCODING_EVEX && (p.Reserved & 0x3FF800u))
+      return "EVEX fields in a VEX or XOP instruction";
+    const uint32_t map = VECTOR_MAP(p.Reserved);
+    if ((encoding == ENCODING_XOP) != (map >= 8)) return "an XOP map without XOP, or XOP with another map";
   }
   if (r.Instruction.Flags.Reserved != 0) return "the reserved byte of Flags is not 0";
   for (uint8_t v : {p.Lock, p.OperandSizePrefix, p.AddressSizePrefix, p.Repne, p.Rep, p.FS, p.SS, p.GS, p.ES,
@@ -321,10 +325,14 @@ inline std::string ConfirmLayout(const DecodeRecord& r, int32_t length, const In
   const uint32_t encoding = VECTOR_ENCODING(r.Prefixes.Reserved);
   const bool evex = r.Prefixes.Reserved != 0 && encoding == ENCODING_EVEX;
   int escapes = opcode >= 0x0F3800 ? 2 : opcode >= 0x100 ? 1 : 0;
-  if (r.Prefixes.Reserved != 0) escapes = evex ? 4 : code[l.PrefixCount] == 0xC4 ? 3 : 2;
+  if (r.Prefixes.Reserved != 0) {
+    escapes = evex ? 4 : (code[l.PrefixCount] == 0xC4 || code[l.PrefixCount] == 0x8F) ? 3 : 2;
+  }
+  // 3DNow! (0x0F0F00 + its suffix): the opcode byte is the second 0F, the suffix ends the instruction.
+  const uint32_t opcodeByte = (opcode >> 8) == 0x0F0F ? 0x0F : opcode & 0xFF;
   // REX2 (counted with the prefixes) names the 0F map by its M0 bit, without an escape byte.
   if (APX_FIELD(r.Prefixes.Reserved, REX2)) escapes = 0;
-  if (l.OpcodeOffset != l.PrefixCount + escapes || code[l.OpcodeOffset] != (opcode & 0xFF)) {
+  if (l.OpcodeOffset != l.PrefixCount + escapes || code[l.OpcodeOffset] != opcodeByte) {
     return "layout OpcodeOffset " + std::to_string(l.OpcodeOffset);
   }
   if (l.Reserved != 0) return "layout Reserved is not 0";
@@ -448,10 +456,43 @@ inline std::string CheckTextNone(const Input& in) {
   return "";
 }
 
+// InstructionFeatures of a decode: none after a result of 0 or -1; the bits it sets are as many as it
+// says, each a named feature, and it adds them to the bits set before; a noise-filled record and a
+// zero-filled one, and the decode without texts, need the same features.
+inline std::string CheckFeatures(const Input& in, const Call& zero, const Call& noisy) {
+  FeatureSet a{}, b{};
+  b.Bits[3] = uint64_t{1} << 63;
+  const uint32_t n = InstructionFeatures(zero.record.get(), &a);
+  if (zero.result <= 0 && n != 0)
+    return "InstructionFeatures names features after a result of " + std::to_string(zero.result);
+  uint32_t bits = 0;
+  for (uint32_t f = 0; f < 256; ++f) {
+    if (!((a.Bits[f / 64] >> (f % 64)) & 1)) continue;
+    ++bits;
+    if (FeatureName(f) == nullptr)
+      return "InstructionFeatures sets feature " + std::to_string(f) + ", which has no name";
+  }
+  if (bits != n)
+    return "InstructionFeatures returns " + std::to_string(n) + " for " + std::to_string(bits) + " bits";
+  if (InstructionFeatures(noisy.record.get(), &b) != n || (b.Bits[3] & ~(uint64_t{1} << 63)) != a.Bits[3] ||
+      b.Bits[0] != a.Bits[0] || b.Bits[1] != a.Bits[1] || b.Bits[2] != a.Bits[2] || !(b.Bits[3] >> 63)) {
+    return "a noise-filled record needs other features than a zero-filled one, or bits set before were lost";
+  }
+  Input textless = in;
+  textless.options |= TEXT_NONE;
+  const Call t = Run(textless, false);
+  FeatureSet c{};
+  if (InstructionFeatures(t.record.get(), &c) != n || std::memcmp(&a, &c, sizeof a) != 0) {
+    return "with TEXT_NONE the instruction needs other features";
+  }
+  return "";
+}
+
 // The whole check of one input:
 // - on a zero-filled and on a noise-filled record, every property of CheckRecord holds (a RIP-relative
 //   operand's target among them), and both give the same result and the same public fields;
-// - the result does not depend on RuntimeAddress or on FormatOptions other than DECODE_MODERN, and
+// - the result does not depend on RuntimeAddress or on FormatOptions other than DECODE_MODERN and DECODE_AMD,
+// and
 //   TEXT_NONE changes nothing but the texts (CheckTextNone);
 // - with a RuntimeAddress, the same bytes at another CodeAddress decode the same;
 // - a decoded instruction decodes the same with BufferLimit set to its length, and is out of block with
@@ -476,9 +517,12 @@ inline std::string CheckDecode(const Input& in) {
 
   e = CheckTextNone(in);
   if (!e.empty()) return e;
+  e = CheckFeatures(in, zero, noisy);
+  if (!e.empty()) return e;
 
   Input plain = in;
-  plain.options = in.options & DECODE_MODERN;  // the result depends on the mode, not on the text options
+  plain.options =
+      in.options & (DECODE_MODERN | DECODE_AMD);  // the result depends on the mode, not on the text options
   plain.runtime = 0;
   const Call p = Run(plain, false);
   if (p.result != zero.result) {

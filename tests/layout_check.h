@@ -45,8 +45,11 @@ inline std::string ConfirmByPatching(const uint8_t* code, int32_t length, uint32
   } fields[] = {{"displacement", l.DisplacementOffset, l.DisplacementSize},
                 {"immediate", l.ImmediateOffset, l.ImmediateSize},
                 {"second immediate", l.Immediate2Offset, l.Immediate2Size}};
+  // 3DNow! (0F 0F): the byte in the immediate's place is the opcode's suffix, not a value to patch.
+  const bool threeDNow =
+      l.OpcodeOffset == l.PrefixCount + 1 && code[l.OpcodeOffset] == 0x0F && code[l.OpcodeOffset - 1] == 0x0F;
   for (const auto& f : fields) {
-    if (f.size == 0) continue;
+    if (f.size == 0 || (threeDNow && f.offset == l.ImmediateOffset)) continue;
     DecodeRecord records[2];
     uint8_t copy[256];  // a layout describes at most 255 bytes
     for (int k = 0; k < 2; ++k) {

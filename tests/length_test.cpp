@@ -9,6 +9,7 @@
 #include "invariants.h"
 #include "layout_check.h"
 #include "vex/vex_forms.h"
+#include "xop/xop_forms.h"
 
 using namespace x86dec_test;
 using x86dec_check::CheckLength;
@@ -322,12 +323,12 @@ class RandomEncodings {
     return e;
   }
 
-  // A VEX (C5, C4) or EVEX (62) encoding. Half of them take the map, opcode, pp, W and a vector length of
-  // a row of the vector families (the other fields random), half any map, pp, L (L'L) and W; the register
-  // fields are random, vvvv mostly 1111 (the forms that name no vvvv register require it), the reserved
-  // bits of EVEX mostly right. Now and then a prefix before it: a segment and 67 are allowed, 66, F2, F3,
-  // F0 and REX are not. Outside 64-bit mode the byte after C4, C5, 62 mostly has its top bits set (else
-  // les, lds, bound). Then a ModRM byte, a SIB byte biased as in Make, and random bytes.
+  // A VEX (C5, C4), XOP (8F) or EVEX (62) encoding. Half of them take the map, opcode, pp, W and a vector
+  // length of a row of the vector families (the other fields random), half any map, pp, L (L'L) and W; the
+  // register fields are random, vvvv mostly 1111 (the forms that name no vvvv register require it), the
+  // reserved bits of EVEX mostly right. Now and then a prefix before it: a segment and 67 are allowed, 66,
+  // F2, F3, F0 and REX are not. Outside 64-bit mode the byte after C4, C5, 62 mostly has its top bits set
+  // (else les, lds, bound). Then a ModRM byte, a SIB byte biased as in Make, and random bytes.
   std::vector<uint8_t> MakeVector(uint32_t mode) {
     static constexpr uint8_t kBefore[] = {0x2E, 0x64, 0x67, 0x66, 0xF2, 0xF3, 0xF0};
     static constexpr uint8_t kEvexMaps[] = {1, 2, 3, 5, 6, 1, 2, 3, 5, 6, 0, 4, 7};
@@ -335,14 +336,19 @@ class RandomEncodings {
     if (Next(4) == 0) e.push_back(kBefore[Next(sizeof kBefore)]);
     if (mode == 64 && Next(16) == 0) e.push_back(static_cast<uint8_t>(0x40 + Next(16)));
     const bool evex = Next(3) == 0;
-    uint32_t map = evex ? kEvexMaps[Next(sizeof kEvexMaps)] : Next(8) ? 1 + Next(3) : Next(32);
+    const bool xop = !evex && Next(4) == 0;  // 8F: map select 8, 9, 0A (now and then another)
+    uint32_t map = evex      ? kEvexMaps[Next(sizeof kEvexMaps)]
+                   : xop     ? (Next(8) ? 8 + Next(3) : Next(32))
+                   : Next(8) ? 1 + Next(3)
+                             : Next(32);
     uint32_t opcode = Next(256), pp = Next(4), l = Next(4), w = Next(2);
     if (Next(2)) {
-      const x86dec::vec::Form& f =
-          evex ? RandomRow(x86dec::vec::kEvexForms) : RandomRow(x86dec::vec::kVexForms);
+      const x86dec::vec::Form& f = evex  ? RandomRow(x86dec::vec::kEvexForms)
+                                   : xop ? RandomRow(x86dec::vec::kXopIndex)
+                                         : RandomRow(x86dec::vec::kVexForms);
       map = f.map;
       opcode = f.opcode;
-      pp = f.pp;
+      pp = static_cast<uint32_t>(f.pp);
       if (f.w != x86dec::vec::WIG) w = f.w;
       do l = Next(4);
       while (!((f.lengths >> l) & 1));
@@ -357,6 +363,10 @@ class RandomEncodings {
       e.push_back(static_cast<uint8_t>((wvvvvLpp & 0xFB) | (Next(16) == 0 ? 0 : 0x04)));
       const uint8_t vPrime = mode == 64 ? Next(2) << 3 : Next(8) != 0 ? 0x08 : 0;
       e.push_back(static_cast<uint8_t>((Next(256) & 0x97) | l << 5 | vPrime));
+    } else if (xop) {  // 8F: R X B mmmmm, W vvvv L pp (in every mode)
+      e.push_back(0x8F);
+      e.push_back(static_cast<uint8_t>((Next(8) << 5) | map));
+      e.push_back(wvvvvLpp);
     } else if (map == 1 && w == 0 && Next(2)) {  // C5: R vvvv L pp
       e.push_back(0xC5);
       e.push_back(static_cast<uint8_t>((Next(2) << 7) | wvvvvLpp | topBits));
@@ -373,8 +383,8 @@ class RandomEncodings {
   }
 
  private:
-  template <size_t N>
-  const x86dec::vec::Form& RandomRow(const x86dec::vec::FormIndex<N>& index) {
+  template <size_t N, uint8_t Base>
+  const x86dec::vec::Form& RandomRow(const x86dec::vec::FormIndex<N, Base>& index) {
     return index.rows[Next(N)];
   }
 
@@ -390,7 +400,8 @@ std::string CheckEveryLimitAndLayout(const Input& in, size_t size) {
   InstructionLayout l;
   const int32_t length = DecodeLength(in.code, 0, in.mode, in.options, &l);
   if (length <= 0) return "";
-  return ConfirmByPatching(in.code, length, in.mode, 0x7FFF0000, l, in.options & DECODE_MODERN);
+  return ConfirmByPatching(in.code, length, in.mode, 0x7FFF0000, l,
+                           in.options & (DECODE_MODERN | DECODE_AMD));
 }
 
 TEST(Length, StructuredRandomEncodingsAtEveryLimit) {

@@ -2,6 +2,7 @@
 // form per family, the texts of the four syntaxes, the prefix rules, limits, and the default decoder
 // left as it was.
 #include "core/decoding.h"
+#include "core/vector_state.h"
 #include "harness.h"
 
 using namespace x86dec_test;
@@ -317,7 +318,7 @@ TEST(VectorGroundwork, CompressedDisplacementAndHighIndexRegisters) {
 
   r.State.Cursor = reinterpret_cast<uintptr_t>(code.data() + 3);
   r.State.ModRmExtra = 1;
-  r.State.VsibIndex = 3 | 4;  // zmm, registers 16-31
+  r.State.VsibIndex = x86dec::VsibIndexCode(512, true);  // zmm, registers 16-31
   r.State.Disp8Shift = 2;
   OperandInfo vsib{};
   x86dec::VectorRmDecoders[1][4](&vsib, &r, x86dec::RegClass::kGeneral);

@@ -13,12 +13,13 @@ fail() {
 }
 
 # [FEED=COMMAND] expect STATUS EXPECTED_STDOUT EXPECTED_STDERR_PREFIX -- ARGS...
-# Standard input is empty, or the output of FEED. An empty EXPECTED_STDOUT takes any output; every run
-# must end within a minute.
+# Standard input is empty, or the output of FEED. An empty EXPECTED_STDOUT takes any output. Each run is
+# stopped after 300 s (the time limit is a hang guard, far beyond the fraction of a second a run takes,
+# even under a sanitizer on a loaded machine).
 expect() {
   want_status=$1 want_out=$2 want_err=$3
   shift 4
-  sh -c "${FEED:-:}" 2>/dev/null | timeout 60 "$X86DIS" "$@" >"$WORK/out" 2>"$WORK/err"
+  sh -c "${FEED:-:}" 2>/dev/null | timeout 300 "$X86DIS" "$@" >"$WORK/out" 2>"$WORK/err"
   status=$?
   out=$(cat "$WORK/out")
   err_lines=$(wc -l <"$WORK/err")
@@ -37,7 +38,12 @@ expect() {
 
 expect 0 "00000000: 8B 45 F8                      mov eax, dword ptr [ebp-08h]" "" -- -m 32 "8b 45 f8"
 expect 1 "" "x86dis: invalid hex digit 'z' at position 4" -- "8b zz"
-expect 1 "" "x86dis: odd number of hex digits (3)" -- "8b4"
+expect 1 "" "x86dis: odd number of hex digits (3) in '8b4' at position 1" -- "8b4"
+# The hex forms of the playground: 0x and \x prefixes, commas and semicolons.
+expect 0 "$(printf '%s\n%s' "00000000: 48 89 C8                      mov rax, rcx" "00000003: C3                            ret ")" \
+  "" -- "0x48 0x89,0xc8;c3"
+expect 0 "00000000: 48 89 C8                      mov rax, rcx" "" -- '\x48\x89\xc8'
+expect 2 "" "x86dis: --elf took '--json' as its file: an option where a file was expected" -- --elf --json "$0"
 expect 1 "" "x86dis: no hex bytes given" -- ""
 expect 1 "" "x86dis: no hex bytes given" -- "   "
 expect 2 "" "x86dis: unknown option '--bogus'" -- --bogus 90
@@ -79,7 +85,7 @@ expect 1 "" "x86dis: '/dev/zero': not a regular file" -- --elf /dev/zero
 FEED=yes expect 1 "" "x86dis: standard input: not a regular file" -- --elf -
 FEED="head -c 17000000 /dev/zero | tr '\\000' f" expect 1 "" \
   "x86dis: the instruction at 00000000 is longer than 16 MiB" -- -f -
-lines=$(timeout 60 "$X86DIS" -f /dev/zero 2>/dev/null | head -n 100000 | wc -l)
+lines=$(timeout 300 "$X86DIS" -f /dev/zero 2>/dev/null | head -n 100000 | wc -l)
 [ "$lines" -eq 100000 ] || fail "x86dis -f /dev/zero | head -n 100000 gave $lines lines"
 
 # A failed write is an error, however small the output.

@@ -145,8 +145,10 @@ constexpr Named kSegmentNames[] = {
     {SEG_GS, "SEG_GS"},           {SEG_CS, "SEG_CS"}, {SEG_SS, "SEG_SS"},
 };
 
-constexpr Named kEncodingNames[] = {
-    {ENCODING_LEGACY, "ENCODING_LEGACY"}, {ENCODING_VEX, "ENCODING_VEX"}, {ENCODING_EVEX, "ENCODING_EVEX"}};
+constexpr Named kEncodingNames[] = {{ENCODING_LEGACY, "ENCODING_LEGACY"},
+                                    {ENCODING_VEX, "ENCODING_VEX"},
+                                    {ENCODING_EVEX, "ENCODING_EVEX"},
+                                    {ENCODING_XOP, "ENCODING_XOP"}};
 
 constexpr Named kRoundingNames[] = {
     {ROUNDING_NONE, "ROUNDING_NONE"},     {ROUNDING_RN_SAE, "ROUNDING_RN_SAE"},
@@ -497,6 +499,8 @@ void AppendJson(std::string* out, const DecodeRecord& r, int32_t result, const u
     AppendVector(out, p.Reserved);
   }
   out->push_back('}');
+  out->append(",\"Features\":");
+  AppendFeaturesJson(out, r);
   if (layout != nullptr) {
     out->append(",\"Layout\":");
     AppendLayout(out, layout->layout);

@@ -1,5 +1,7 @@
 // x86dis: the command-line disassembler's parsing, input, listing and JSON output, kept apart from `main`
-// so that the tests can drive every path of the command.
+// so that the tests can drive every path of the command. Defined in arguments.cpp (the command line),
+// listing.cpp (lines, layout notes, the output buffer), sweeper.cpp (the sweep of a range), command.cpp
+// (the inputs and Run), json.cpp, symbols.cpp and input.cpp.
 #pragma once
 
 #include <bitset>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "core/x86dec.h"
+#include "cpu_features.h"
 #include "elf.h"
 #include "symbols.h"
 
@@ -30,7 +33,9 @@ struct Options {
   bool modern = true;          // DECODE_MODERN (--no-modern: the default decoder)
   bool symbols = true;         // names from the ELF symbol tables (--no-symbols: none)
   bool json = false;
-  bool layout = false;  // the parts of each instruction from DecodeLength (--layout)
+  bool layout = false;    // the parts of each instruction from DecodeLength (--layout)
+  bool features = false;  // the CPU features of the whole input instead of a listing (--features)
+  bool thisCpu = false;   // with --features: those the running machine lacks (--this-cpu)
   uint64_t offset = 0;
   bool offsetGiven = false;
   uint64_t length = 0;
@@ -41,12 +46,18 @@ struct Options {
   bool version = false;
 };
 
+// The --help text.
+const char* UsageText();
+
 // Parses the command line (argv[0] is the program name). On failure returns false with a one-line
 // message in `error`.
 bool ParseArguments(int argc, const char* const* argv, Options* options, std::string* error);
 
-// Parses "48 89 c8" or "4889C8": hexadecimal digit pairs, blanks (space, tab, newline) ignored. Reports
-// an invalid character with its 1-based position, or an odd number of digits.
+// Parses hex bytes in the forms the playground takes: "48 89 c8", "4889C8", "0x48, 0x89; 0xc8",
+// "\x48\x89\xc8". Blanks, commas and semicolons separate groups; "0x" begins a group and "\x" begins one
+// anywhere. A group gives one byte per two digits; a prefixed group of one digit gives one byte ("0x5").
+// Reports a character that is not a hex digit with its 1-based position, and a group with an odd number
+// of digits or none ("0x") with its text and position.
 bool ParseHex(std::string_view text, std::vector<uint8_t>* bytes, std::string* error);
 
 // Parses a decimal or 0x-prefixed hexadecimal 64-bit number.
@@ -139,7 +150,8 @@ class Sweeper {
   // goes on with the next Feed at data[returned]. With `last`, the end of the data is the end of the
   // range: every byte is taken, the cut-off instruction included.
   size_t Feed(const uint8_t* data, size_t size, bool last);
-  uint64_t Next() const { return next_; }  // the address of the next instruction
+  uint64_t Next() const { return next_; }                       // the address of the next instruction
+  const FeatureSummary& Features() const { return features_; }  // --features: what the ranges need
 
  private:
   void Line(uint64_t address, const uint8_t* bytes, size_t count, std::string_view text,
@@ -161,7 +173,12 @@ class Sweeper {
   const Symbol* label_ = nullptr;  // the next symbol of the section, up to labelsEnd_
   const Symbol* labelsEnd_ = nullptr;
   std::string text_;  // the line being built
+  FeatureSummary features_;
 };
+
+// --features: the summary of what a sweep's ranges need (with --this-cpu, read from /proc/cpuinfo what
+// the machine lacks).
+void WriteFeatures(const Options& options, const FeatureSummary& summary, Output* out);
 
 // Sweeps one buffer as a whole range, without symbols.
 void Disassemble(const uint8_t* data, size_t size, uint64_t address, const Options& options,

@@ -7,8 +7,8 @@
 //                      [--rounds 3]
 //
 // Reports the best of several timed rounds (each round: the WebAssembly figures for SECONDS each, then
-// the native benchmark): the decoder alone (the wrapper's `sweep`: one call of
-// DecodeInstruction per instruction, nothing read back), and the listing the page builds (the wrapper's
+// the native benchmark): the decoder alone (the wrapper's `sweep`: DecodeSweep with no records or texts
+// kept, only the results read back), and the listing the page builds (the wrapper's
 // `disassemble`: an entry with address, bytes and text per instruction, 16 KiB at a time).
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";

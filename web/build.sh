@@ -6,6 +6,7 @@
 #   web/build.sh && python3 -m http.server -d build-web/site 8000
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source web/packages.sh
 
 out="${WEB_BUILD_DIR:-build-web}"
 site="$out/site"
@@ -22,22 +23,12 @@ command -v "$clang" >/dev/null || missing+=(clang-14)
 [ -f "$llvm/include/wasm32-wasi/c++/v1/array" ] || missing+=(libc++-14-dev-wasm32)
 ls "$llvm"/lib/clang/*/lib/wasi/libclang_rt.builtins-wasm32.a >/dev/null 2>&1 ||
   missing+=(libclang-rt-14-dev-wasm32)
-if [ "${#missing[@]}" -gt 0 ]; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    echo "installing ${missing[*]}"
-    apt-get update -qq >/dev/null
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  else
-    echo "web/build.sh needs the Debian packages: ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+need_packages web/build.sh "${missing[@]}"
 
 mkdir -p "$site" "$objects"
 
 # ---- The decoder: every engine source, optimised, without exceptions, RTTI or a C++ runtime. Only the
 # entry points (declared with default visibility in the header) are exported; the module imports nothing.
-# The first 64 KiB of linear memory stay free for the instructions that run at address 0 (x86dec.js).
 flags=(--target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -fvisibility=hidden
        -Wall -Wextra -Wpedantic -Iengine)
 sources=(engine/*/*.cpp)
@@ -77,7 +68,7 @@ if [ "${#stale[@]}" -gt 0 ]; then
   for job in "${jobs[@]}"; do wait "$job"; done
 fi
 "$clang" --target=wasm32-wasi -nostartfiles -nostdlib++ -Wl,--no-entry -Wl,--export-dynamic \
-  -Wl,--export=__heap_base -Wl,--global-base=65536 -Wl,--strip-all -o "$site/x86dec.wasm" \
+  -Wl,--export=__heap_base -Wl,--strip-all -o "$site/x86dec.wasm" \
   $(for source in "${sources[@]}"; do object_of "$source"; done)
 if command -v node >/dev/null; then
   node -e 'const m = new WebAssembly.Module(require("fs").readFileSync(process.argv[1]));

@@ -10,21 +10,13 @@
 # are saved in build-web/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source web/packages.sh
 
 missing=()
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 [ -x "${CHROMIUM:-/usr/bin/chromium}" ] || missing+=(chromium)
-if [ "${#missing[@]}" -gt 0 ]; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    echo "installing ${missing[*]}"
-    apt-get update -qq >/dev/null
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  else
-    echo "web/test.sh needs: ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+need_packages web/test.sh "${missing[@]}"
 
 bash web/build.sh
 if [ -n "${X86DIS:-}" ]; then X86DIS="$(realpath "$X86DIS")"; export X86DIS; fi

@@ -25,11 +25,12 @@ constexpr std::array<bool, 256> Rows(std::initializer_list<int> rows, std::initi
 
 // The opcodes REX2 does not allow, by REX2.M0 (the one-byte map, the 0F map): rows 4, 7 and E, A0-A3
 // (A1 with REX2.W clear is jmpabs, taken before this table) and the prefix and escape bytes; rows 3 and 8
-// of the 0F map. The full decoder (rex2.cpp) and DecodeLength read it.
+// of the 0F map and 3DNow! (0F 0F). (With DECODE_AMD, 0F 78 / 79 are rejected too: rex2.cpp.) The full
+// decoder (rex2.cpp) and DecodeLength read it.
 inline constexpr std::array<bool, 256> kRex2Rejected[2] = {
     apx_tables::Rows({0x4, 0x7, 0xE}, {0xA0, 0xA1, 0xA2, 0xA3, 0x0F, 0x26, 0x2E, 0x36, 0x3E, 0x64,
                                        0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3, 0xC4, 0xC5, 0x62, 0xD5}),
-    apx_tables::Rows({0x3, 0x8}, {}),
+    apx_tables::Rows({0x3, 0x8}, {0x0F}),
 };
 
 }  // namespace x86dec

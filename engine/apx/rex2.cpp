@@ -61,7 +61,8 @@ void DecodeRex2(DecodeRecord* r) {
     JumpAbsolute(r);
     return;
   }
-  if (kRex2Rejected[m0][opcode]) {
+  // DECODE_AMD's extrq / insertq (0F 78, 79) take no REX2 prefix here.
+  if (kRex2Rejected[m0][opcode] || (m0 != 0 && (opcode | 1) == 0x79 && (r->FormatOptions & DECODE_AMD))) {
     RejectOpcode(r);
     return;
   }

@@ -3,6 +3,7 @@
 
 #include "core/decoding.h"
 #include "core/prefixes.h"
+#include "core/vector_state.h"
 #include "text/builders.h"
 
 namespace x86dec {
@@ -50,7 +51,10 @@ inline void ZeroFill(void* at) {
   if constexpr (N % 16 != 0) std::memcpy(p + N - 16, chunk, 16);  // the tail, overlapping
 }
 
-// Start values of the working area and the results (everything else is zero).
+// Start values of the working area and the results (everything else is zero). RuntimeBase, the address
+// targets count from, is RuntimeAddress, or CodeAddress when RuntimeAddress is 0, unless the runtime
+// address is taken as given (DecodeSweep).
+template <bool RuntimeAsGiven>
 void ResetRecord(DecodeRecord* r) {
   // Each block is filled from its own start, so that no field of either straddles two of the 16-byte
   // stores (checked above): a field read before anything else writes it (PrefixBytes, EndAddress without a
@@ -70,7 +74,7 @@ void ResetRecord(DecodeRecord* r) {
   DecoderState& s = r->State;
   s.Cursor = code;
   s.StartAddress = code;
-  s.RuntimeBase = runtime;
+  s.RuntimeBase = (RuntimeAsGiven || runtime != 0) ? runtime : static_cast<uint64_t>(code);
   if (r->BufferLimit != 0) s.EndAddress = static_cast<uint64_t>(code) + r->BufferLimit;
   s.ArchMode = static_cast<int32_t>(r->Architecture);
   s.OperandSize = s.SavedOperandSize = s.AddressSize = 32;
@@ -101,22 +105,16 @@ void ClearTexts(DecodeRecord* r) {
 
 }  // namespace
 
-}  // namespace x86dec
-
-using namespace x86dec;
-
-extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
-  ResetRecord(r);
+template <bool RuntimeAsGiven>
+[[gnu::always_inline]] inline int32_t Decode(DecodeRecord* r) {
+  ResetRecord<RuntimeAsGiven>(r);
   DecoderState& s = r->State;
 
   // Prefix handlers consume their byte and ask for the next one to be dispatched here, so that a chain
   // of any length runs in a loop instead of nesting one call per prefix.
-  // A chain stops being decoded when the instruction's length would no longer fit the 32-bit result and
-  // PrefixBytes (the instruction after the prefixes takes at most 15 bytes): it is rejected, as the
-  // processor rejects any instruction longer than it can fetch.
+  // A chain longer than kLongestPrefixChain (core/encoding.h) is rejected.
   // A REX byte of 64-bit code, the commonest prefix, is taken here without a call of its handler, and the
   // 0F escape, the commonest first byte after it, with a direct call.
-  constexpr int32_t kLongestPrefixChain = INT32_MAX - 64;
   do {
     s.PrefixPending = 0;
     if (s.PrefixBytes > kLongestPrefixChain) {
@@ -147,7 +145,7 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
     return DECODE_OUT_OF_BLOCK;  // Text keeps what it held
   }
 
-  if (r->Prefixes.Reserved != 0 && IsVectorForm(r->Prefixes.Reserved)) {  // a vector form (DECODE_MODERN)
+  if (IsVectorForm(r)) {  // DECODE_MODERN
     FinishVectorForm(r);
     if (!TextWanted(r)) ClearTexts(r);
   } else {
@@ -163,6 +161,12 @@ extern "C" int32_t DecodeInstruction(DecodeRecord* r) {
   if (s.OpcodeError) return DECODE_UNKNOWN_OPCODE;
   return static_cast<int32_t>(s.Cursor - r->CodeAddress);
 }
+
+int32_t DecodeAtRuntimeAddress(DecodeRecord* r) { return Decode<true>(r); }
+
+}  // namespace x86dec
+
+extern "C" int32_t DecodeInstruction(DecodeRecord* r) { return x86dec::Decode<false>(r); }
 
 extern "C" const char* EngineVersion(void) { return "4.1"; }
 extern "C" const char* EngineRevision(void) { return "172"; }

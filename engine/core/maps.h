@@ -27,6 +27,8 @@ void RejectOpcode(DecodeRecord* r);
 void DecodeVex(DecodeRecord* r);
 // An EVEX-encoded instruction (DECODE_MODERN), the Cursor on its 62 byte: defined by the evex family.
 void DecodeEvex(DecodeRecord* r);
+// An XOP-encoded instruction (DECODE_MODERN), the Cursor on its 8F byte: defined by the xop family.
+void DecodeXop(DecodeRecord* r);
 
 // A REX2 prefix (DECODE_MODERN, 64-bit code), the Cursor on its D5 byte: defined in engine/apx.
 void DecodeRex2(DecodeRecord* r);
@@ -35,10 +37,6 @@ void DecodeRex2(DecodeRecord* r);
 // engine/apx. FinishMap4 completes its text and record after the vector text builders.
 void DecodeMap4(DecodeRecord* r);
 void FinishMap4(DecodeRecord* r);
-
-// Whether PrefixInfo.Reserved (nonzero) describes a vector form, finished by FinishVectorForm: VEX and
-// EVEX (the EVEX map 4 included), but not REX2, which the legacy fix-ups and text builders finish.
-inline bool IsVectorForm(uint32_t reserved) { return (reserved & VECTOR_ENCODING_MASK) != ENCODING_LEGACY; }
 
 // One slot of a map: families publish constexpr arrays of these, and each map is built from them. A slot
 // left empty in an oversized array holds RejectOpcode, never a null handler.

@@ -1,16 +1,13 @@
 // ModRM and SIB operand decoding: the decoders are in core/modrm.h, their vector variant in
-// engine/vex/vector_modrm.cpp; here the tables of the others and DecodeModRmOperand.
+// engine/vector/vector_modrm.cpp; here the tables of the others and DecodeModRmOperand.
 #include "core/modrm.h"
 
 namespace x86dec {
 
 using namespace modrm;
 
-constexpr std::array<SibDecoder, 4> SibDecoders = {DecodeSib<0, false, true>, DecodeSib<1, false, true>,
-                                                   DecodeSib<2, false, true>, DecodeSib<3, false, true>};
-
-constexpr std::array<std::array<RmDecoder, 8>, 4> RmDecoders = {RmRow<0, false>(), RmRow<1, false>(),
-                                                                RmRow<2, false>(), RmRow<3, false>()};
+constexpr std::array<SibDecoder, 4> SibDecoders = SibDecoderTable<false, true>();
+constexpr std::array<std::array<RmDecoder, 8>, 4> RmDecoders = RmDecoderTable<false, true, 4>();
 
 void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r, RegClass cls) {
   DecoderState& s = r->State;

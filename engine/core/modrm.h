@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/decoding.h"
+#include "core/vector_state.h"
 
 namespace x86dec::modrm {
 
@@ -189,8 +190,8 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
     if (Text) t.Add(att ? (hasBase ? ",%" : "(,%") : "+");
     if (vsib) {
       // A vector index (VSIB): any register, 4 included; Memory.Index carries its class with its bits.
-      const int vector = index + ((s.VsibIndex & 4) ? 16 : 0);
-      if (Text) t.Add(VectorName(vector, 64u << (s.VsibIndex & 3)));
+      const int vector = index + VsibIndexBase(s.VsibIndex);
+      if (Text) t.Add(VectorName(vector, VsibIndexBits(s.VsibIndex)));
       op->Memory.Index = REGCLASS_SSE + VectorBits(vector);
     } else {
       if (Text) t.Add(names[index]);
@@ -252,5 +253,22 @@ constexpr std::array<RmDecoder, 8> RmRow() {
 }
 
 }  // namespace
+
+// The decoder tables of one variant: the SIB decoders by scale field, and the r/m decoders by mod and r/m
+// (mod 0-2 memory; `Rows` 4 adds mod 3, the registers). Each variant's file defines its tables with these.
+template <bool Vector, bool Text>
+constexpr std::array<SibDecoder, 4> SibDecoderTable() {
+  return {DecodeSib<0, Vector, Text>, DecodeSib<1, Vector, Text>, DecodeSib<2, Vector, Text>,
+          DecodeSib<3, Vector, Text>};
+}
+template <bool Vector, bool Text, size_t Rows>
+constexpr std::array<std::array<RmDecoder, 8>, Rows> RmDecoderTable() {
+  if constexpr (Rows == 4) {
+    return {RmRow<0, Vector, Text>(), RmRow<1, Vector, Text>(), RmRow<2, Vector, Text>(),
+            RmRow<3, Vector, Text>()};
+  } else {
+    return {RmRow<0, Vector, Text>(), RmRow<1, Vector, Text>(), RmRow<2, Vector, Text>()};
+  }
+}
 
 }  // namespace x86dec::modrm

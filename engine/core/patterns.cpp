@@ -156,7 +156,8 @@ void DecodeByteRmOperand(OperandInfo* op, DecodeRecord* r) {
 
 void IgnoreBranchOperandSizeIn64(DecodeRecord* r) {
   DecoderState& s = r->State;
-  if (s.ArchMode == 64 && IsModern(r)) {
+  // DECODE_AMD: AMD's processors take the 16-bit form, as the default decoder does.
+  if (s.ArchMode == 64 && IsModern(r) && !(r->FormatOptions & DECODE_AMD)) {
     s.OperandSize = 32;  // not REX.W, which would have kept it 64
     r->Prefixes.OperandSizePrefix = PFX_IGNORED;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/encoding.h"
 #include "core/flags.h"
 #include "core/operands.h"
 
@@ -85,6 +86,24 @@ void PushPopSegmentRegister(DecodeRecord* r, bool push, int segment);
 inline void AcceptLock(DecodeRecord* r) {
   if (r->Prefixes.Lock == PFX_IGNORED) r->Prefixes.Lock = PFX_USED;
 }
+// A mandatory prefix becomes part of the opcode: F2 and F3 turn PFX_MANDATORY; a mandatory 66 gives back
+// the operand size it changed.
+inline void TakeMandatoryPrefix(DecodeRecord* r, MandatoryPrefix p) {
+  switch (p) {
+    case MandatoryPrefix::kF2:
+      r->Prefixes.Repne = PFX_MANDATORY;
+      break;
+    case MandatoryPrefix::kF3:
+      r->Prefixes.Rep = PFX_MANDATORY;
+      break;
+    case MandatoryPrefix::k66:
+      r->State.OperandSize = r->State.SavedOperandSize;
+      r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
+      break;
+    default:
+      break;
+  }
+}
 // Conditional jumps turn a used CS prefix into a not-taken hint and a used DS prefix into a taken hint.
 inline void ApplyBranchHints(DecodeRecord* r) {
   if (r->Prefixes.CS == PFX_USED) {
@@ -99,7 +118,8 @@ inline void ApplyBranchHints(DecodeRecord* r) {
 
 // DECODE_MODERN: in 64-bit code a near branch (jcc, jmp, call, loop, jrcxz) ignores a 66 prefix, as Intel
 // processors do: its operand size stays what it was without the prefix and the offset keeps its width;
-// the prefix turns PFX_IGNORED. The default decoder takes the 16-bit form.
+// the prefix turns PFX_IGNORED. The default decoder takes the 16-bit form, and so does DECODE_AMD (as AMD
+// processors do).
 void IgnoreBranchOperandSizeIn64(DecodeRecord* r);  // the rare case, out of line (patterns.cpp)
 inline void IgnoreBranchOperandSize(DecodeRecord* r) {
   if (r->State.OperandSize == 16) [[unlikely]]
@@ -110,6 +130,9 @@ inline void IgnoreBranchOperandSize(DecodeRecord* r) {
 // The target and text of a RIP-relative operand (RipOperand), from the instruction's end: the Cursor.
 void ResolveRipRelative(DecodeRecord* r);
 void ApplyFixups(DecodeRecord* r);
+// DecodeInstruction with the runtime address taken as given: at RuntimeAddress 0 targets count from 0, not
+// from CodeAddress (DecodeSweep's decode).
+int32_t DecodeAtRuntimeAddress(DecodeRecord* r);
 // Then the text: BuildIntelText, BuildAttText (text/builders.h, called by the entry).
 // The fix-ups and the text of a vector form (PrefixInfo.Reserved nonzero): defined by the vex family, with
 // memory sizes of 256 and 512 bits and in the third operand, a fourth operand and the EVEX decorations;

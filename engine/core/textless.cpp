@@ -7,11 +7,7 @@ namespace x86dec {
 
 using namespace modrm;
 
-constexpr std::array<SibDecoder, 4> TextlessSibDecoders = {
-    DecodeSib<0, false, false>, DecodeSib<1, false, false>, DecodeSib<2, false, false>,
-    DecodeSib<3, false, false>};
-
-constexpr std::array<std::array<RmDecoder, 8>, 3> TextlessMemoryDecoders = {
-    RmRow<0, false, false>(), RmRow<1, false, false>(), RmRow<2, false, false>()};
+constexpr std::array<SibDecoder, 4> TextlessSibDecoders = SibDecoderTable<false, false>();
+constexpr std::array<std::array<RmDecoder, 8>, 3> TextlessMemoryDecoders = RmDecoderTable<false, false, 3>();
 
 }  // namespace x86dec

@@ -104,11 +104,7 @@ class TextSink {
 
 // ---- Numbers and targets ------------------------------------------------------------------------------
 // The absolute target of `value` bytes past the instruction's start: RuntimeAddress + value, or
-// CodeAddress + value when RuntimeAddress is 0 (modulo 2^64).
-inline uint64_t ComputeTarget(uint64_t value, const DecodeRecord* r) {
-  uint64_t base =
-      r->State.RuntimeBase != 0 ? r->State.RuntimeBase : static_cast<uint64_t>(r->State.StartAddress);
-  return base + value;
-}
+// CodeAddress + value when RuntimeAddress is 0 (modulo 2^64); the entry keeps that base in RuntimeBase.
+inline uint64_t ComputeTarget(uint64_t value, const DecodeRecord* r) { return r->State.RuntimeBase + value; }
 
 }  // namespace x86dec

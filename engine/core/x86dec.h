@@ -52,6 +52,12 @@ extern "C" {
  * texts empty. */
 #define DECODE_MODERN 0x100000000ull
 #define TEXT_NONE 0x200000000ull
+/* DECODE_AMD (read with DECODE_MODERN; alone it changes nothing): where AMD and Intel processors decode the
+ * same bytes differently, decode as an AMD processor does: a 66 prefix gives a near jmp, call or jcc of
+ * 64-bit code a 16-bit offset; 66 0F 78/79 and F2 0F 78/79 are SSE4A's extrq and insertq, F3/F2 0F 2B
+ * movntss/movntsd. The AMD-only encodings that Intel processors reject (XOP, TBM, LWP, 3DNow!, SSE4A's
+ * others, the SVM and SEV-SNP instructions) decode under DECODE_MODERN with or without it. */
+#define DECODE_AMD 0x400000000ull
 
 /* ---- Instruction sets: high half of CategoryCode ----------------------------------------------- */
 #define SET_GENERAL 0x10000u
@@ -66,7 +72,8 @@ extern "C" {
 #define SET_SYSTEM 0x2000000u
 #define SET_VMX 0x4000000u
 #define SET_UNDOCUMENTED 0x8000000u
-#define SET_AMD 0x10000000u
+#define SET_AMD \
+  0x10000000u /* AMD only: 3DNow!, SSE4A, XOP (TBM and LWP too), SVM, SEV-SNP, clzero, rdpru.. */
 #define SET_AVX 0x20000000u /* VEX- and EVEX-encoded instructions (DECODE_MODERN), the BMI ones included */
 #define SET_AES 0x40000000u
 #define SET_CLMUL 0x80000000u
@@ -218,7 +225,7 @@ extern "C" {
 
 /* ---- PrefixInfo.Reserved: the vector prefix (VEX, EVEX) under DECODE_MODERN --------------------- */
 /* 0 for every legacy-encoded instruction and whenever DECODE_MODERN is clear. Fields:
- *   bits 0-1    encoding: ENCODING_LEGACY, ENCODING_VEX, ENCODING_EVEX
+ *   bits 0-1    encoding: ENCODING_LEGACY, ENCODING_VEX, ENCODING_EVEX, ENCODING_XOP (AMD's 8F prefix)
  *   bits 2-3    vector length: 0 = 128 bits, 1 = 256, 2 = 512 (VEX.L, EVEX.L'L; with embedded rounding
  *               the length is 512)
  *   bit  4      the W bit
@@ -229,12 +236,14 @@ extern "C" {
  *   bit  15     embedded broadcast of the memory operand
  *   bits 16-18  ROUNDING_*: embedded rounding or suppress-all-exceptions of a register form
  *   bits 19-21  broadcast: log2 of N in {1toN} (0 = no broadcast)
- *   bits 22-25  opcode map: 1 = 0F, 2 = 0F 38, 3 = 0F 3A, 4 = map 4 (APX), 5 = map 5, 6 = map 6
+ *   bits 22-25  opcode map: 1 = 0F, 2 = 0F 38, 3 = 0F 3A, 4 = map 4 (APX), 5 = map 5, 6 = map 6; XOP: 8, 9,
+ *               10 (map 0A)
  *   bits 26-31  the APX fields (APX_* below); bit 31 is 0
  * An instruction with a REX2 prefix has APX_REX2 set (and its map in bits 22-25): see APX_* below. */
 #define ENCODING_LEGACY 0u
 #define ENCODING_VEX 1u
 #define ENCODING_EVEX 2u
+#define ENCODING_XOP 3u /* XOP fields as VEX's: length, W, vvvv, map */
 #define ROUNDING_NONE 0u
 #define ROUNDING_RN_SAE 1u /* {rn-sae} */
 #define ROUNDING_RD_SAE 2u /* {rd-sae} */
@@ -326,6 +335,127 @@ extern "C" {
 #define LAYOUT_RELATIVE_BRANCH 1u /* the first immediate is a branch offset from the next instruction */
 #define LAYOUT_RIP_RELATIVE 2u    /* the displacement is relative to the next instruction */
 
+/* ---- CPU features (InstructionFeatures, FeatureName) -------------------------------------------- */
+/* One number per CPU feature an instruction can need; the names are the flags Linux shows in
+ * /proc/cpuinfo (the lower-case CPUID name where Linux shows none). Bit n of a FeatureSet is feature n;
+ * 0 names no feature. */
+#define FEATURE_FPU 1u                  /* fpu: the x87 floating-point unit */
+#define FEATURE_CMOV 2u                 /* cmov: conditional moves (and fcmov with fpu) */
+#define FEATURE_CX8 3u                  /* cx8: cmpxchg8b */
+#define FEATURE_CX16 4u                 /* cx16: cmpxchg16b */
+#define FEATURE_MMX 5u                  /* mmx: MMX */
+#define FEATURE_SSE 6u                  /* sse: SSE */
+#define FEATURE_SSE2 7u                 /* sse2: SSE2 */
+#define FEATURE_LM 8u                   /* lm: long mode: every instruction of 64-bit code */
+#define FEATURE_PNI 9u                  /* pni: SSE3 */
+#define FEATURE_SSSE3 10u               /* ssse3: SSSE3 */
+#define FEATURE_SSE4_1 11u              /* sse4_1: SSE4.1 */
+#define FEATURE_SSE4_2 12u              /* sse4_2: SSE4.2 */
+#define FEATURE_POPCNT 13u              /* popcnt: popcnt */
+#define FEATURE_ABM 14u                 /* abm: lzcnt */
+#define FEATURE_MOVBE 15u               /* movbe: movbe */
+#define FEATURE_LAHF_LM 16u             /* lahf_lm: lahf and sahf in 64-bit code */
+#define FEATURE_FXSR 17u                /* fxsr: fxsave, fxrstor */
+#define FEATURE_TSC 18u                 /* tsc: rdtsc */
+#define FEATURE_MSR 19u                 /* msr: rdmsr, wrmsr */
+#define FEATURE_CPUID 20u               /* cpuid: cpuid */
+#define FEATURE_SEP 21u                 /* sep: sysenter, sysexit */
+#define FEATURE_SYSCALL 22u             /* syscall: syscall, sysret */
+#define FEATURE_CLFLUSH 23u             /* clflush: clflush */
+#define FEATURE_MONITOR 24u             /* monitor: monitor, mwait */
+#define FEATURE_RDTSCP 25u              /* rdtscp: rdtscp */
+#define FEATURE_XSAVE 26u               /* xsave: xsave, xrstor, xgetbv, xsetbv */
+#define FEATURE_XSAVEOPT 27u            /* xsaveopt: xsaveopt */
+#define FEATURE_XSAVEC 28u              /* xsavec: xsavec */
+#define FEATURE_XSAVES 29u              /* xsaves: xsaves, xrstors */
+#define FEATURE_AVX 30u                 /* avx: AVX */
+#define FEATURE_AVX2 31u                /* avx2: AVX2 */
+#define FEATURE_FMA 32u                 /* fma: FMA3 */
+#define FEATURE_F16C 33u                /* f16c: half-precision conversions (VEX) */
+#define FEATURE_BMI1 34u                /* bmi1: BMI1 (andn, bextr, blsi, blsmsk, blsr, tzcnt) */
+#define FEATURE_BMI2 35u                /* bmi2: BMI2 */
+#define FEATURE_ADX 36u                 /* adx: adcx, adox */
+#define FEATURE_AES 37u                 /* aes: AES-NI */
+#define FEATURE_PCLMULQDQ 38u           /* pclmulqdq: carry-less multiply */
+#define FEATURE_SHA_NI 39u              /* sha_ni: SHA-1 and SHA-256 */
+#define FEATURE_RDRAND 40u              /* rdrand: rdrand */
+#define FEATURE_RDSEED 41u              /* rdseed: rdseed */
+#define FEATURE_3DNOWPREFETCH 42u       /* 3dnowprefetch: prefetchw */
+#define FEATURE_PREFETCHWT1 43u         /* prefetchwt1: prefetchwt1 */
+#define FEATURE_FSGSBASE 44u            /* fsgsbase: rdfsbase, wrgsbase ... */
+#define FEATURE_RDPID 45u               /* rdpid: rdpid */
+#define FEATURE_CLFLUSHOPT 46u          /* clflushopt: clflushopt */
+#define FEATURE_CLWB 47u                /* clwb: clwb */
+#define FEATURE_INVPCID 48u             /* invpcid: invpcid */
+#define FEATURE_MOVDIRI 49u             /* movdiri: movdiri */
+#define FEATURE_MOVDIR64B 50u           /* movdir64b: movdir64b */
+#define FEATURE_CLDEMOTE 51u            /* cldemote: cldemote */
+#define FEATURE_WAITPKG 52u             /* waitpkg: tpause, umonitor, umwait */
+#define FEATURE_SERIALIZE 53u           /* serialize: serialize */
+#define FEATURE_TSXLDTRK 54u            /* tsxldtrk: xsusldtrk, xresldtrk */
+#define FEATURE_RTM 55u                 /* rtm: xbegin, xend, xabort, xtest */
+#define FEATURE_ENQCMD 56u              /* enqcmd: enqcmd, enqcmds */
+#define FEATURE_PTWRITE 57u             /* ptwrite: ptwrite */
+#define FEATURE_PKU 58u                 /* pku: rdpkru, wrpkru */
+#define FEATURE_SMAP 59u                /* smap: clac, stac */
+#define FEATURE_IBT 60u                 /* ibt: endbr32, endbr64 */
+#define FEATURE_SHSTK 61u               /* shstk: the shadow-stack instructions */
+#define FEATURE_UINTR 62u               /* uintr: user interrupts */
+#define FEATURE_HRESET 63u              /* hreset: hreset */
+#define FEATURE_WBNOINVD 64u            /* wbnoinvd: wbnoinvd */
+#define FEATURE_PCONFIG 65u             /* pconfig: pconfig */
+#define FEATURE_SGX 66u                 /* sgx: encls, enclu, enclv */
+#define FEATURE_VMX 67u                 /* vmx: VMX */
+#define FEATURE_SMX 68u                 /* smx: getsec */
+#define FEATURE_SVM 69u                 /* svm: AMD virtualization */
+#define FEATURE_AVX512F 70u             /* avx512f: AVX-512 foundation */
+#define FEATURE_AVX512VL 71u            /* avx512vl: AVX-512 at 128 and 256 bits */
+#define FEATURE_AVX512BW 72u            /* avx512bw: AVX-512 bytes and words */
+#define FEATURE_AVX512DQ 73u            /* avx512dq: AVX-512 doublewords and quadwords */
+#define FEATURE_AVX512CD 74u            /* avx512cd: AVX-512 conflict detection */
+#define FEATURE_AVX512_VNNI 75u         /* avx512_vnni: AVX-512 VNNI */
+#define FEATURE_AVX512_FP16 76u         /* avx512_fp16: AVX-512 half precision */
+#define FEATURE_AVX512_BF16 77u         /* avx512_bf16: AVX-512 bfloat16 */
+#define FEATURE_AVX512VBMI 78u          /* avx512vbmi: AVX-512 VBMI */
+#define FEATURE_AVX512_VBMI2 79u        /* avx512_vbmi2: AVX-512 VBMI2 */
+#define FEATURE_AVX512IFMA 80u          /* avx512ifma: AVX-512 IFMA */
+#define FEATURE_AVX512_BITALG 81u       /* avx512_bitalg: AVX-512 BITALG */
+#define FEATURE_AVX512_VPOPCNTDQ 82u    /* avx512_vpopcntdq: AVX-512 VPOPCNTDQ */
+#define FEATURE_AVX512_VP2INTERSECT 83u /* avx512_vp2intersect: vp2intersectd, vp2intersectq */
+#define FEATURE_AVX512ER 84u            /* avx512er: Xeon Phi: exponential and reciprocal */
+#define FEATURE_AVX512PF 85u            /* avx512pf: Xeon Phi: prefetches */
+#define FEATURE_AVX512_4FMAPS 86u       /* avx512_4fmaps: Xeon Phi: 4FMAPS */
+#define FEATURE_AVX512_4VNNIW 87u       /* avx512_4vnniw: Xeon Phi: 4VNNIW */
+#define FEATURE_VAES 88u                /* vaes: AES over 256 and 512 bits */
+#define FEATURE_VPCLMULQDQ 89u          /* vpclmulqdq: carry-less multiply over 256 and 512 bits */
+#define FEATURE_GFNI 90u                /* gfni: Galois-field instructions */
+#define FEATURE_AVX_VNNI 91u            /* avx_vnni: VEX VNNI */
+#define FEATURE_AVX_IFMA 92u            /* avx_ifma: VEX IFMA */
+#define FEATURE_AVX_VNNI_INT8 93u       /* avx_vnni_int8: VEX VNNI-INT8 */
+#define FEATURE_AVX_VNNI_INT16 94u      /* avx_vnni_int16: VEX VNNI-INT16 */
+#define FEATURE_AVX_NE_CONVERT 95u      /* avx_ne_convert: VEX bfloat16 and half conversions */
+#define FEATURE_CMPCCXADD 96u           /* cmpccxadd: cmpccxadd */
+#define FEATURE_SHA512 97u              /* sha512: vsha512* */
+#define FEATURE_SM3 98u                 /* sm3: vsm3* */
+#define FEATURE_SM4 99u                 /* sm4: vsm4* */
+#define FEATURE_AMX_TILE 100u           /* amx_tile: AMX tiles */
+#define FEATURE_AMX_INT8 101u           /* amx_int8: AMX 8-bit products */
+#define FEATURE_AMX_BF16 102u           /* amx_bf16: AMX bfloat16 products */
+#define FEATURE_AMX_FP16 103u           /* amx_fp16: AMX half products */
+#define FEATURE_AMX_COMPLEX 104u        /* amx_complex: AMX complex products */
+#define FEATURE_XOP 105u                /* xop: AMD XOP */
+#define FEATURE_FMA4 106u               /* fma4: AMD FMA4 */
+#define FEATURE_TBM 107u                /* tbm: AMD TBM */
+#define FEATURE_3DNOW 108u              /* 3dnow: AMD 3DNow! */
+#define FEATURE_3DNOWEXT 109u           /* 3dnowext: AMD 3DNow! extensions */
+#define FEATURE_SSE4A 110u              /* sse4a: AMD SSE4A */
+#define FEATURE_CLZERO 111u             /* clzero: clzero */
+#define FEATURE_MWAITX 112u             /* mwaitx: monitorx, mwaitx */
+#define FEATURE_RDPRU 113u              /* rdpru: rdpru */
+#define FEATURE_LWP 114u                /* lwp: AMD lightweight profiling */
+#define FEATURE_APX_F 115u              /* apx_f: APX (extended general registers) */
+#define FEATURE_COUNT 116u              /* one past the highest feature number */
+
 #if defined(_MSC_VER)
 #pragma pack(push, 1)
 #define X86DEC_PACKED
@@ -343,7 +473,9 @@ typedef struct X86DEC_PACKED FlagEffects {
 typedef struct X86DEC_PACKED InstructionInfo {
   uint32_t CategoryCode;   /* SET_* (high half) + KIND_* (low half) */
   uint32_t OpcodeValue;    /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded); the
-                              EVEX maps 4, 5 and 6: 0x0400+b, 0x0500+b, 0x0600+b; REX2.M0: 0x0F00+b */
+                              EVEX maps 4, 5 and 6: 0x0400+b, 0x0500+b, 0x0600+b; the XOP maps 8, 9, 0A:
+                              0x0800+b, 0x0900+b, 0x0A00+b; 3DNow! (0F 0F, its opcode byte b after the
+                              operands): 0x0F0F00+b; REX2.M0: 0x0F00+b */
   char MnemonicText[16];   /* lower-case mnemonic and one blank ("add "), "??? " when undefined */
   int32_t BranchKind;      /* BRANCH_* code, 0 when the instruction does not branch */
   FlagEffects Flags;       /* effect on each status flag */
@@ -403,7 +535,7 @@ typedef struct X86DEC_PACKED PrefixInfo {
 
 /* The decoder's working area (40 32-bit words). Reset by every call; callers never read or write it. */
 typedef struct X86DEC_PACKED DecoderState {
-  uint64_t RuntimeBase;                /* copy of RuntimeAddress */
+  uint64_t RuntimeBase;                /* the address targets count from (RuntimeAddress, or CodeAddress) */
   uint64_t EndAddress;                 /* one past the last readable byte, 0 = no limit */
   uintptr_t Cursor;                    /* address of the byte being decoded */
   uintptr_t StartAddress;              /* copy of CodeAddress */
@@ -431,7 +563,8 @@ typedef struct X86DEC_PACKED DecoderState {
   uint8_t PrefixPending;               /* set by a prefix handler: the entry dispatches the next byte */
   uint8_t RipOperand;                  /* 1..3: the RIP-relative operand, resolved once the length is known */
   uint8_t FourthOperand; /* a fourth operand ends Text: 1 the immediate byte, 2/3/4 an xmm/ymm/zmm register in
-                            bits 7-4 of the immediate (ImmediateValue) after the third, 5/6/7 one before it */
+                            bits 7-4 of the immediate (ImmediateValue) after the third, 5/6/7 one before it,
+                            8 the second immediate byte (insertq) */
   uint8_t VsibIndex;     /* the SIB index is a vector register: 1 xmm, 2 ymm, 3 zmm; +4: registers 16-31 */
   uint8_t Disp8Shift;    /* an 8-bit displacement is scaled by 1 << Disp8Shift (EVEX disp8*N) */
   uint32_t ApxFields; /* the APX_* fields of an EVEX map 4 form, added to Reserved once its text is built */
@@ -473,6 +606,11 @@ typedef struct X86DEC_PACKED InstructionLayout {
   uint8_t Reserved;           /* 0 */
 } InstructionLayout;
 
+/* A set of CPU features (InstructionFeatures): bit n (Bits[n / 64], bit n % 64) is FEATURE_* number n. */
+typedef struct X86DEC_PACKED FeatureSet {
+  uint64_t Bits[4];
+} FeatureSet;
+
 #if defined(_MSC_VER)
 #pragma pack(pop)
 #endif
@@ -511,6 +649,15 @@ X86DEC_API size_t DecodeSweep(const void* code, size_t size, uint64_t address, u
 /* The decoder's version ("4.1") and revision ("172"). */
 X86DEC_API const char* EngineVersion(void);
 X86DEC_API const char* EngineRevision(void);
+/* The CPU features the instruction of a record needs to execute, added to `features` (bits already set stay
+ * set): every one of them, e.g. an EVEX vpaddb on ymm registers needs avx512bw and avx512vl, and any
+ * instruction of 64-bit code lm. `record` is one DecodeInstruction filled with a result above 0 (with or
+ * without DECODE_MODERN and TEXT_NONE); after a result of 0 or -1 nothing is set. Returns the number of
+ * features the instruction needs (0 for none, a NULL record or a record that holds no instruction). Reads
+ * nothing outside the record. */
+X86DEC_API uint32_t InstructionFeatures(const DecodeRecord* record, FeatureSet* features);
+/* The name of FEATURE_* number `feature` ("avx512f", "sse4_2"); NULL for a number that names none. */
+X86DEC_API const char* FeatureName(uint32_t feature);
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -577,6 +724,7 @@ X86DEC_ASSERT(offsetof(InstructionLayout, ModRmOffset) == 3 &&
                   offsetof(InstructionLayout, ImmediateOffset) == 6 &&
                   offsetof(InstructionLayout, Flags) == 10 && offsetof(InstructionLayout, Reserved) == 11,
               instruction_layout_fields);
+X86DEC_ASSERT(sizeof(FeatureSet) == 32 && FEATURE_COUNT <= 256, feature_set_size);
 X86DEC_ASSERT(sizeof(uintptr_t) == 8 || sizeof(uintptr_t) == 4, pointer_width);
 /* Offsets after Text depend on the width of CodeAddress (P = 8 on a 64-bit host, 4 on a 32-bit one). */
 #define X86DEC_P ((size_t)sizeof(uintptr_t))

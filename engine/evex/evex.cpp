@@ -63,15 +63,15 @@ void DecodeEvex(DecodeRecord* r) {
   const bool long64 = s.ArchMode == 64;
   const uint8_t p0 = ReadU8(r, 1), p1 = ReadU8(r, 2), p2 = ReadU8(r, 3);
   const uint8_t opcode = ReadU8(r, 4);
-  auto [v, aaa, zeroing, b, ll, vPrime] = EvexPrefixFields(p0, p1, p2, long64);
+  EvexPrefix e = EvexPrefixFields(p0, p1, p2, long64);
+  PrefixFields& v = e.v;
   if (long64 && (p0 & 7) == 4) {  // the EVEX map 4: APX (engine/apx)
     DecodeMap4(r);
     return;
   }
   const PrefixInfo& p = r->Prefixes;
   if (p.OperandSizePrefix != PFX_ABSENT || p.Repne != PFX_ABSENT || p.Rep != PFX_ABSENT ||
-      p.Lock != PFX_ABSENT || s.Rex.State || (p0 & 0x08) || !(p1 & 0x04) || v.map == 0 || v.map == 4 ||
-      v.map == 7 || (zeroing && aaa == 0) || (!long64 && vPrime)) {
+      p.Lock != PFX_ABSENT || s.Rex.State || EvexPrefixRejects(p0, p1, e, long64)) {
     RejectOpcode(r);
     return;
   }
@@ -85,14 +85,13 @@ void DecodeEvex(DecodeRecord* r) {
   }
   uint8_t modrm = 0;
   if (!ReadModRmByte(r, &modrm)) return;
-  const bool registerForm = (modrm >> 6) == 3;
-  // With b and a register r/m, L'L is the rounding mode and the vector 512 bits long.
-  const bool rounds = b && registerForm;
-  if (ll == 3 && !rounds) {
+  if (EvexLengthRejects(e, modrm)) {
     RejectOpcode(r);
     return;
   }
-  v.l = static_cast<uint8_t>(rounds ? 2 : ll);
+  const bool registerForm = (modrm >> 6) == 3;
+  const bool rounds = EvexRounds(e, modrm);
+  v.l = EvexVectorLength(e, modrm);
   const int mode = long64 ? 64 : 32;
   const Form* f = MatchForm(kEvexForms, slot, v, mode, true, modrm);
   if (f == nullptr) {
@@ -102,44 +101,25 @@ void DecodeEvex(DecodeRecord* r) {
 
   const uint8_t allows = f->evex;
   const uint8_t facts = kRowFacts[static_cast<size_t>(f - kEvexForms.rows.data())];
-  uint32_t rounding = ROUNDING_NONE;
-  if (rounds) {
-    if (allows & kRounding) {
-      rounding = ROUNDING_RN_SAE + static_cast<uint32_t>(ll);
-    } else if (allows & kSae) {
-      rounding = ROUNDING_SAE;
-    }
-  }
-  const bool broadcast = b && !registerForm;
-  const bool memoryDestination = !registerForm && (facts & kRmFirst);
-  if ((rounds && rounding == ROUNDING_NONE) || (broadcast && !(allows & kBroadcast)) ||
-      (aaa != 0 && !(allows & kMask)) || (aaa == 0 && (allows & kMaskRequired)) ||
-      (zeroing && (!(allows & kZeroing) || memoryDestination)) ||
-      // k registers and general registers are not extended to 16-31 (R', and R for a k register in
-      // ModRM.reg; B for a k register in ModRM.rm).
-      ((v.r & 16) && (facts & kGeneralInReg)) || (v.r && (facts & kMaskInReg)) ||
-      ((v.b & 8) && registerForm && (facts & kMaskInRm))) {
+  if (EvexRowRejects(allows, facts, e, modrm)) {
     RejectOpcode(r);
     return;
   }
-  if ((facts & kVsibMemory) && long64) {  // V' extends the vector index; vvvv must be 1111
-    v.x = static_cast<uint8_t>(v.x + (v.vvvv & 16));
-    v.vvvv &= 15;
-  }
+  uint32_t rounding = ROUNDING_NONE;
+  if (rounds) rounding = (allows & kRounding) ? ROUNDING_RN_SAE + static_cast<uint32_t>(e.ll) : ROUNDING_SAE;
+  const bool broadcast = e.b && !registerForm;
+  ExtendVsibIndex(facts, long64, v);
   const uint32_t vl = 128u << v.l;
-  if (broadcast) v.broadcast = f->element;
-  // Only an 8-bit displacement (mod 1) is compressed.
-  if ((modrm >> 6) == 1) s.Disp8Shift = Disp8Shift({f->tuple, f->element}, vl, broadcast);
-  DecodeForm(r, *f, v, true, modrm);
-  s.Disp8Shift = 0;
-  if (s.OpcodeError || s.OutOfBlock) return;
-
-  uint32_t evex = static_cast<uint32_t>(aaa) << 11 | static_cast<uint32_t>(zeroing) << 14 | rounding << 16;
   if (broadcast) {
-    const auto log2 = static_cast<uint32_t>(std::countr_zero(MemoryBits(*f, vl) / f->element));
-    evex |= 1u << 15 | log2 << 19;
+    v.broadcast = f->element;
+    v.broadcastLog2 = static_cast<uint8_t>(std::countr_zero(MemoryBits(*f, vl) / f->element));
   }
-  r->Prefixes.Reserved |= evex;
+  // Only an 8-bit displacement (mod 1) is compressed.
+  if ((modrm >> 6) == 1) v.disp8Shift = Disp8Shift({f->tuple, f->element}, vl, broadcast);
+  v.mask = e.aaa;
+  v.zeroing = e.zeroing ? 1 : 0;
+  v.rounding = static_cast<uint8_t>(rounding);
+  DecodeForm(r, *f, v, true, modrm);
 }
 
 }  // namespace x86dec

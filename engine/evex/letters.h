@@ -105,7 +105,7 @@ inline constexpr Operand MVq32 = Op(From::kVsib, Class::kVector, kVL, k32);
 // ---- A row ------------------------------------------------------------------------------------------------
 // map, opcode, pp, W, lengths, mnemonic, operands, kind, tuple type and element, EvexAllows bits; then, as in
 // the VEX rows, the ModRM.reg of a group member, the rules and the flag effects.
-constexpr Form E(Map map, uint8_t opcode, Pp pp, WRule w, uint8_t lengths, Mnemonic mnemonic,
+constexpr Form E(Map map, uint8_t opcode, PrefixRule pp, WRule w, uint8_t lengths, Mnemonic mnemonic,
                  std::array<Operand, 4> ops, uint32_t kind, TupleSize tuple, uint8_t allows,
                  int8_t reg = kAnyReg, uint16_t rules = kNoRule, FlagRow flags = FlagRow::kNone) {
   Form f{map, opcode, pp, w, lengths, mnemonic, ops, static_cast<uint8_t>(kind), reg, rules, flags};

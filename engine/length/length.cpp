@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "amd/amd.h"
 #include "apx/apx.h"
 #include "apx/map4_rows.h"
 #include "core/x86dec.h"
@@ -18,9 +19,6 @@
 namespace x86dec::length {
 
 namespace {
-
-// A prefix chain longer than this is rejected (the full decoder's bound: the length must fit the result).
-constexpr uint64_t kLongestPrefixChain = INT32_MAX - 64;
 
 enum : uint8_t { kAddress16, kAddress32, kAddress64 };
 
@@ -139,7 +137,7 @@ struct alignas(32) Sizes {
   uint8_t size16;                          // kSize16 when the operand size is 16, else 0
 };
 
-constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w, bool modern) {
+constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w, bool modern, bool amd) {
   const int operand = mode == 16 ? (p66 ? 32 : 16) : mode == 32 ? (p66 ? 16 : 32) : (w ? 64 : p66 ? 16 : 32);
   const int address = mode == 16 ? (p67 ? 32 : 16) : mode == 32 ? (p67 ? 16 : 32) : (p67 ? 32 : 64);
   const uint8_t z = operand == 16 ? 2 : 4;
@@ -152,8 +150,9 @@ constexpr Sizes BuildSizes(int mode, bool p66, bool p67, bool w, bool modern) {
   s.immediate[static_cast<int>(kEnter)] = 2 | 1 << kSecondShift;
   s.immediate[static_cast<int>(kFarPtr)] = z | 2 << kSecondShift;
   s.immediate[static_cast<int>(kRel8)] = 1 | kRelativePart;
-  // DECODE_MODERN: a near branch of 64-bit code keeps its 32-bit offset after 66.
-  s.immediate[static_cast<int>(kRelZ)] = (modern && mode == 64 ? 4 : z) | kRelativePart;
+  // DECODE_MODERN: a near branch of 64-bit code keeps its 32-bit offset after 66 (with DECODE_AMD it takes
+  // a 16-bit one, as AMD's processors do).
+  s.immediate[static_cast<int>(kRelZ)] = (modern && !amd && mode == 64 ? 4 : z) | kRelativePart;
   s.immediate[static_cast<int>(kIzOrRel)] = z | kRelativePart;
   s.immediate[static_cast<int>(kTestIb)] = 1;  // test only: the ModRM byte decides
   s.immediate[static_cast<int>(kTestIz)] = z;
@@ -173,18 +172,27 @@ struct alignas(64) Context {
   std::array<Sizes, 8> sizes;
 };
 
-constexpr Context BuildContext(int mode, bool modern) {
+// `set` as kMaps: 0 the default decoder, 1 DECODE_MODERN, 2 DECODE_MODERN with DECODE_AMD.
+constexpr Context BuildContext(int mode, int set) {
   const bool long64 = mode == 64;
-  Context c{kPrefixBytes[modern][long64], &kMaps[modern][long64], mode, {}};
-  for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4, modern);
+  Context c{kPrefixBytes[set][long64], &kMaps[set][long64], mode, {}};
+  for (int i = 0; i < 8; ++i) c.sizes[i] = BuildSizes(mode, i & 1, i & 2, i & 4, set != 0, set == 2);
   return c;
 }
 
-// By DECODE_MODERN * 4 + mode (16-bit 0, 32-bit 1, 64-bit 2); the fourth of each four is 32-bit code too.
-constexpr Context kContexts[8] = {
-    BuildContext(16, false), BuildContext(32, false), BuildContext(64, false), BuildContext(32, false),
-    BuildContext(16, true),  BuildContext(32, true),  BuildContext(64, true),  BuildContext(32, true),
+// By set * 4 + mode (16-bit 0, 32-bit 1, 64-bit 2); the fourth of each four is 32-bit code too.
+constexpr Context kContexts[12] = {
+    BuildContext(16, 0), BuildContext(32, 0), BuildContext(64, 0), BuildContext(32, 0),
+    BuildContext(16, 1), BuildContext(32, 1), BuildContext(64, 1), BuildContext(32, 1),
+    BuildContext(16, 2), BuildContext(32, 2), BuildContext(64, 2), BuildContext(32, 2),
 };
+// The set of the options: 1 with DECODE_MODERN, 2 with DECODE_AMD too (bits 32 and 34).
+constexpr unsigned SetOf(uint64_t options) {
+  const auto modern = static_cast<unsigned>(options >> 32) & 1;
+  return modern + (static_cast<unsigned>(options >> 34) & modern);
+}
+static_assert(SetOf(0) == 0 && SetOf(DECODE_AMD) == 0 && SetOf(DECODE_MODERN | TEXT_NONE) == 1 &&
+              SetOf(DECODE_MODERN | DECODE_AMD) == 2);
 
 // The parts from the ModRM byte on of an instruction whose opcode byte lies at `opcode`, with the entry
 // `e`, the prefix state, its sizes and the bytes of its immediate: the result, and the layout's fields in
@@ -268,7 +276,8 @@ inline int32_t WalkRex2(const uint8_t* p, uint64_t available, uint64_t pos, unsi
     if (opcode + 2 > available) return DECODE_OUT_OF_BLOCK;
     if ((p[opcode + 1] & 0x38) != 0) return DECODE_UNKNOWN_OPCODE;
   }
-  const Entry e = (*context.maps)[m0][b];
+  // 8F (reg 0, checked above) is pop r/m here, whatever the XOP row of the map says.
+  const Entry e = m0 == 0 && b == 0x8F ? Entry{kModRm, kNone, kAny} : (*context.maps)[m0][b];
   const Sizes& sizes = context.sizes[(state >> 2) & 7];
   const unsigned immediate = sizes.immediate[static_cast<int>(e.imm)];
   if (e.form == kPlain) {
@@ -301,10 +310,38 @@ inline int32_t WalkMap4(const uint8_t* p, uint64_t available, uint64_t pos, unsi
 // A VEX or EVEX prefix (DECODE_MODERN) at p[pos] after the prefixes of `state`: its walk (vector_length.h)
 // reaches the opcode byte, and the ModRM byte when the instruction has one; what follows is the same as
 // after any ModRM byte. Outside 64-bit mode the byte may be les, lds or bound after all.
+// 3DNow! (0F 0F) and, with DECODE_AMD, 0F 78 and 79 at p[pos] (their opcode byte, after 0F): a ModRM byte,
+// its SIB and displacement, then 3DNow!'s suffix byte (an undefined one rejects once the whole instruction
+// lies within the limit), or the two immediate bytes of SSE4A's extrq and insertq (amd/amd.cpp).
+int32_t WalkAmd0F(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state, const Sizes& sizes,
+                  Parts& out) {
+  out.Set(kPrefixCount, pos - 1);
+  out.Set(kOpcodeOffset, pos);
+  constexpr Entry kPlainModRm{kModRm, kNone, kAny};
+  if (p[pos] == 0x0F) {
+    const int32_t end = WalkModRm(p, available, pos, kPlainModRm, state, sizes, 1, out);
+    if (end > 0 && !kThreeDNowDefined[p[end - 1]]) return DECODE_UNKNOWN_OPCODE;
+    return end;
+  }
+  const auto cls = static_cast<MandatoryPrefix>(kPrefixClass[state & 7]);
+  if (cls != MandatoryPrefix::kF2 && cls != MandatoryPrefix::k66)
+    return WalkModRm(p, available, pos, kPlainModRm, state, sizes, 0, out);
+  if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
+  const uint8_t modrm = p[pos + 1];
+  const bool immediates = p[pos] == 0x78;
+  if ((modrm >> 6) != 3 || (immediates && cls == MandatoryPrefix::k66 && ((modrm >> 3) & 7) != 0)) {
+    return DECODE_UNKNOWN_OPCODE;
+  }
+  return WalkModRm(p, available, pos, kPlainModRm, state, sizes, immediates ? 2 : 0, out);
+}
+
 inline int32_t WalkVector(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
                           const Context& context, Parts& out) {
   if (p[pos] == 0xD5) return WalkRex2(p, available, pos, state, context, out);
   const Sizes& sizes = context.sizes[(state >> 2) & 7];
+  // The opcode bytes of the 0F map that come here (the vector prefixes are C4, C5, 62, 8F).
+  if (p[pos] == 0x0F || p[pos] == 0x78 || p[pos] == 0x79)
+    return WalkAmd0F(p, available, pos, state, sizes, out);
   const bool address16 = context.mode != 64 && (context.mode == 16) != ((state & k67) != 0);
   // A REX byte in force: the last prefix byte is one (one that a legacy prefix follows counts for nothing).
   if (context.mode == 64 && pos > 0 && (p[pos - 1] & 0xF0) == 0x40) state |= kF0OrRex;
@@ -345,7 +382,7 @@ inline int32_t Walk(const uint8_t* p, uint64_t available, const Context& context
   for (unsigned bits; (bits = prefixBytes[b]) != 0;) {
     if (pos + 2 > available) return DECODE_OUT_OF_BLOCK;
     state = (state & ~((bits >> 2) & kRexW)) | bits;
-    if (++pos > kLongestPrefixChain) return DECODE_UNKNOWN_OPCODE;
+    if (++pos > static_cast<uint64_t>(kLongestPrefixChain)) return DECODE_UNKNOWN_OPCODE;
     b = p[pos];
   }
   out.Set(kPrefixCount, pos);
@@ -423,7 +460,7 @@ inline int32_t Finish(int32_t result, Parts out, InstructionLayout* layout) {
 extern "C" int32_t DecodeLength(const void* code, uint32_t limit, uint32_t architecture, uint64_t options,
                                 InstructionLayout* layout) {
   const int mode = architecture == 64 ? 2 : architecture == 16 ? 0 : 1;
-  const Context& context = kContexts[((options & DECODE_MODERN) != 0) << 2 | mode];
+  const Context& context = kContexts[SetOf(options) << 2 | mode];
   const auto* p = static_cast<const uint8_t*>(code);
   const uint64_t available = limit != 0 ? limit : UINT64_MAX;
   Parts out;

@@ -29,6 +29,13 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/encoding.h"
+#include "multibyte/general_0f.h"
+#include "multibyte/groups_0f_forms.h"
+#include "multibyte/map38.h"
+#include "multibyte/map3a.h"
+#include "onebyte/x87_forms.h"
+
 namespace x86dec::length {
 
 // ---- What follows the opcode byte -------------------------------------------------------------------------
@@ -42,8 +49,9 @@ enum class Form : uint8_t {
   kEscape38,   // 0F 38
   kEscape3A,   // 0F 3A
   kVector,     // C4, C5, 62 under DECODE_MODERN: a VEX or EVEX prefix (vector_length.h), outside 64-bit mode
-               // only before a byte with mod 3 (else les, lds, bound as without the option); D5 in 64-bit
-               // code: a REX2 prefix (length.cpp)
+               // only before a byte with mod 3 (else les, lds, bound as without the option); 8F: XOP
+            // before a byte whose map select (bits 4-0) is 8 or more, else pop r/m; D5 in 64-bit code: a REX2
+            // prefix (length.cpp)
 };
 
 // The immediate after the opcode (and after the ModRM operand). z: 2 bytes at operand size 16, else 4;
@@ -123,12 +131,10 @@ inline constexpr uint8_t kSize16 = 32;
 inline constexpr uint8_t kF0OrRex = 32;
 
 // ---- Rules ------------------------------------------------------------------------------------------------
-// The mandatory prefix the decoder takes of those in force: F2 before F3 before 66 (none: 0).
-enum PrefixClass : uint8_t { kClassNone, kClass66, kClassF3, kClassF2 };
+// The mandatory prefix the decoder takes of those in force (TakenPrefix), by the state's F2, F3 and 66.
 inline constexpr std::array<uint8_t, 8> kPrefixClass = [] {
   std::array<uint8_t, 8> c{};
-  for (int s = 0; s < 8; ++s)
-    c[s] = (s & kF2) ? kClassF2 : (s & kF3) ? kClassF3 : (s & k66) ? kClass66 : kClassNone;
+  for (int s = 0; s < 8; ++s) c[s] = static_cast<uint8_t>(TakenPrefix(s & kF2, s & kF3, s & k66));
   return c;
 }();
 
@@ -168,6 +174,87 @@ constexpr Rule ByPrefix(const ModRmSet& none, const ModRmSet& p66, const ModRmSe
 }
 inline constexpr ModRmSet kNoModRm{};
 
+// The ModRM bytes `defines` accepts.
+template <class Defines>
+constexpr ModRmSet Where(Defines defines) {
+  ModRmSet s;
+  for (int b = 0; b < 256; ++b) {
+    if (defines(static_cast<uint8_t>(b))) s.bits[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  return s;
+}
+
+// A two-byte group under DECODE_MODERN, by prefix class: the ModRM bytes its modern forms define
+// (groups_0f_forms.h), and those of the default handler (`byDefault`) where a form leaves the byte to it.
+constexpr Rule ModernGroup(uint8_t opcode, bool long64, const ModRmSet& byDefault) {
+  Rule r{0, {}, kEveryModRm, true};
+  for (int c = 0; c < 4; ++c) {
+    const auto taken = static_cast<MandatoryPrefix>(c);
+    const ModRmSet set = Where([&](uint8_t b) {
+      return modern::Defines(groups_0f::kModernGroupForms, opcode, taken, b, long64, true, byDefault.Has(b));
+    });
+    r.early[2 * c] = r.early[2 * c + 1] = set;
+  }
+  return r;
+}
+
+// ---- The modern slots of 0F, 0F 38 and 0F 3A (DECODE_MODERN) ---------------------------------------------
+// Opcodes first..last, decoded by the modern rows of their family through the modern decoder (modern.h),
+// share one rule: the ModRM bytes the rows define with each mandatory prefix, where a form leaves the byte
+// to the slot's default handler (kClassic, or no form with `fallBack`), what that handler accepts with the
+// prefix (`byDefault`, by prefix class: none, 66, F3, F2).
+enum class ModernRows : uint8_t { kGeneral, k0F38, k0F3A };
+struct ModernSlotRule {
+  uint8_t rule;  // RuleId
+  ModernRows rows;
+  uint8_t first, last;
+  bool fallBack;
+  std::array<ModRmSet, 4> byDefault;
+};
+
+inline constexpr std::array<ModRmSet, 4> kNoDefault{};
+
+template <size_t N>
+constexpr ModRmSet ModernDefined(const modern::Form (&rows)[N], uint8_t opcode, MandatoryPrefix taken,
+                                 bool long64, bool fallBack, const ModRmSet& byDefault) {
+  return Where(
+      [&](uint8_t b) { return modern::Defines(rows, opcode, taken, b, long64, fallBack, byDefault.Has(b)); });
+}
+
+constexpr Rule ModernSlot(const ModernSlotRule& slot, bool long64 = false) {
+  Rule r{0, {}, kEveryModRm, true};
+  for (int c = 0; c < 4; ++c) {
+    const auto taken = static_cast<MandatoryPrefix>(c);
+    const ModRmSet& byDefault = slot.byDefault[static_cast<size_t>(c)];
+    ModRmSet set;
+    switch (slot.rows) {
+      case ModernRows::kGeneral:
+        set = ModernDefined(kModernGeneralForms, slot.first, taken, long64, slot.fallBack, byDefault);
+        break;
+      case ModernRows::k0F38:
+        set = ModernDefined(kModern0F38Forms, slot.first, taken, long64, slot.fallBack, byDefault);
+        break;
+      case ModernRows::k0F3A:
+        set = ModernDefined(kModern0F3AForms, slot.first, taken, long64, slot.fallBack, byDefault);
+        break;
+    }
+    r.early[2 * c] = r.early[2 * c + 1] = set;
+  }
+  return r;
+}
+
+constexpr bool SameEarlySets(const Rule& a, const Rule& b) {
+  for (size_t i = 0; i < a.early.size(); ++i) {
+    if (a.early[i].bits != b.early[i].bits) return false;
+  }
+  return true;
+}
+
+// The ModRM bytes x87 escape D8 + `escape` defines.
+constexpr ModRmSet X87Defined(int escape) {
+  return Where([escape](uint8_t b) { return x87::Defines(escape, b); });
+}
+
 enum RuleId : uint8_t {
   kAny,           // no rule
   kMemoryOnly,    // les, lds, bound outside 64-bit mode (mod 3: VEX / EVEX); movntps, movntq
@@ -206,16 +293,39 @@ enum RuleId : uint8_t {
   kGroup0FAEModernIn64,
   kGroup0FC7Modern,  // 0F C7 by prefix; senduipi in 64-bit mode only
   kGroup0FC7ModernIn64,
-  kNeedF3Early,     // popcnt
-  kNeedNoneEarly,   // SHA
-  kNeed66Early,     // gf2p8mulb, gf2p8affine*
-  kNeed66Memory,    // invept, invvpid, invpcid, wrussd/q
-  kMovbeCrc32,      // 0F 38 F0, F1
-  kAdxWrss,         // 0F 38 F6
-  kDirectStore64B,  // 0F 38 F8: movdir64b, enqcmd, enqcmds
-  kNeedNoneMemory,  // movdiri
-  kHreset,          // F3 0F 3A F0 C0
+  // The slots of the modern rows (kModernSlots): their rules follow from the rows.
+  kModernPopcnt,       // 0F B8
+  kModernInvept,       // 0F 38 80-82: invept, invvpid, invpcid
+  kModernSha,          // 0F 38 C8-CD
+  kModernGf2p8mulb,    // 0F 38 CF
+  kModernMovbeCrc32,   // 0F 38 F0, F1
+  kModernWruss,        // 0F 38 F5
+  kModernAdxWrss,      // 0F 38 F6
+  kModernMovdir64b,    // 0F 38 F8: movdir64b, enqcmd, enqcmds
+  kModernMovdiri,      // 0F 38 F9
+  kModernSha1rnds4,    // 0F 3A CC
+  kModernGf2p8affine,  // 0F 3A CE, CF
+  kModernHreset,       // 0F 3A F0
   kRuleCount,
+};
+
+// popcnt falls back to the default handler (which takes every ModRM byte) where no form names the prefix;
+// crc32 is the default handler's with F2.
+inline constexpr std::array<ModRmSet, 4> kDefaultEvery = {kEveryModRm, kEveryModRm, kEveryModRm, kEveryModRm};
+inline constexpr std::array<ModRmSet, 4> kDefaultWithF2 = {kNoModRm, kNoModRm, kNoModRm, kEveryModRm};
+inline constexpr ModernSlotRule kModernSlots[] = {
+    {kModernPopcnt, ModernRows::kGeneral, 0xB8, 0xB8, true, kDefaultEvery},
+    {kModernInvept, ModernRows::k0F38, 0x80, 0x82, false, kNoDefault},
+    {kModernSha, ModernRows::k0F38, 0xC8, 0xCD, false, kNoDefault},
+    {kModernGf2p8mulb, ModernRows::k0F38, 0xCF, 0xCF, false, kNoDefault},
+    {kModernMovbeCrc32, ModernRows::k0F38, 0xF0, 0xF1, false, kDefaultWithF2},
+    {kModernWruss, ModernRows::k0F38, 0xF5, 0xF5, false, kNoDefault},
+    {kModernAdxWrss, ModernRows::k0F38, 0xF6, 0xF6, false, kNoDefault},
+    {kModernMovdir64b, ModernRows::k0F38, 0xF8, 0xF8, false, kNoDefault},
+    {kModernMovdiri, ModernRows::k0F38, 0xF9, 0xF9, false, kNoDefault},
+    {kModernSha1rnds4, ModernRows::k0F3A, 0xCC, 0xCC, false, kNoDefault},
+    {kModernGf2p8affine, ModernRows::k0F3A, 0xCE, 0xCF, false, kNoDefault},
+    {kModernHreset, ModernRows::k0F3A, 0xF0, 0xF0, false, kNoDefault},
 };
 
 inline constexpr auto kRules = [] {
@@ -225,30 +335,24 @@ inline constexpr auto kRules = [] {
   r[kReg0] = Early(Regs({0}));
   r[kIncDec] = Early(Regs({0, 1}));
   r[kGroupFF] = Early(Regs({0, 1, 2, 3, 4, 5, 6}));
-  // x87: memory members by reg field, register forms by the whole byte.
-  r[kX87D8] = Early(kEveryModRm);
-  r[kX87D9] = Early(Memory(AllBut({1})) | Bytes(0xC0, 0xD0) | Bytes(0xD8, 0xE1) | Bytes(0xE4, 0xE5) |
-                    Bytes(0xE8, 0xEE) | Bytes(0xF0, 0xFF));
-  r[kX87DA] = Early(Memory() | Bytes(0xC0, 0xDF) | Byte(0xE9));
-  r[kX87DB] = Early(Memory(AllBut({4, 6})) | Bytes(0xC0, 0xE5) | Bytes(0xE8, 0xF7));
-  r[kX87DC] = Early(kEveryModRm);
-  r[kX87DD] = Early(Memory(AllBut({5})) | Bytes(0xC0, 0xEF));
-  r[kX87DE] = Early(Memory() | Bytes(0xC0, 0xD7) | Byte(0xD9) | Bytes(0xE0, 0xFF));
-  r[kX87DF] = Early(Memory() | Bytes(0xC0, 0xE0) | Bytes(0xE8, 0xF7));
-  // 0F 01 register forms: vmcall .. vmxoff, monitor, mwait, xgetbv, xsetbv, the SVM forms, rdtscp; reg 4
-  // (smsw) and 6 (lmsw) take any register.
-  constexpr ModRmSet k0F01 = Memory(AllBut({5})) | Register(Of({4, 6})) | Bytes(0xC1, 0xC4) |
-                             Bytes(0xC8, 0xC9) | Bytes(0xD0, 0xD1) | Bytes(0xD8, 0xDF) | Byte(0xF9);
-  r[kGroup0F00] = Early(Regs({0, 1, 2, 3, 4, 5}));
+  // x87: the ModRM bytes the escape's forms define (x87_forms.h), rejected as soon as the byte is read.
+  for (int escape = 0; escape < 8; ++escape) r[kX87D8 + escape] = Early(X87Defined(escape));
+  // The two-byte groups: the ModRM bytes their members define (groups_0f_forms.h).
+  using namespace groups_0f;
+  constexpr ModRmSet k0F01 = Where([](uint8_t b) { return Group0F01Defines(b, false); });
+  constexpr ModRmSet k0F01In64 = Where([](uint8_t b) { return Group0F01Defines(b, true); });
+  constexpr ModRmSet kAE = Where(Group0FAEDefines);
+  constexpr ModRmSet kC7 = Where(Group0FC7Defines);
+  r[kGroup0F00] = Early(Where(Group0F00Defines));
   r[kGroup0F01] = Early(k0F01);
-  r[kGroup0F01In64] = Early(k0F01 | Byte(0xF8));
+  r[kGroup0F01In64] = Early(k0F01In64);
   r[kPrefetch] = Early(Memory(Of({0, 1, 2, 3})));
-  r[kGroup0FAE] = Early(Memory(AllBut({6})) | Register(Of({5, 6, 7})));
+  r[kGroup0FAE] = Early(kAE);
   r[kShift71] = BySize16(Regs({2, 4, 6}), Regs({2, 4, 6}), Register());
   r[kShift73] = BySize16(Regs({2, 6}), Regs({2, 3, 6, 7}), Register());
   r[kControlMove] = Late(Register());
   r[kBitTestIb] = Late(Regs({4, 5, 6, 7}));
-  r[kGroup0FC7] = Late(Regs({1, 6, 7}));
+  r[kGroup0FC7] = Late(kC7);
   r[kNeed66] = Needs(k66);
   r[kNeedSize16] = Needs(kSize16);
   r[kNeedF2] = Needs(kF2);
@@ -256,43 +360,41 @@ inline constexpr auto kRules = [] {
   r[kNeedMandatory] = Needs(kF2 | kF3 | k66);
 
   r[kReg0OrF8] = Early(Regs({0}) | Byte(0xF8));
-  // 0F 01: the default forms with any prefix, and enclv, pconfig, clac, stac, encls, vmfunc, xend, xtest,
-  // enclu, serialize, rdpkru, wrpkru; F3: setssbsy, saveprevssp, uiret, testui, clui, stui, rstorssp;
-  // F2: xsusldtrk, xresldtrk.
-  constexpr ModRmSet k0F01None = Byte(0xC0) | Byte(0xC5) | Bytes(0xCA, 0xCB) | Byte(0xCF) |
-                                 Bytes(0xD4, 0xD7) | Byte(0xE8) | Bytes(0xEE, 0xEF);
-  constexpr ModRmSet k0F01F3 = Byte(0xE8) | Byte(0xEA) | Bytes(0xEC, 0xEF) | Memory(Of({5}));
-  constexpr ModRmSet k0F01F2 = Bytes(0xE8, 0xE9);
-  r[kGroup0F01Modern] = ByPrefix(k0F01 | k0F01None, k0F01, k0F01 | k0F01F3, k0F01 | k0F01F2);
-  r[kGroup0F01ModernIn64] = ByPrefix(k0F01 | Byte(0xF8) | k0F01None, k0F01 | Byte(0xF8),
-                                     k0F01 | Byte(0xF8) | k0F01F3, k0F01 | Byte(0xF8) | k0F01F2);
-  // 0F AE: the state saves, MXCSR, xsaveopt and clflush (66: clwb, clflushopt), the fences, tpause; F3:
-  // ptwrite, clrssbsy, incssp, umonitor and the fs/gs base forms (64-bit mode); F2: umwait.
-  constexpr ModRmSet kAEF3 = Regs({4}) | Memory(Of({6})) | Register(Of({5, 6}));
-  r[kGroup0FAEModern] =
-      ByPrefix(Memory() | Register(Of({5, 6, 7})), Memory() | Register(Of({6})), kAEF3, Register(Of({6})));
-  r[kGroup0FAEModernIn64] = ByPrefix(Memory() | Register(Of({5, 6, 7})), Memory() | Register(Of({6})),
-                                     kAEF3 | Register(Of({0, 1, 2, 3})), Register(Of({6})));
-  // 0F C7: cmpxchg8b/16b, xrstors, xsavec, xsaves, the VMCS pointers, rdrand, rdseed; F3: vmxon, rdpid,
-  // senduipi (64-bit mode).
-  constexpr ModRmSet kC7 = Memory(Of({1, 3, 4, 5, 6, 7})) | Register(Of({6, 7}));
-  r[kGroup0FC7Modern] = ByPrefix(kC7, kC7, Memory(Of({1, 6})) | Register(Of({7})), Memory(Of({1})));
-  r[kGroup0FC7ModernIn64] = ByPrefix(kC7, kC7, Memory(Of({1, 6})) | Register(Of({6, 7})), Memory(Of({1})));
-  r[kNeedF3Early] = ByPrefix(kNoModRm, kNoModRm, kEveryModRm, kNoModRm);
-  r[kNeedNoneEarly] = ByPrefix(kEveryModRm, kNoModRm, kNoModRm, kNoModRm);
-  r[kNeed66Early] = ByPrefix(kNoModRm, kEveryModRm, kNoModRm, kNoModRm);
-  r[kNeed66Memory] = ByPrefix(kNoModRm, Memory(), kNoModRm, kNoModRm);
-  r[kMovbeCrc32] = ByPrefix(Memory(), Memory(), kNoModRm, kEveryModRm);
-  r[kAdxWrss] = ByPrefix(Memory(), kEveryModRm, kEveryModRm, kNoModRm);
-  r[kDirectStore64B] = ByPrefix(kNoModRm, Memory(), Memory(), Memory());
-  r[kNeedNoneMemory] = ByPrefix(Memory(), kNoModRm, kNoModRm, kNoModRm);
-  r[kHreset] = ByPrefix(kNoModRm, kNoModRm, Byte(0xC0), kNoModRm);
+  // 0F 01, 0F AE and 0F C7 under DECODE_MODERN: the ModRM bytes the modern forms define with each
+  // mandatory prefix, and where a form leaves the byte to the default handler, the default's.
+  r[kGroup0F01Modern] = ModernGroup(0x01, false, k0F01);
+  r[kGroup0F01ModernIn64] = ModernGroup(0x01, true, k0F01In64);
+  r[kGroup0FAEModern] = ModernGroup(0xAE, false, kAE);
+  r[kGroup0FAEModernIn64] = ModernGroup(0xAE, true, kAE);
+  r[kGroup0FC7Modern] = ModernGroup(0xC7, false, kC7);
+  r[kGroup0FC7ModernIn64] = ModernGroup(0xC7, true, kC7);
+  // The slots of the modern rows of 0F, 0F 38 and 0F 3A (kModernSlots below): the ModRM bytes their forms
+  // define with each mandatory prefix.
+  for (const ModernSlotRule& slot : kModernSlots) r[slot.rule] = ModernSlot(slot);
   return r;
 }();
 
+// Every opcode that shares a modern slot's rule defines what the slot's first opcode does, in every mode.
+constexpr bool ModernSlotsAgree() {
+  for (const ModernSlotRule& slot : kModernSlots) {
+    for (int op = slot.first; op <= slot.last; ++op) {
+      for (bool long64 : {false, true}) {
+        ModernSlotRule one = slot;
+        one.first = static_cast<uint8_t>(op);
+        if (!SameEarlySets(ModernSlot(one, long64), ModernSlot(slot))) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(ModernSlotsAgree(),
+              "an opcode of a modern slot defines other ModRM bytes than the slot's rule");
+
 // ---- Rows -------------------------------------------------------------------------------------------------
 enum class Modes : uint8_t { kEvery, kNot64, kOnly64 };
-enum class Era : uint8_t { kAlways, kClassic, kModern };
+// The map sets that take a row, as bits: the default decoder (1), DECODE_MODERN (2), DECODE_MODERN with
+// DECODE_AMD (4). kNotAmd rows are the ones AMD's processors decode otherwise (a kAmd row in their place).
+enum class Era : uint8_t { kAlways = 7, kClassic = 1, kModern = 6, kNotAmd = 3, kAmd = 4 };
 
 struct Row {
   uint8_t first, last;  // the opcodes of the row
@@ -310,6 +412,8 @@ inline constexpr Modes kOnly64 = Modes::kOnly64;
 inline constexpr Modes kEvery = Modes::kEvery;
 inline constexpr Era kClassic = Era::kClassic;
 inline constexpr Era kModern = Era::kModern;
+inline constexpr Era kNotAmd = Era::kNotAmd;
+inline constexpr Era kAmd = Era::kAmd;
 
 // clang-format off
 inline constexpr Row kOneByteRows[] = {
@@ -353,7 +457,8 @@ inline constexpr Row kOneByteRows[] = {
     {0x8D, 0x8D, kModRm, kNone, kAny, kEvery, kClassic},                                      // lea
     {0x8D, 0x8D, kModRm, kNone, kMemoryOnly, kEvery, kModern},
     {0x8E, 0x8E, kModRm},
-    {0x8F, 0x8F, kModRm, kNone, kReg0},                                                       // pop r/m
+    {0x8F, 0x8F, kModRm, kNone, kReg0, kEvery, kClassic},                                     // pop r/m
+    {0x8F, 0x8F, kVector, kNone, kAny, kEvery, kModern},                                      // pop, XOP
     {0x90, 0x99, kPlain},                                                                     // nop, xchg, cbw, cwd
     {0x9A, 0x9A, kPlain, kFarPtr, kAny, kNot64},                                              // call far
     {0x9B, 0x9F, kPlain},                                                                     // wait .. lahf
@@ -413,6 +518,7 @@ inline constexpr Row k0FRows[] = {
     {0x0B, 0x0B, kPlain},                                             // ud2
     {0x0D, 0x0D, kModRm},                                             // nop
     {0x0E, 0x0E, kPlain},                                             // femms
+    {0x0F, 0x0F, kVector, kNone, kAny, kEvery, kModern},              // 3DNow! (its opcode last)
     {0x10, 0x17, kModRm},                                             // SSE moves, unpacks
     {0x18, 0x18, kModRm, kNone, kPrefetch, kEvery, kClassic},
     {0x18, 0x18, kModRm, kNone, kAny, kEvery, kModern},                 // prefetch, nops
@@ -435,7 +541,8 @@ inline constexpr Row k0FRows[] = {
     {0x73, 0x73, kModRm, kIb, kShift73},
     {0x74, 0x76, kModRm},                                             // pcmpeq
     {0x77, 0x77, kPlain},                                             // emms
-    {0x78, 0x79, kModRm},                                             // vmread, vmwrite
+    {0x78, 0x79, kModRm, kNone, kAny, kEvery, kNotAmd},               // vmread, vmwrite
+    {0x78, 0x79, kVector, kNone, kAny, kEvery, kAmd},                 // 66, F2: extrq, insertq
     {0x7C, 0x7F, kModRm},                                             // hadd, hsub, movd, movq
     {0x80, 0x8F, kPlain, kRelZ},                                      // jcc
     {0x90, 0x9F, kModRm},                                             // setcc
@@ -450,7 +557,7 @@ inline constexpr Row k0FRows[] = {
     {0xAE, 0xAE, kModRm, kNone, kGroup0FAEModernIn64, kOnly64, kModern},
     {0xAF, 0xB7, kModRm},                                             // imul .. movzx
     {0xB8, 0xB8, kModRm, kNone, kAny, kEvery, kClassic},              // popcnt
-    {0xB8, 0xB8, kModRm, kNone, kNeedF3Early, kEvery, kModern},
+    {0xB8, 0xB8, kModRm, kNone, kModernPopcnt, kEvery, kModern},
     {0xB9, 0xB9, kPlain, kNone, kAny, kEvery, kClassic},              // ud2
     {0xB9, 0xB9, kModRm, kNone, kAny, kEvery, kModern},               // ud1
     {0xBA, 0xBA, kModRm, kIb, kBitTestIb},
@@ -484,16 +591,16 @@ inline constexpr Row k0F38Rows[] = {
     {0x28, 0x2B, kModRm, kNone, kNeed66},                             // pmuldq .. packusdw
     {0x30, 0x35, kModRm, kNone, kNeed66},                             // pmovzx
     {0x37, 0x41, kModRm, kNone, kNeed66},                             // pcmpgtq .. phminposuw
-    {0x80, 0x82, kModRm, kNone, kNeed66Memory, kEvery, kModern},      // invept, invvpid, invpcid
-    {0xC8, 0xCD, kModRm, kNone, kNeedNoneEarly, kEvery, kModern},     // SHA
-    {0xCF, 0xCF, kModRm, kNone, kNeed66Early, kEvery, kModern},       // gf2p8mulb
+    {0x80, 0x82, kModRm, kNone, kModernInvept, kEvery, kModern},      // invept, invvpid, invpcid
+    {0xC8, 0xCD, kModRm, kNone, kModernSha, kEvery, kModern},     // SHA
+    {0xCF, 0xCF, kModRm, kNone, kModernGf2p8mulb, kEvery, kModern},       // gf2p8mulb
     {0xDB, 0xDF, kModRm, kNone, kNeedSize16},                         // AES
     {0xF0, 0xF1, kModRm, kNone, kNeedF2, kEvery, kClassic},           // crc32
-    {0xF0, 0xF1, kModRm, kNone, kMovbeCrc32, kEvery, kModern},        // movbe, crc32
-    {0xF5, 0xF5, kModRm, kNone, kNeed66Memory, kEvery, kModern},      // wrussd/q
-    {0xF6, 0xF6, kModRm, kNone, kAdxWrss, kEvery, kModern},           // adcx, adox, wrssd/q
-    {0xF8, 0xF8, kModRm, kNone, kDirectStore64B, kEvery, kModern},    // movdir64b, enqcmd, enqcmds
-    {0xF9, 0xF9, kModRm, kNone, kNeedNoneMemory, kEvery, kModern},    // movdiri
+    {0xF0, 0xF1, kModRm, kNone, kModernMovbeCrc32, kEvery, kModern},        // movbe, crc32
+    {0xF5, 0xF5, kModRm, kNone, kModernWruss, kEvery, kModern},      // wrussd/q
+    {0xF6, 0xF6, kModRm, kNone, kModernAdxWrss, kEvery, kModern},           // adcx, adox, wrssd/q
+    {0xF8, 0xF8, kModRm, kNone, kModernMovdir64b, kEvery, kModern},    // movdir64b, enqcmd, enqcmds
+    {0xF9, 0xF9, kModRm, kNone, kModernMovdiri, kEvery, kModern},    // movdiri
 };
 
 inline constexpr Row k0F3ARows[] = {
@@ -504,10 +611,10 @@ inline constexpr Row k0F3ARows[] = {
     {0x40, 0x42, kModRm, kIb, kNeed66},                               // dpps, dppd, mpsadbw
     {0x44, 0x44, kModRm, kIb, kNeedSize16},                           // pclmulqdq
     {0x60, 0x63, kModRm, kIb, kNeed66},                               // pcmpestr, pcmpistr
-    {0xCC, 0xCC, kModRm, kIb, kNeedNoneEarly, kEvery, kModern},       // sha1rnds4
-    {0xCE, 0xCF, kModRm, kIb, kNeed66Early, kEvery, kModern},         // gf2p8affineqb, gf2p8affineinvqb
+    {0xCC, 0xCC, kModRm, kIb, kModernSha1rnds4, kEvery, kModern},       // sha1rnds4
+    {0xCE, 0xCF, kModRm, kIb, kModernGf2p8affine, kEvery, kModern},         // gf2p8affineqb, gf2p8affineinvqb
     {0xDF, 0xDF, kModRm, kIb, kNeedSize16},                           // aeskeygenassist
-    {0xF0, 0xF0, kModRm, kIb, kHreset, kEvery, kModern},              // hreset
+    {0xF0, 0xF0, kModRm, kIb, kModernHreset, kEvery, kModern},              // hreset
 };
 // clang-format on
 
@@ -523,13 +630,13 @@ using Map = std::array<Entry, 256>;
 inline void RowPlacedTwice() {}
 
 template <size_t N>
-constexpr Map BuildMap(const Row (&rows)[N], bool long64, bool modern) {
+constexpr Map BuildMap(const Row (&rows)[N], bool long64, int set) {
   Map map{};
   std::array<bool, 256> taken{};
   for (const Row& row : rows) {
     if (row.modes == Modes::kNot64 && long64) continue;
     if (row.modes == Modes::kOnly64 && !long64) continue;
-    if (row.era == (modern ? Era::kClassic : Era::kModern)) continue;
+    if (!((static_cast<unsigned>(row.era) >> set) & 1)) continue;
     for (int b = row.first; b <= row.last; ++b) {
       if (taken[b]) RowPlacedTwice();
       taken[b] = true;
@@ -541,20 +648,21 @@ constexpr Map BuildMap(const Row (&rows)[N], bool long64, bool modern) {
 
 // [map]: the one-byte map, 0F, 0F 38, 0F 3A.
 using MapSet = std::array<Map, 4>;
-constexpr MapSet BuildMaps(bool long64, bool modern) {
-  return {BuildMap(kOneByteRows, long64, modern), BuildMap(k0FRows, long64, modern),
-          BuildMap(k0F38Rows, long64, modern), BuildMap(k0F3ARows, long64, modern)};
+constexpr MapSet BuildMaps(bool long64, int set) {
+  return {BuildMap(kOneByteRows, long64, set), BuildMap(k0FRows, long64, set),
+          BuildMap(k0F38Rows, long64, set), BuildMap(k0F3ARows, long64, set)};
 }
 
-// [modern][long64].
-inline constexpr MapSet kMaps[2][2] = {{BuildMaps(false, false), BuildMaps(true, false)},
-                                       {BuildMaps(false, true), BuildMaps(true, true)}};
+// [set][long64]: set 0 the default decoder, 1 DECODE_MODERN, 2 DECODE_MODERN with DECODE_AMD.
+inline constexpr MapSet kMaps[3][2] = {{BuildMaps(false, 0), BuildMaps(true, 0)},
+                                       {BuildMaps(false, 1), BuildMaps(true, 1)},
+                                       {BuildMaps(false, 2), BuildMaps(true, 2)}};
 
 // Prefix bytes of the one-byte map: 0 for any other byte, else kIsPrefix and the state bits the byte sets
 // (a REX byte: kRexW when its W bit is set). Under DECODE_MODERN every legacy prefix and
 // every REX byte also carries kDropsRexW: a REX.W before it no longer counts (the last REX byte counts
 // alone, and a REX byte that a legacy prefix follows counts for nothing). kDropsRexW >> 2 is kRexW, which
-// the walk clears before it adds the byte's bits. [modern][long64].
+// the walk clears before it adds the byte's bits. [set][long64] as kMaps.
 inline constexpr uint8_t kIsPrefix = 0x80;
 inline constexpr uint8_t kDropsRexW = 0x40;
 static_assert(kDropsRexW >> 2 == kRexW);
@@ -574,8 +682,9 @@ constexpr std::array<uint8_t, 256> BuildPrefixBytes(const Map& oneByte, bool mod
   }
   return bits;
 }
-inline constexpr std::array<uint8_t, 256> kPrefixBytes[2][2] = {
+inline constexpr std::array<uint8_t, 256> kPrefixBytes[3][2] = {
     {BuildPrefixBytes(kMaps[0][0][0], false), BuildPrefixBytes(kMaps[0][1][0], false)},
-    {BuildPrefixBytes(kMaps[1][0][0], true), BuildPrefixBytes(kMaps[1][1][0], true)}};
+    {BuildPrefixBytes(kMaps[1][0][0], true), BuildPrefixBytes(kMaps[1][1][0], true)},
+    {BuildPrefixBytes(kMaps[2][0][0], true), BuildPrefixBytes(kMaps[2][1][0], true)}};
 
 }  // namespace x86dec::length

@@ -9,6 +9,7 @@
 #include "length/length_maps.h"
 #include "vector/decode.h"
 #include "vex/vex_forms.h"
+#include "xop/xop_forms.h"
 
 namespace x86dec::length {
 
@@ -25,12 +26,13 @@ enum Shape : uint8_t {
   kSibAddress = 8,      // VSIB or tile memory: a SIB byte, and no 16-bit addressing
   kVsibSecond = 16,     // the second operand is VSIB memory (a gather's registers must differ from its index)
   kImmediateByte = 32,  // an immediate byte or an is4 register byte after the ModRM operand
+  kImmediateDword = 64,  // a 32-bit immediate after the ModRM operand (XOP map 0A)
 };
 
 // A row reduced to what MatchRow matches (the same fields), the rules DecodeForm checks, its Shape and, for
 // EVEX, what it allows and its RowFacts.
 struct LengthRow {
-  vec::Pp pp;
+  PrefixRule pp;
   vec::WRule w;
   uint8_t lengths;
   int8_t reg;
@@ -40,6 +42,9 @@ struct LengthRow {
   uint8_t facts;  // RowFact
   constexpr bool NeedsMemory() const { return (shape & kMemoryForm) != 0; }
   constexpr bool NeedsRegister() const { return (shape & kRegisterForm) != 0; }
+  constexpr bool UsesVvvv() const { return (shape & kNamesVvvv) != 0; }
+  constexpr bool NeedsSibAddress() const { return (shape & kSibAddress) != 0; }
+  constexpr bool VsibSecond() const { return (shape & kVsibSecond) != 0; }
 };
 
 constexpr unsigned kLengthRules =
@@ -48,10 +53,11 @@ static_assert(kLengthRules <= 0xFF);
 
 constexpr LengthRow Reduce(const vec::Form& f) {
   unsigned shape = (f.NeedsMemory() ? kMemoryForm : 0) | (f.NeedsRegister() ? kRegisterForm : 0) |
-                   (f.UsesVvvv() ? kNamesVvvv : 0) | (f.ops[1].from == From::kVsib ? kVsibSecond : 0);
+                   (f.UsesVvvv() ? kNamesVvvv : 0) | (f.VsibSecond() ? kVsibSecond : 0) |
+                   (f.NeedsSibAddress() ? kSibAddress : 0);
   for (const vec::Operand& o : f.ops) {
-    if (o.from == From::kVsib || o.from == From::kSibMem) shape |= kSibAddress;
     if (o.from == From::kImm8 || o.from == From::kIs4) shape |= kImmediateByte;
+    if (o.from == From::kImm32) shape |= kImmediateDword;
   }
   return {f.pp,
           f.w,
@@ -73,8 +79,8 @@ struct LengthIndex {
   std::array<uint16_t, 8 * 256> slots{};
 };
 
-template <size_t N>
-constexpr LengthIndex<N> ReduceIndex(const vec::FormIndex<N>& index) {
+template <size_t N, uint8_t Base>
+constexpr LengthIndex<N> ReduceIndex(const vec::FormIndex<N, Base>& index) {
   LengthIndex<N> r{};
   for (size_t i = 0; i < N; ++i) r.rows[i] = Reduce(index.rows[i]);
   for (size_t s = 0; s < r.slots.size(); ++s) {
@@ -87,8 +93,8 @@ constexpr LengthIndex<N> ReduceIndex(const vec::FormIndex<N>& index) {
 
 // Whether the slots can hold the index: fewer than 2048 rows, fewer than 16 per opcode; and whether every
 // row without a ModRM byte stands alone with no immediate (the walk ends with its opcode byte).
-template <size_t N>
-constexpr bool Fits(const vec::FormIndex<N>& index) {
+template <size_t N, uint8_t Base>
+constexpr bool Fits(const vec::FormIndex<N, Base>& index) {
   if (N > 0x800) return false;
   for (size_t s = 0; s < index.count.size(); ++s) {
     if (index.count[s] > 15) return false;
@@ -98,10 +104,11 @@ constexpr bool Fits(const vec::FormIndex<N>& index) {
   }
   return true;
 }
-static_assert(Fits(vec::kVexForms) && Fits(vec::kEvexForms));
+static_assert(Fits(vec::kVexForms) && Fits(vec::kEvexForms) && Fits(vec::kXopIndex));
 
 constexpr auto kVexRows = ReduceIndex(vec::kVexForms);
 constexpr auto kEvexRows = ReduceIndex(vec::kEvexForms);
+constexpr auto kXopRows = ReduceIndex(vec::kXopIndex);
 
 // The rows that MatchRow picks from for a slot.
 template <size_t N>
@@ -117,31 +124,17 @@ using Step = VectorStep;
 // No vector prefix after these.
 constexpr unsigned kNotBeforeVector = kF2 | kF3 | k66 | kF0OrRex;
 
-// The checks of every vector form once its row is found, in the decoder's order (vex/decode.cpp,
-// DecodeForm): 64-bit code only, vvvv naming nothing but not 1111, a fixed ModRM byte, a SIB byte required,
-// registers that must differ (a gather's SIB byte is read for that).
+// The checks of every vector form once its row is found (vector/decode.h: FormRejects, ComparesSibIndex,
+// RegistersCollide), in the full decoder's order.
 int32_t CheckForm(const LengthRow& f, const vec::PrefixFields& v, bool long64, bool address16, uint8_t modrm,
                   const uint8_t* p, uint64_t opcode, uint64_t available) {
-  const int mod = modrm >> 6, rm = modrm & 7;
-  if (((f.rules & vec::kMode64) && !long64) || (!(f.shape & kNamesVvvv) && v.vvvv != 0) ||
-      ((f.rules & (vec::kFixedModRm | vec::kRmZero)) && (mod != 3 || rm != 0)) ||
-      ((f.shape & kSibAddress) && (rm != 4 || address16))) {
-    return Step::kUndefined;
+  if (vec::FormRejects(f, v, long64, address16, modrm)) return Step::kUndefined;
+  uint8_t sib = 0;
+  if (vec::ComparesSibIndex(f)) {
+    if (opcode + 3 > available) return Step::kOutOfBlock;
+    sib = p[opcode + 2];
   }
-  const int reg = ((modrm >> 3) & 7) + v.r;
-  if (f.rules & vec::kDistinctRegs) {
-    int other = rm + v.b;
-    if (f.shape & kVsibSecond) {
-      if (opcode + 3 > available) return Step::kOutOfBlock;
-      other = ((p[opcode + 2] >> 3) & 7) + v.x;
-    }
-    if (reg == other || ((f.shape & kNamesVvvv) && (reg == v.vvvv || other == v.vvvv)))
-      return Step::kUndefined;
-  }
-  if ((f.evex & vec::kDistinctDest) && (reg == v.vvvv || (mod == 3 && reg == rm + v.b))) {
-    return Step::kUndefined;
-  }
-  return Step::kVectorForm;
+  return vec::RegistersCollide(f, v, modrm, sib) ? Step::kUndefined : Step::kVectorForm;
 }
 
 // C4, C5 (vex/vex.cpp).
@@ -153,7 +146,7 @@ Step WalkVex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefix
   if (step.opcode + 1 > available) return {Step::kOutOfBlock};
   const vec::PrefixFields v =
       vec::VexPrefixFields(threeBytes, p[pos + 1], threeBytes ? p[pos + 2] : 0, long64);
-  if ((prefixes & kNotBeforeVector) || v.map < 1 || v.map > 3) return {Step::kUndefined};
+  if ((prefixes & kNotBeforeVector) || !vec::VexMapDefined(v.map)) return {Step::kUndefined};
   const uint16_t slot = kVexRows.slots[v.map * 256u + p[step.opcode]];
   if (slot == 0) return {Step::kUndefined};
   step.modrm = !(slot & kNoModRmSlot);
@@ -169,6 +162,26 @@ Step WalkVex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefix
   return step;
 }
 
+// 8F with a map select of 8 or more (xop/xop.cpp).
+Step WalkXop(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefixes, bool long64,
+             bool address16) {
+  Step step;
+  step.opcode = pos + 3;
+  if (step.opcode + 1 > available) return {Step::kOutOfBlock};
+  const vec::PrefixFields v = vec::XopPrefixFields(p[pos + 1], p[pos + 2], long64);
+  if ((prefixes & kNotBeforeVector) || v.map < vec::M8 || v.map > vec::MA) return {Step::kUndefined};
+  const uint16_t slot = kXopRows.slots[(v.map - vec::M8) * 256u + p[step.opcode]];
+  if (slot == 0) return {Step::kUndefined};
+  step.modrm = true;
+  if (step.opcode + 2 > available) return {Step::kOutOfBlock};
+  const uint8_t modrm = p[step.opcode + 1];
+  const LengthRow* f = MatchSlot(kXopRows, slot, v, long64, true, modrm);
+  if (f == nullptr) return {Step::kUndefined};
+  step.result = CheckForm(*f, v, long64, address16, modrm, p, step.opcode, available);
+  step.immediate = (f->shape & kImmediateDword) ? 4 : (f->shape & kImmediateByte) ? 1 : 0;
+  return step;
+}
+
 // 62 (evex/evex.cpp).
 Step WalkEvex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefixes, bool long64,
               bool address16) {
@@ -176,37 +189,19 @@ Step WalkEvex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefi
   step.opcode = pos + 4;
   if (step.opcode + 1 > available) return {Step::kOutOfBlock};
   const uint8_t p0 = p[pos + 1], p1 = p[pos + 2], p2 = p[pos + 3];
-  auto [v, aaa, zeroing, b, ll, vPrime] = vec::EvexPrefixFields(p0, p1, p2, long64);
-  if ((prefixes & kNotBeforeVector) || (p0 & 0x08) || !(p1 & 0x04) || v.map == 0 || v.map == 4 ||
-      v.map == 7 || (zeroing && aaa == 0) || (!long64 && vPrime)) {
-    return {Step::kUndefined};
-  }
+  vec::EvexPrefix e = vec::EvexPrefixFields(p0, p1, p2, long64);
+  vec::PrefixFields& v = e.v;
+  if ((prefixes & kNotBeforeVector) || vec::EvexPrefixRejects(p0, p1, e, long64)) return {Step::kUndefined};
   const uint16_t slot = kEvexRows.slots[v.map * 256u + p[step.opcode]];
   if (slot == 0) return {Step::kUndefined};
   if (step.opcode + 2 > available) return {Step::kOutOfBlock};
   const uint8_t modrm = p[step.opcode + 1];
   step.modrm = true;
-  const bool registerForm = (modrm >> 6) == 3;
-  const bool rounds = b && registerForm;  // L'L is the rounding mode, the vector 512 bits
-  if (ll == 3 && !rounds) return {Step::kUndefined};
-  v.l = static_cast<uint8_t>(rounds ? 2 : ll);
+  if (vec::EvexLengthRejects(e, modrm)) return {Step::kUndefined};
+  v.l = vec::EvexVectorLength(e, modrm);
   const LengthRow* f = MatchSlot(kEvexRows, slot, v, long64, true, modrm);
-  if (f == nullptr) return {Step::kUndefined};
-
-  const uint8_t allows = f->evex, facts = f->facts;
-  const bool broadcast = b && !registerForm;
-  const bool memoryDestination = !registerForm && (facts & vec::kRmFirst);
-  if ((rounds && !(allows & (vec::kRounding | vec::kSae))) || (broadcast && !(allows & vec::kBroadcast)) ||
-      (aaa != 0 && !(allows & vec::kMask)) || (aaa == 0 && (allows & vec::kMaskRequired)) ||
-      (zeroing && (!(allows & vec::kZeroing) || memoryDestination)) ||
-      ((v.r & 16) && (facts & vec::kGeneralInReg)) || (v.r && (facts & vec::kMaskInReg)) ||
-      ((v.b & 8) && registerForm && (facts & vec::kMaskInRm))) {
-    return {Step::kUndefined};
-  }
-  if ((facts & vec::kVsibMemory) && long64) {  // V' extends the vector index
-    v.x = static_cast<uint8_t>(v.x + (v.vvvv & 16));
-    v.vvvv &= 15;
-  }
+  if (f == nullptr || vec::EvexRowRejects(f->evex, f->facts, e, modrm)) return {Step::kUndefined};
+  vec::ExtendVsibIndex(f->facts, long64, v);
   step.result = CheckForm(*f, v, long64, address16, modrm, p, step.opcode, available);
   step.immediate = (f->shape & kImmediateByte) ? 1 : 0;
   return step;
@@ -218,6 +213,11 @@ Step WalkEvex(const uint8_t* p, uint64_t available, uint64_t pos, unsigned prefi
                                                             uint64_t pos, unsigned prefixes, int mode,
                                                             bool address16) {
   const bool long64 = mode == 64;
+  if (p[pos] == 0x8F) {  // XOP, or pop r/m with a map select below 8
+    if (pos + 2 > available) return {Step::kOutOfBlock};
+    if ((p[pos + 1] & 0x1F) < 8) return {Step::kLegacyForm};
+    return WalkXop(p, available, pos, prefixes, long64, address16);
+  }
   if (!long64) {  // a vector prefix only before a byte whose top two bits are 11
     if (pos + 2 > available) return {Step::kOutOfBlock};
     if ((p[pos + 1] >> 6) != 3) return {Step::kLegacyForm};

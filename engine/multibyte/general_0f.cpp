@@ -1,6 +1,8 @@
 // General-purpose two-byte instructions; the member tables are in general_0f.h.
 #include "multibyte/general_0f.h"
 
+#include <cstring>
+
 namespace x86dec {
 
 void NearJccShape(DecodeRecord* r) {
@@ -70,6 +72,11 @@ void DoubleShiftShape(DecodeRecord* r) {
 void NopShape(DecodeRecord* r) {
   if (IsModern(r)) {
     modern::DecodeModern<kModernGeneralForms>(r, false);
+    // DECODE_AMD: AMD names 0F 0D /2 (Intel's prefetchwt1) prefetch, as its other reserved members.
+    if ((r->FormatOptions & DECODE_AMD) && OpcodeByte(r) == 0x0D &&
+        std::strncmp(r->Instruction.MnemonicText, "prefetchwt1 ", 12) == 0) {
+      SetMnemonic(r, "prefetch ");
+    }
     return;
   }
   const uint8_t opcode = OpcodeByte(r);

@@ -89,28 +89,28 @@ using namespace modern;
 constexpr uint32_t kSha = SET_SSE + KIND_CRYPTO;
 // clang-format off
 inline constexpr Form kModern0F38Forms[] = {
-    {0x80, P66, kAny, Mem, kAny, "invept ",      SET_VMX,    GM, Q64, kDqword},
-    {0x81, P66, kAny, Mem, kAny, "invvpid ",     SET_VMX,    GM, Q64, kDqword},
-    {0x82, P66, kAny, Mem, kAny, "invpcid ",     SET_SYSTEM, GM, Q64, kDqword},
-    {0xC8, NP,  kAny, AnyMod, kAny, "sha1nexte ",   kSha, VW, V, kDqword},
-    {0xC9, NP,  kAny, AnyMod, kAny, "sha1msg1 ",    kSha, VW, V, kDqword},
-    {0xCA, NP,  kAny, AnyMod, kAny, "sha1msg2 ",    kSha, VW, V, kDqword},
-    {0xCB, NP,  kAny, AnyMod, kAny, "sha256rnds2 ", kSha, VW, V, kDqword},
-    {0xCC, NP,  kAny, AnyMod, kAny, "sha256msg1 ",  kSha, VW, V, kDqword},
-    {0xCD, NP,  kAny, AnyMod, kAny, "sha256msg2 ",  kSha, VW, V, kDqword},
-    {0xCF, P66, kAny, AnyMod, kAny, "gf2p8mulb ",   SET_SSE + KIND_CRYPTO, VW, V, kDqword},
+    Form{0x80, P66, kAny, Mem, kAny, "invept ",      SET_VMX,    GM, Q64, kDqword} | Uses(FEATURE_VMX),
+    Form{0x81, P66, kAny, Mem, kAny, "invvpid ",     SET_VMX,    GM, Q64, kDqword} | Uses(FEATURE_VMX),
+    Form{0x82, P66, kAny, Mem, kAny, "invpcid ",     SET_SYSTEM, GM, Q64, kDqword} | Uses(FEATURE_INVPCID),
+    Form{0xC8, NP,  kAny, AnyMod, kAny, "sha1nexte ",   kSha, VW, V, kDqword} | Uses(FEATURE_SHA_NI),
+    Form{0xC9, NP,  kAny, AnyMod, kAny, "sha1msg1 ",    kSha, VW, V, kDqword} | Uses(FEATURE_SHA_NI),
+    Form{0xCA, NP,  kAny, AnyMod, kAny, "sha1msg2 ",    kSha, VW, V, kDqword} | Uses(FEATURE_SHA_NI),
+    Form{0xCB, NP,  kAny, AnyMod, kAny, "sha256rnds2 ", kSha, VW, V, kDqword} | Uses(FEATURE_SHA_NI),
+    Form{0xCC, NP,  kAny, AnyMod, kAny, "sha256msg1 ",  kSha, VW, V, kDqword} | Uses(FEATURE_SHA_NI),
+    Form{0xCD, NP,  kAny, AnyMod, kAny, "sha256msg2 ",  kSha, VW, V, kDqword} | Uses(FEATURE_SHA_NI),
+    Form{0xCF, P66, kAny, AnyMod, kAny, "gf2p8mulb ",   SET_SSE + KIND_CRYPTO, VW, V, kDqword} | Uses(FEATURE_GFNI),
     {0xF0, PF2, kAny, AnyMod, kAny, kReject, 0, None, V, kNoMemSize, kNoFlags, kClassic},  // crc32
-    {0xF0, NoRep, kAny, Mem, kAny, "movbe ",     SET_GENERAL + KIND_TRANSFER, GE, V},
+    Form{0xF0, NoRep, kAny, Mem, kAny, "movbe ",     SET_GENERAL + KIND_TRANSFER, GE, V} | Uses(FEATURE_MOVBE),
     {0xF1, PF2, kAny, AnyMod, kAny, kReject, 0, None, V, kNoMemSize, kNoFlags, kClassic},  // crc32
-    {0xF1, NoRep, kAny, Mem, kAny, "movbe ",     SET_GENERAL + KIND_TRANSFER, EG, V},
-    {0xF5, P66, kAny, Mem, kAny, "wrussd ",      SET_SYSTEM, EG, Y, kNoMemSize, kNoFlags, 0, "wrussq "},
-    {0xF6, P66, kAny, AnyMod, kAny, "adcx ",     SET_GENERAL + KIND_ARITH, GE, Y, kNoMemSize, Flags("-----M-----"), kReadWrite},
-    {0xF6, PF3, kAny, AnyMod, kAny, "adox ",     SET_GENERAL + KIND_ARITH, GE, Y, kNoMemSize, Flags("M----------"), kReadWrite},
-    {0xF6, NP,  kAny, Mem, kAny, "wrssd ",       SET_SYSTEM, EG, Y, kNoMemSize, kNoFlags, 0, "wrssq "},
-    {0xF8, P66, kAny, Mem, kAny, "movdir64b ",   SET_GENERAL + KIND_TRANSFER, GM, A, kZmmword},
-    {0xF8, PF2, kAny, Mem, kAny, "enqcmd ",      SET_SYSTEM, GM, A, kZmmword, Flags("RRMRRR-----")},
-    {0xF8, PF3, kAny, Mem, kAny, "enqcmds ",     SET_SYSTEM, GM, A, kZmmword, Flags("RRMRRR-----")},
-    {0xF9, NP,  kAny, Mem, kAny, "movdiri ",     SET_GENERAL + KIND_TRANSFER, EG, Y},
+    Form{0xF1, NoRep, kAny, Mem, kAny, "movbe ",     SET_GENERAL + KIND_TRANSFER, EG, V} | Uses(FEATURE_MOVBE),
+    Form{0xF5, P66, kAny, Mem, kAny, "wrussd ",      SET_SYSTEM, EG, Y, kNoMemSize, kNoFlags, 0, "wrussq "} | Uses(FEATURE_SHSTK),
+    Form{0xF6, P66, kAny, AnyMod, kAny, "adcx ",     SET_GENERAL + KIND_ARITH, GE, Y, kNoMemSize, Flags("-----M-----"), kReadWrite} | Uses(FEATURE_ADX),
+    Form{0xF6, PF3, kAny, AnyMod, kAny, "adox ",     SET_GENERAL + KIND_ARITH, GE, Y, kNoMemSize, Flags("M----------"), kReadWrite} | Uses(FEATURE_ADX),
+    Form{0xF6, NP,  kAny, Mem, kAny, "wrssd ",       SET_SYSTEM, EG, Y, kNoMemSize, kNoFlags, 0, "wrssq "} | Uses(FEATURE_SHSTK),
+    Form{0xF8, P66, kAny, Mem, kAny, "movdir64b ",   SET_GENERAL + KIND_TRANSFER, GM, A, kZmmword} | Uses(FEATURE_MOVDIR64B),
+    Form{0xF8, PF2, kAny, Mem, kAny, "enqcmd ",      SET_SYSTEM, GM, A, kZmmword, Flags("RRMRRR-----")} | Uses(FEATURE_ENQCMD),
+    Form{0xF8, PF3, kAny, Mem, kAny, "enqcmds ",     SET_SYSTEM, GM, A, kZmmword, Flags("RRMRRR-----")} | Uses(FEATURE_ENQCMD),
+    Form{0xF9, NP,  kAny, Mem, kAny, "movdiri ",     SET_GENERAL + KIND_TRANSFER, EG, Y} | Uses(FEATURE_MOVDIRI),
 };
 // clang-format on
 }  // namespace modern_rows

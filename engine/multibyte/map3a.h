@@ -63,10 +63,10 @@ namespace modern_rows {
 using namespace modern;
 // clang-format off
 inline constexpr Form kModern0F3AForms[] = {
-    {0xCC, NP,  kAny, AnyMod, kAny, "sha1rnds4 ",        SET_SSE + KIND_CRYPTO, VW, V, kDqword, kNoFlags, kImm},
-    {0xCE, P66, kAny, AnyMod, kAny, "gf2p8affineqb ",    SET_SSE + KIND_CRYPTO, VW, V, kDqword, kNoFlags, kImm},
-    {0xCF, P66, kAny, AnyMod, kAny, "gf2p8affineinvqb ", SET_SSE + KIND_CRYPTO, VW, V, kDqword, kNoFlags, kImm},
-    {0xF0, PF3, 0,    Reg,    0,    "hreset ",           SET_SYSTEM, Ib, V, kNoMemSize, kNoFlags, kImm},
+    Form{0xCC, NP,  kAny, AnyMod, kAny, "sha1rnds4 ",        SET_SSE + KIND_CRYPTO, VW, V, kDqword, kNoFlags, kImm} | Uses(FEATURE_SHA_NI),
+    Form{0xCE, P66, kAny, AnyMod, kAny, "gf2p8affineqb ",    SET_SSE + KIND_CRYPTO, VW, V, kDqword, kNoFlags, kImm} | Uses(FEATURE_GFNI),
+    Form{0xCF, P66, kAny, AnyMod, kAny, "gf2p8affineinvqb ", SET_SSE + KIND_CRYPTO, VW, V, kDqword, kNoFlags, kImm} | Uses(FEATURE_GFNI),
+    Form{0xF0, PF3, 0,    Reg,    0,    "hreset ",           SET_SYSTEM, Ib, V, kNoMemSize, kNoFlags, kImm} | Uses(FEATURE_HRESET),
 };
 // clang-format on
 }  // namespace modern_rows

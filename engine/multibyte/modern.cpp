@@ -25,32 +25,13 @@ int WidthBits(const DecodeRecord* r, Width w) {
 
 constexpr MemSize MemSizeOf(int bits) { return bits == 64 ? kQword : bits == 32 ? kDword : kWord; }
 
-// The mandatory prefix becomes part of the opcode: F2 and F3 turn PFX_MANDATORY; a mandatory 66 gives back
-// the operand size it changed.
-void TakePrefix(DecodeRecord* r, Pfx prefix, Pfx cls) {
-  if (prefix == NoRep || prefix == AnyPfx) return;
-  switch (cls) {
-    case PF2:
-      r->Prefixes.Repne = PFX_MANDATORY;
-      break;
-    case PF3:
-      r->Prefixes.Rep = PFX_MANDATORY;
-      break;
-    case P66:
-      r->State.OperandSize = r->State.SavedOperandSize;
-      r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 void DecodeForm(DecodeRecord* r, const Form& form) {
   DecoderState& s = r->State;
-  TakePrefix(r, form.prefix, ClassOf(r));
+  if (TakesPrefix(form.prefix)) TakeMandatoryPrefix(r, ClassOf(r));
   SetCategory(r, form.category);
+  StoreNeeds(r, form.needs);
   SetMnemonic(r, (s.Rex.W && !form.wide.Empty()) ? form.wide : form.mnemonic);
 
   const int32_t saved = s.OperandSize;

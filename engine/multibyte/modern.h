@@ -9,8 +9,9 @@
 //
 //     {0xF6, P66, kAny, AnyMod, kAny, "adcx ", SET_GENERAL + KIND_ARITH, GE, Y, kNoMemSize, Flags(...)},
 //
-// The mandatory prefix is the one in force that the processor takes: F2 before F3 before 66 (`ClassOf`).
-// NoRep is "neither F2 nor F3": a 66 stays an operand-size prefix there. AnyPfx takes every prefix.
+// The mandatory prefix is the one in force that the processor takes (`ClassOf`, core/encoding.h's
+// TakenPrefix); a form's PrefixRule names it (NP, P66, PF3, PF2), or NoRep ("neither F2 nor F3": a 66
+// stays an operand-size prefix there), or AnyPfx (every prefix).
 //
 // Under DECODE_MODERN the slot's handler calls DecodeModern<Rows>: it reads the ModRM byte (0 when it lies
 // beyond the limit), takes the first form whose prefix and ModRM byte match, and
@@ -23,6 +24,8 @@
 #pragma once
 
 #include "core/decoding.h"
+#include "core/encoding.h"
+#include "core/features.h"
 
 namespace x86dec {
 
@@ -33,8 +36,7 @@ inline constexpr uint8_t kModernForms = 0x80;
 
 namespace x86dec::modern {
 
-enum Pfx : uint8_t { NP, P66, PF3, PF2, NoRep, AnyPfx };
-enum ModKind : uint8_t { AnyMod, Mem, Reg };
+using namespace encoding_terms;  // NP, P66, PF3, PF2, NoRep, AnyPfx; AnyMod, Mem, Reg
 inline constexpr uint8_t kAny = 0xFF;
 
 // Operand shapes. G: general register of the reg field; E: general register or memory of the r/m field; M:
@@ -64,9 +66,9 @@ inline constexpr Mnemonic kReject{};
 
 struct Form {
   uint8_t opcode;
-  Pfx prefix;
+  PrefixRule prefix;
   uint8_t reg = kAny;
-  ModKind mod = AnyMod;
+  ModForm mod = AnyMod;
   uint8_t rm = kAny;
   Mnemonic mnemonic = kReject;
   uint32_t category = 0;
@@ -77,36 +79,64 @@ struct Form {
   uint8_t flags = 0;
   Mnemonic wide = {};  // with REX.W, when not empty
   ImpliedOperand implied = {};
+  Needs needs = {};  // the CPU features beyond the category's set (`Form{...} | Uses(FEATURE_ADX)`)
 
-  constexpr bool Matches(Pfx cls, uint8_t modrm) const {
-    if (prefix != AnyPfx && prefix != cls && !(prefix == NoRep && (cls == NP || cls == P66))) return false;
+  constexpr bool Matches(MandatoryPrefix taken, uint8_t modrm) const {
+    if (!PrefixRuleAllows(prefix, taken)) return false;
     if (reg != kAny && reg != ((modrm >> 3) & 7)) return false;
-    if (mod == Mem && (modrm >> 6) == 3) return false;
-    if (mod == Reg && (modrm >> 6) != 3) return false;
+    if (!ModFormAllows(mod, modrm)) return false;
     return rm == kAny || rm == (modrm & 7);
   }
 };
 
-// The mandatory-prefix class of the prefixes in force.
-inline Pfx ClassOf(const DecodeRecord* r) {
-  if (r->State.RepneActive) return PF2;
-  if (r->State.RepActive) return PF3;
-  if (r->Prefixes.OperandSizePrefix == PFX_USED) return P66;
-  return NP;
+// A form with its CPU features.
+constexpr Form operator|(Form f, Needs n) {
+  f.needs = n;
+  return f;
+}
+
+// The mandatory prefix the processor takes of the prefixes in force.
+inline MandatoryPrefix ClassOf(const DecodeRecord* r) {
+  return TakenPrefix(r->State.RepneActive != 0, r->State.RepActive != 0,
+                     r->Prefixes.OperandSizePrefix == PFX_USED);
 }
 
 // Decodes `form` (the ModRM byte read and within the limit).
 void DecodeForm(DecodeRecord* r, const Form& form);
 
-// The first form of `rows` for the opcode byte, the prefixes in force and the ModRM byte; null for none.
-template <const auto& Rows>
-const Form* MatchForm(DecodeRecord* r, uint8_t modrm) {
-  const uint8_t opcode = OpcodeByte(r);
-  const Pfx cls = ClassOf(r);
-  for (const Form& f : Rows) {
-    if (f.opcode == opcode && f.Matches(cls, modrm)) return &f;
+// The index of the first form of `rows` for the opcode byte, the mandatory prefix taken and the ModRM
+// byte; -1 for none.
+template <size_t N>
+constexpr int FindForm(const Form (&rows)[N], uint8_t opcode, MandatoryPrefix taken, uint8_t modrm) {
+  for (size_t i = 0; i < N; ++i) {
+    if (rows[i].opcode == opcode && rows[i].Matches(taken, modrm)) return static_cast<int>(i);
   }
-  return nullptr;
+  return -1;
+}
+
+// What the modern decoder of a slot does with the form found (null: none): decode it, reject the
+// instruction, or leave it to the slot's default handler (a kClassic form; no form where the slot has a
+// default handler, `fallBack`).
+enum class Decision : uint8_t { kDecode, kReject, kDefault };
+constexpr Decision Decide(bool found, const Form& f, bool fallBack, bool long64) {
+  if ((found && (f.flags & kClassic)) || (!found && fallBack)) return Decision::kDefault;
+  if (!found || f.mnemonic.Empty() || ((f.flags & kOnly64) && !long64)) return Decision::kReject;
+  return Decision::kDecode;
+}
+// Whether the slot of `opcode` under DECODE_MODERN defines the ModRM byte with the prefix `taken`, given
+// whether its default handler does (`byDefault`). DecodeLength builds its modern rules from it.
+template <size_t N>
+constexpr bool Defines(const Form (&rows)[N], uint8_t opcode, MandatoryPrefix taken, uint8_t modrm,
+                       bool long64, bool fallBack, bool byDefault) {
+  const int i = FindForm(rows, opcode, taken, modrm);
+  switch (Decide(i >= 0, rows[i >= 0 ? i : 0], fallBack, long64)) {
+    case Decision::kDecode:
+      return true;
+    case Decision::kDefault:
+      return byDefault;
+    default:
+      return false;
+  }
 }
 
 // See the top of this header. True when the instruction was decoded or rejected (or its ModRM byte lies
@@ -115,15 +145,18 @@ template <const auto& Rows>
 bool DecodeModern(DecodeRecord* r, bool fallBack) {
   uint8_t modrm;
   if (!ReadModRmByte(r, &modrm)) return true;
-  const Form* f = MatchForm<Rows>(r, modrm);
-  if (f != nullptr && (f->flags & kClassic)) return false;
-  if (f == nullptr && fallBack) return false;
-  if (f == nullptr || f->mnemonic.Empty() || ((f->flags & kOnly64) && r->State.ArchMode != 64)) {
-    RejectOpcode(r);
-    return true;
+  const int i = FindForm(Rows, OpcodeByte(r), ClassOf(r), modrm);
+  const Form& f = Rows[i >= 0 ? i : 0];
+  switch (Decide(i >= 0, f, fallBack, r->State.ArchMode == 64)) {
+    case Decision::kDefault:
+      return false;
+    case Decision::kReject:
+      RejectOpcode(r);
+      return true;
+    default:
+      DecodeForm(r, f);
+      return true;
   }
-  DecodeForm(r, *f);
-  return true;
 }
 
 // The handler of a slot that only DECODE_MODERN defines.

@@ -51,7 +51,7 @@ void DecodeMembers(DecodeRecord* r, const Opcode& row) {
   if (row.mod != AnyMod) {
     if (!ReadModRmByte(r, &modrm)) return;
     s.ModField = modrm >> 6;
-    if ((s.ModField == 3) != (row.mod == RegisterOnly)) {
+    if ((s.ModField == 3) != (row.mod == Reg)) {
       RejectOpcode(r);
       return;
     }

@@ -50,8 +50,8 @@
 //          (movhlps and movlhps beside movlps and movhps)
 // A member whose mnemonic is kReject calls RejectOpcode; if it carries a category, that category is stored
 // first (handlers that write their category before testing the prefixes). When no member's prefix is in
-// force the opcode is rejected as well. The optional last field of a row, its ModRule, is checked before
-// anything is written: MemoryOnly rejects mod 3, RegisterOnly rejects any other mod.
+// force the opcode is rejected as well. The optional last field of a row, its ModForm, is checked before
+// anything is written: Mem rejects mod 3, Reg rejects any other mod.
 //
 // Row builders write the rows of the common forms:
 //   MmxSse(op, mnemonic, category, flags)      the MMX/SSE2 form: 66 gives V, W with kDqword (66 taken),
@@ -93,7 +93,7 @@ enum Prefix : uint8_t {
 
 enum Letter : uint8_t { NoOperand = 0, V, W, P, Q, G, E, M };
 
-enum ModRule : uint8_t { AnyMod = 0, MemoryOnly, RegisterOnly };
+using namespace encoding_terms;  // AnyMod, Mem, Reg: what a row asks of the mod field (ModForm)
 
 // Member flags beside kReadsFirst (see the top of this header).
 inline constexpr uint8_t kImm = kFamilyFlags;
@@ -117,7 +117,7 @@ struct Member {
 struct Opcode {
   uint8_t opcode = 0;
   Member members[4] = {};
-  ModRule mod = AnyMod;
+  ModForm mod = AnyMod;
 };
 
 // ---- Row builders -------------------------------------------------------------------------------------
@@ -154,23 +154,14 @@ inline bool InForce(const DecodeRecord* r, Prefix p) {
   }
 }
 
-inline void TakePrefix(DecodeRecord* r, Prefix p) {
-  switch (p) {
-    case F2:
-      r->Prefixes.Repne = PFX_MANDATORY;
-      break;
-    case F3:
-      r->Prefixes.Rep = PFX_MANDATORY;
-      break;
-    case P66:
-    case Size16:
-      r->State.OperandSize = r->State.SavedOperandSize;
-      r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
-      break;
-    default:
-      break;
-  }
+// The mandatory prefix a member's test names (Size16 is the 66 prefix).
+constexpr MandatoryPrefix MandatoryPrefixOf(Prefix p) {
+  return p == F2                     ? MandatoryPrefix::kF2
+         : p == F3                   ? MandatoryPrefix::kF3
+         : (p == P66 || p == Size16) ? MandatoryPrefix::k66
+                                     : MandatoryPrefix::kNone;
 }
+inline void TakePrefix(DecodeRecord* r, Prefix p) { TakeMandatoryPrefix(r, MandatoryPrefixOf(p)); }
 
 constexpr bool IsRegLetter(Letter l) { return l == V || l == P || l == G; }
 constexpr bool IsRmLetter(Letter l) { return l == W || l == Q || l == E || l == M; }

@@ -1,6 +1,8 @@
 // SIMD data movement: the member table of simd_moves.h, and the two moves without mandatory prefixes.
 #include "multibyte/simd_moves.h"
 
+#include "amd/amd.h"
+
 namespace x86dec {
 
 // emms: no operands; the opcode byte is the whole instruction after 0F.
@@ -11,6 +13,11 @@ void Emms(DecodeRecord* r) {
 }
 
 // movnti Ev, Gv: a non-temporal store of a general register, sized by OperandSize.
+void StreamStoreShape(DecodeRecord* r) {
+  if (IsAmd(r) && ScalarStreamShape(r)) return;
+  simd::MemberShape<simd::kMoveRows>(r);
+}
+
 void Movnti(DecodeRecord* r) {
   SetCategory(r, SET_SSE2 + KIND_CACHE);
   SetMnemonic(r, "movnti ");

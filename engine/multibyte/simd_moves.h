@@ -37,9 +37,9 @@ inline constexpr Opcode kMoveRows[] = {
     {0x29, {{P66,  "movapd ",   SET_SSE2 + KIND_TRANSFER, W, V, kDqword},
             {None, "movaps ",   SET_SSE2 + KIND_TRANSFER, W, V, kDqword}}},
     {0x2B, {{P66,  "movntpd ",  SET_SSE2 + KIND_CACHE,    M, V, kDqword},
-            {None, "movntps ",  SET_SSE2 + KIND_CACHE,    M, V, kDqword}}, MemoryOnly},
+            {None, "movntps ",  SET_SSE2 + KIND_CACHE,    M, V, kDqword}}, Mem},
     {0x50, {{P66,  "movmskpd ", SET_SSE2 + KIND_TRANSFER, G, W, kDqword},
-            {None, "movmskps ", SET_SSE + KIND_TRANSFER,  G, W, kDqword}}, RegisterOnly},
+            {None, "movmskps ", SET_SSE + KIND_TRANSFER,  G, W, kDqword}}, Reg},
     {0x6E, {{P66,  "movd ",     SET_MMX + KIND_TRANSFER,  V, E, kDword, kRexW, "movq ", kQword},
             {None, "movd ",     SET_MMX + KIND_TRANSFER,  P, E, kDword, kRexW, "movq ", kQword}}},
     {0x6F, {{F3,   "movdqu ",   SET_MMX + KIND_TRANSFER,  V, W, kDqword},
@@ -62,7 +62,7 @@ inline constexpr Opcode kMoveRows[] = {
     {0xD7, {{P66,  "pmovmskb ", SET_SSE + KIND_SIMDINT,   G, W, kDqword},
             {None, "pmovmskb ", SET_SSE + KIND_SIMDINT,   G, Q, kQword}}},
     {0xE7, {{P66,  "movntdq ",  SET_SSE2 + KIND_CACHE,    W, V, kDqword},
-            {None, "movntq ",   SET_SSE + KIND_CACHE,     Q, P, kQword}}, MemoryOnly},
+            {None, "movntq ",   SET_SSE + KIND_CACHE,     Q, P, kQword}}, Mem},
     {0xF0, {{F2,   "lddqu ",    SET_SSE3 + KIND_SPECIALLOAD, V, E, kDqword},
             {None, kReject}}},
     {0xF7, {{P66,  "maskmovdqu ", SET_SSE2 + KIND_CACHE,  V, W, kDqword},
@@ -72,8 +72,22 @@ inline constexpr Opcode kMoveRows[] = {
 
 }  // namespace simd
 
-inline constexpr Slot kSimdMoveOtherSlots[] = {{0x77, Emms}, {0xC3, Movnti}};
+// 0F 2B: movntps, movntpd from their row; under DECODE_AMD F3 and F2 make it movntss, movntsd (amd/amd.h).
+void StreamStoreShape(DecodeRecord* r);
 
-inline constexpr auto kSimdMoveSlots = JoinSlots(simd::MemberSlots<simd::kMoveRows>(), kSimdMoveOtherSlots);
+inline constexpr Slot kSimdMoveOtherSlots[] = {{0x77, Emms}, {0xC3, Movnti}, {0x2B, StreamStoreShape}};
+
+// The slots of the member table but 0F 2B's, which StreamStoreShape takes.
+consteval auto MoveMemberSlots() {
+  constexpr auto all = simd::MemberSlots<simd::kMoveRows>();
+  std::array<Slot, all.size() - 1> out{};
+  size_t n = 0;
+  for (const Slot& s : all) {
+    if (s.opcode != 0x2B) out[n++] = s;
+  }
+  return out;
+}
+
+inline constexpr auto kSimdMoveSlots = JoinSlots(MoveMemberSlots(), kSimdMoveOtherSlots);
 
 }  // namespace x86dec

@@ -1,6 +1,8 @@
 // System two-byte instructions.
 #include "multibyte/system_0f.h"
 
+#include "amd/amd.h"
+
 namespace x86dec {
 
 // 0F 20 mov r, cr; 0F 21 mov r, dr; 0F 22 mov cr, r; 0F 23 mov dr, r. The general register comes from the
@@ -28,6 +30,7 @@ void ControlMoveShape(DecodeRecord* r) {
 
 // vmread Ev, Gv (78) and vmwrite Gv, Ev (79); 64-bit operands in 64-bit mode.
 void VmFieldShape(DecodeRecord* r) {
+  if (IsAmd(r) && Sse4aShape(r)) return;  // DECODE_AMD: 66 / F2 make them SSE4A's extrq and insertq
   DecoderState& s = r->State;
   const bool read = OpcodeByte(r) == 0x78;
   SetCategory(r, SET_VMX);

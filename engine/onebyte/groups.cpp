@@ -216,7 +216,12 @@ void PopGroupShape(DecodeRecord* r) {
   uint8_t modrm;
   if (!ReadGroupModRm(r, &modrm)) return;
   if (s.RegField != 0) {
-    RejectOpcode(r);
+    // DECODE_MODERN: a map select of 8 or more (bits 4-0) makes 8F AMD's XOP prefix.
+    if ((modrm & 0x1F) >= 8 && IsModern(r)) {
+      DecodeXop(r);
+    } else {
+      RejectOpcode(r);
+    }
     return;
   }
   SetMnemonic(r, "pop ");

@@ -103,23 +103,25 @@ bool TakeVectorPrefix(DecodeRecord* r, void (*decode)(DecodeRecord*)) {
   return true;
 }
 
+// les, lds and bound exist outside 64-bit mode with a memory operand. Their bytes are the VEX (C4, C5) and
+// EVEX (62) prefixes in 64-bit code and, outside it, before a register form (mod 3): decoded by `vector`
+// under DECODE_MODERN, undefined without it. True when the instruction was decided here: a vector form
+// decoded, undefined, or its ModRM byte beyond the limit. Rejected before anything is written.
+bool VectorFormOrUndefined(DecodeRecord* r, Handler vector) {
+  if (TakeVectorPrefix(r, vector)) return true;
+  uint8_t modrm;
+  if (r->State.ArchMode == 64 || (ReadModRmByte(r, &modrm) && (modrm >> 6) == 3)) {
+    RejectOpcode(r);
+    return true;
+  }
+  return r->State.OutOfBlock != 0;
+}
+
 }  // namespace
 
 void LoadFarPointer(DecodeRecord* r) {
   DecoderState& s = r->State;
-  if (TakeVectorPrefix(r, DecodeVex)) return;
-  if (s.ArchMode == 64) {
-    RejectOpcode(r);
-    return;
-  }
-  // A register operand is no far pointer: outside 64-bit mode C4 / C5 with mod 3 are the VEX prefixes
-  // (decoded under DECODE_MODERN, undefined without it).
-  uint8_t modrm;
-  if (!ReadModRmByte(r, &modrm)) return;
-  if ((modrm >> 6) == 3) {
-    RejectOpcode(r);
-    return;
-  }
+  if (VectorFormOrUndefined(r, DecodeVex)) return;
   SetCategory(r, SET_GENERAL + KIND_SEGREG);
   SetMnemonic(r, OpcodeByte(r) == 0xC4 ? Mnemonic("les ") : Mnemonic("lds "));
   SetMemSize(r, &r->Operand2, s.OperandSize == 32 ? kFword : kDword);
@@ -154,19 +156,7 @@ void ArplOrMovsxd(DecodeRecord* r) {
 }
 
 void Bound(DecodeRecord* r) {
-  if (TakeVectorPrefix(r, DecodeEvex)) return;
-  if (r->State.ArchMode == 64) {
-    RejectOpcode(r);
-    return;
-  }
-  // A register operand is no bound pair: with mod 3 the byte is the EVEX prefix (decoded under
-  // DECODE_MODERN, undefined without it). Rejected before anything is written.
-  uint8_t modrm;
-  if (!ReadModRmByte(r, &modrm)) return;
-  if ((modrm >> 6) == 3) {
-    RejectOpcode(r);
-    return;
-  }
+  if (VectorFormOrUndefined(r, DecodeEvex)) return;
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
   SetMnemonic(r, "bound ");
   PatternGvEv(r);

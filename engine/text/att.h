@@ -66,7 +66,7 @@ void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, uin
 // last register operand (after an immediate), the reverse of its Intel place.
 inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vector) {
   const OperandInfo& op3 = r->Operand3;
-  const int fourth = r->State.FourthOperand;
+  const uint8_t fourth = r->State.FourthOperand;
   const bool thirdImmediate = r->State.ThirdOperand && (op3.Kind & ARG_CONSTANT);
   bool rounding = VECTOR_ROUNDING(vector) != ROUNDING_NONE;
   auto addRounding = [&] {
@@ -74,8 +74,8 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vec
     t.Add(", ");
     rounding = false;
   };
-  if (rounding && !thirdImmediate && fourth != 1) addRounding();
-  if (fourth != 0 && fourth < 5) {
+  if (rounding && !thirdImmediate && fourth != kFourthImmediate) addRounding();
+  if (FourthAfterThird(fourth)) {
     text::AddFourthOperand(t, r, true);
     t.Add(", ");
     if (rounding && !thirdImmediate) addRounding();
@@ -91,7 +91,7 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vec
       }
       t.AddField(op3.Text);
     }
-    if (fourth >= 5) {
+    if (FourthBeforeThird(fourth)) {
       t.Add(", ");
       text::AddFourthOperand(t, r, true);
     }
@@ -114,6 +114,10 @@ void BuildText(DecodeRecord* r) {
   if (Vector) {
     AddVectorOperands(t, r, vector);
   } else if (r->State.ThirdOperand) {
+    if (r->State.FourthOperand) [[unlikely]] {  // insertq's second immediate, written first
+      text::AddFourthOperand(t, r, true);
+      t.Add(", ");
+    }
     if (op3.Kind & ARG_REGISTER) {
       t.Add('%');
     } else if (op3.Kind & ARG_CONSTANT) {

@@ -13,6 +13,7 @@
 
 #include "core/memory_sizes.h"
 #include "core/names.h"
+#include "core/vector_state.h"
 #include "text/builders.h"
 
 namespace x86dec::text {
@@ -205,13 +206,13 @@ inline void AddMnemonicAndBlank(Line& t, const DecodeRecord* r) {
 }
 
 // ---- Vector forms -------------------------------------------------------------------------------------
-// The fourth operand of the vector forms: the immediate byte, or the register in its bits 7-4 (bit 7
-// ignored outside 64-bit code); FourthOperand 1 the byte, 2/3/4 an xmm/ymm/zmm register after the third
-// operand, 5/6/7 one before it (FMA4 with W1, whose memory operand comes last).
+// The fourth operand of the vector forms (FourthOperandCode, core/vector_state.h): the immediate byte, or
+// the register in its bits 7-4 (bit 7 ignored outside 64-bit code), after the third operand or, with FMA4's
+// W1, whose memory operand comes last, before it; and the second immediate byte of a legacy form (insertq).
 inline void AddFourthOperand(Line& t, const DecodeRecord* r, bool att) {
-  const uint64_t imm = r->Instruction.ImmediateValue & 0xFF;
-  const int kind = r->State.FourthOperand;
-  if (kind == 1) {
+  const uint8_t kind = r->State.FourthOperand;
+  const uint64_t imm = (r->Instruction.ImmediateValue >> (kind == kFourthSecondImmediate ? 8 : 0)) & 0xFF;
+  if (kind == kFourthImmediate || kind == kFourthSecondImmediate) {
     if (att) t.Add('$');
     char digits[20];
     FormatNumber(r, digits, kHex2, imm);
@@ -220,7 +221,7 @@ inline void AddFourthOperand(Line& t, const DecodeRecord* r, bool att) {
   }
   const int number = static_cast<int>(imm >> 4) & (r->State.ArchMode == 64 ? 15 : 7);
   if (att) t.Add('%');
-  t.AddField(VectorName(number, 64u << (kind <= 4 ? kind - 1 : kind - 4)).text);
+  t.AddField(VectorName(number, FourthRegisterBits(kind)).text);
 }
 
 // EVEX decorations, from the vector fields of PrefixInfo.Reserved: the opmask and zeroing of the

@@ -43,7 +43,7 @@ void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& o
 // place (FMA4), the third operand (memory there too), the fourth, and an EVEX rounding or {sae}, which
 // follows the last register operand (before an immediate).
 inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, SizedOperand sized, uint32_t vector) {
-  const int fourth = r->State.FourthOperand;
+  const uint8_t fourth = r->State.FourthOperand;
   bool rounding = VECTOR_ROUNDING(vector) != ROUNDING_NONE;
   auto addRounding = [&] {
     t.Add(", ");
@@ -53,7 +53,7 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, SizedOperand
   if (r->State.ThirdOperand) {
     if (rounding && (r->Operand3.Kind & ARG_CONSTANT)) addRounding();
     t.Add(", ");
-    if (fourth >= 5) {
+    if (FourthBeforeThird(fourth)) {
       text::AddFourthOperand(t, r, false);
       t.Add(", ");
     }
@@ -63,8 +63,8 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, SizedOperand
       t.AddField(r->Operand3.Text);
     }
   }
-  if (fourth != 0 && fourth < 5) {
-    if (rounding && fourth == 1) addRounding();
+  if (FourthAfterThird(fourth)) {
+    if (rounding && fourth == kFourthImmediate) addRounding();
     t.Add(", ");
     text::AddFourthOperand(t, r, false);
   }
@@ -102,6 +102,10 @@ void BuildText(DecodeRecord* r) {
   } else if (r->State.ThirdOperand) {
     t.Add(", ");
     t.AddField(r->Operand3.Text);
+    if (r->State.FourthOperand) [[unlikely]] {  // insertq's second immediate
+      t.Add(", ");
+      text::AddFourthOperand(t, r, false);
+    }
   }
   text::FinishText(r, t);
 }

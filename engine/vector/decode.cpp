@@ -9,49 +9,21 @@ namespace x86dec::vec {
 namespace {
 
 // ---- Flags -------------------------------------------------------------------------------------------
-// A row of effects written as letters for OF SF ZF AF PF CF: M modified, R reset, S set, U undefined,
-// T tested, - not affected.
-consteval FlagEffects Effects(const char (&letters)[7]) {
-  FlagEffects f{};
-  uint8_t* fields[6] = {&f.OF, &f.SF, &f.ZF, &f.AF, &f.PF, &f.CF};
-  for (int i = 0; i < 6; ++i) {
-    switch (letters[i]) {
-      case 'M':
-        *fields[i] = FX_MODIFIED;
-        break;
-      case 'R':
-        *fields[i] = FX_RESET;
-        break;
-      case 'S':
-        *fields[i] = FX_SET;
-        break;
-      case 'U':
-        *fields[i] = FX_UNDEFINED;
-        break;
-      case 'T':
-        *fields[i] = FX_TESTED;
-        break;
-      default:
-        break;
-    }
-  }
-  return f;
-}
-
-// Indexed by FlagRow.                        OSZAPC
-constexpr FlagEffects kFlagEffects[] = {Effects("------"),   // kNone
-                                        Effects("RMMUUR"),   // kAndn
-                                        Effects("RUMUUR"),   // kBextr
-                                        Effects("RMMUUM"),   // kBlsi
-                                        Effects("RMRUUM"),   // kBlsmsk
-                                        Effects("RMMUUM"),   // kBlsr
-                                        Effects("RMMUUM"),   // kBzhi
-                                        Effects("RRMRMM"),   // kComi
-                                        Effects("RRMRRM"),   // kPtest
-                                        Effects("RRMRRM"),   // kKortest
-                                        Effects("MMMMMM"),   // kCmpXadd
-                                        Effects("MMMRRM")};  // kStrCmp
-static_assert(std::size(kFlagEffects) == static_cast<size_t>(FlagRow::kStrCmp) + 1);
+// Indexed by FlagRow; the letters of core/flags.h (OF SF ZF AF PF CF, then TF IF DF NT RF).
+constexpr FlagEffects kFlagEffects[] = {Flags("-----------"),   // kNone
+                                        Flags("RMMUUR-----"),   // kAndn
+                                        Flags("RUMUUR-----"),   // kBextr
+                                        Flags("RMMUUM-----"),   // kBlsi
+                                        Flags("RMRUUM-----"),   // kBlsmsk
+                                        Flags("RMMUUM-----"),   // kBlsr
+                                        Flags("RMMUUM-----"),   // kBzhi
+                                        Flags("RRMRMM-----"),   // kComi
+                                        Flags("RRMRRM-----"),   // kPtest
+                                        Flags("RRMRRM-----"),   // kKortest
+                                        Flags("MMMMMM-----"),   // kCmpXadd
+                                        Flags("MMMRRM-----"),   // kStrCmp
+                                        Flags("-----M-----")};  // kLwpins
+static_assert(std::size(kFlagEffects) == static_cast<size_t>(FlagRow::kLwpins) + 1);
 
 // The names pclmulqdq takes for the immediates that select the multiplied quadwords.
 struct ClmulName {
@@ -144,9 +116,6 @@ void SetRegisterOperand(OperandInfo* op, Class cls, int number, uint32_t bits) {
   }
 }
 
-// The width code of a VSIB index register of `bits` (DecoderState::VsibIndex).
-constexpr uint8_t VsibCode(uint32_t bits) { return bits == 512 ? 3 : bits == 256 ? 2 : 1; }
-
 }  // namespace
 
 void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool haveModRm, uint8_t modrm) {
@@ -155,43 +124,19 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   const int mode = s.ArchMode == 64 ? 64 : 32;
   const int mod = modrm >> 6;
   const int rm = modrm & 7;
-  if (((f->rules & kMode64) && mode != 64) || (!f->UsesVvvv() && v.vvvv != 0) ||
-      ((f->rules & (kFixedModRm | kRmZero)) && (mod != 3 || rm != 0))) {
+  if (FormRejects(*f, v, mode == 64, s.AddressSize == 16, modrm)) {
     RejectOpcode(r);
     return;
   }
-  // VSIB and tile memory are addressed through a SIB byte (and never with 16-bit addresses).
-  for (const Operand& o : f->ops) {
-    if ((o.from == From::kVsib || o.from == From::kSibMem) && (rm != 4 || s.AddressSize == 16)) {
-      RejectOpcode(r);
-      return;
-    }
-  }
-  if (f->rules & kDistinctRegs) {
-    // Gathers: destination, index and a vvvv mask (VEX; EVEX gathers mask with a k register); tile products:
-    // the three tiles.
-    int other = rm + v.b;
-    if (f->ops[1].from == From::kVsib) {
-      Immediate sib;
-      if (!ReadField(r, 2, 1, &sib)) return;
-      other = ((sib.value >> 3) & 7) + v.x;
-    }
-    const int reg = ((modrm >> 3) & 7) + v.r;
-    if (reg == other || (f->UsesVvvv() && (reg == v.vvvv || other == v.vvvv))) {
-      RejectOpcode(r);
-      return;
-    }
-  }
-  if (f->evex & kDistinctDest) {
-    // The destination differs from both sources (vvvv, and r/m when it names a register).
-    const int reg = ((modrm >> 3) & 7) + v.r;
-    if (reg == v.vvvv || (mod == 3 && reg == rm + v.b)) {
-      RejectOpcode(r);
-      return;
-    }
+  Immediate sib;
+  if (ComparesSibIndex(*f) && !ReadField(r, 2, 1, &sib)) return;
+  if (RegistersCollide(*f, v, modrm, static_cast<uint8_t>(sib.value))) {
+    RejectOpcode(r);
+    return;
   }
 
-  SetCategory(r, SET_AVX + f->kind);
+  SetCategory(r, (v.encoding == ENCODING_XOP ? SET_AMD : SET_AVX) + f->kind);
+  StoreNeeds(r, f->needs);
   SetMnemonic(r, f->mnemonic);
   const uint32_t vl = 128u << v.l;
   const bool wide = v.w && mode == 64;
@@ -199,13 +144,14 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   int immediateBytes = 0;
   for (const Operand& o : f->ops) {
     if (o.from == From::kImm8 || o.from == From::kIs4) immediateBytes = 1;
+    if (o.from == From::kImm32) immediateBytes = 4;
   }
   s.ImmediateSize = 8 * immediateBytes;
 
   OperandInfo* const slots[3] = {&r->Operand1, &r->Operand2, &r->Operand3};
   for (int i = 0; i < 4; ++i) {
     const Operand& o = f->ops[static_cast<size_t>(i)];
-    if (!o.Present() || o.from == From::kImm8 || o.from == From::kIs4) continue;
+    if (!o.Present() || o.from == From::kImm8 || o.from == From::kImm32 || o.from == From::kIs4) continue;
     // An r/m operand after the is4 register (FMA4 with W1) takes the third slot; the register is written
     // before it in the text.
     const int slot = i < 3 ? i : 2;
@@ -224,8 +170,8 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
           break;
         }
         s.MemSizeCode = MemoryCode(v.broadcast != 0 ? v.broadcast : Bits(o.mem, vl, wide), slot);
-        s.VsibIndex = o.from == From::kVsib ? VsibCode(bits) : 0;
-        s.VsibIndex = static_cast<uint8_t>(s.VsibIndex | ((v.x & 16) && s.VsibIndex ? 4 : 0));
+        s.VsibIndex = o.from == From::kVsib ? VsibIndexCode(bits, (v.x & 16) != 0) : 0;
+        s.Disp8Shift = v.disp8Shift;
         s.Rex.X = (v.x & 8) ? 1 : 0;
         s.Rex.B = (v.b & 8) ? 1 : 0;
         // The memory decoders of the ModRM byte, through their table.
@@ -235,6 +181,7 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
         VectorRmDecoders[static_cast<size_t>(mod)][static_cast<size_t>(rm)](op, r, RegClass::kGeneral);
         s.Rex.X = s.Rex.B = 0;
         s.VsibIndex = 0;
+        s.Disp8Shift = 0;
         break;
     }
   }
@@ -244,7 +191,12 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   } else {
     Advance(r, 1);
   }
-  if (immediateBytes) {
+  if (immediateBytes == 4) {  // XOP map 0A: the last operand
+    Immediate dword;
+    if (!ReadImmediate(r, 4, &dword)) return;
+    r->Instruction.ImmediateValue = dword.value;
+    SetImmediateOperand(r, slots[2], kHex8, dword.value, 32);
+  } else if (immediateBytes) {
     Immediate byte;
     if (!ReadImmediate(r, 1, &byte)) return;
     const uint8_t imm = static_cast<uint8_t>(byte.value);
@@ -253,11 +205,10 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
       const Operand& o = f->ops[static_cast<size_t>(i)];
       if (o.from != From::kImm8 && o.from != From::kIs4) continue;
       const uint32_t is4Bits = Bits(o.reg, vl, wide);
-      const uint8_t is4Width = is4Bits == 512 ? 2 : is4Bits == 256 ? 1 : 0;
       if (i == 3) {
-        s.FourthOperand = o.from == From::kImm8 ? 1 : static_cast<uint8_t>(2 + is4Width);
+        s.FourthOperand = o.from == From::kImm8 ? uint8_t{kFourthImmediate} : FourthRegister(false, is4Bits);
       } else if (o.from == From::kIs4 && f->ops[3].Present()) {
-        s.FourthOperand = static_cast<uint8_t>(5 + is4Width);  // written before the third operand
+        s.FourthOperand = FourthRegister(true, is4Bits);  // written before the third operand
       } else if (o.from == From::kImm8) {
         SetImmediateOperand(r, slots[i], kHex2, imm, 8);
       } else {
@@ -268,13 +219,13 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
       for (const ClmulName& name : kClmulMnemonics) {
         if (name.immediate == imm) {
           SetMnemonic(r, name.mnemonic);
-          s.FourthOperand = 0;
+          s.FourthOperand = kNoFourthOperand;
         }
       }
     }
   }
   s.ThirdOperand = f->ops[2].Present() ? 1 : 0;
-  if (s.FourthOperand >= 5) slots[2]->Access = ACCESS_READ;
+  if (FourthBeforeThird(s.FourthOperand)) slots[2]->Access = ACCESS_READ;
   for (int i = 0; i < 3; ++i) {
     const Operand& o = f->ops[static_cast<size_t>(i)];
     if (!o.Present() || o.from == From::kIs4) continue;
@@ -284,10 +235,21 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
   }
   r->Instruction.Flags = kFlagEffects[static_cast<size_t>(f->flags)];
   r->Instruction.ImplicitRegs = f->implicit;
-  uint32_t vector = v.encoding | (static_cast<uint32_t>(v.l) << 2) | (static_cast<uint32_t>(v.w) << 4) |
-                    (static_cast<uint32_t>(v.map) << 22);
-  if (f->UsesVvvv()) vector |= (static_cast<uint32_t>(v.vvvv) << 5) | (1u << 10);
-  r->Prefixes.Reserved = vector;
+  ReservedFields fields;
+  fields.encoding = v.encoding;
+  fields.length = v.l;
+  fields.w = v.w;
+  fields.map = v.map;
+  if (f->UsesVvvv()) {
+    fields.vvvv = v.vvvv;
+    fields.vvvvUsed = 1;
+  }
+  fields.mask = v.mask;
+  fields.zeroing = v.zeroing;
+  fields.rounding = v.rounding;
+  fields.broadcast = v.broadcast != 0 ? 1 : 0;
+  fields.broadcastLog2 = v.broadcastLog2;
+  r->Prefixes.Reserved = PackReserved(fields);
 }
 
 }  // namespace x86dec::vec

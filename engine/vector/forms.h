@@ -1,13 +1,13 @@
-// Vector instruction forms as data: one row per form of a VEX- (and later EVEX-) encoded instruction, with
+// Vector instruction forms as data: one row per form of a VEX- or EVEX-encoded instruction, with
 // its opcode, the prefix fields it requires, its operands as letters and what it does. The decoder finds
 // the row that matches the prefix fields and decodes the operands the row names; the length decoder reads
 // the same rows at compile time. Nothing here depends on the record.
 //
 // A row reads like a line of a manual's opcode table:
 //
-//   {M0F, 0x58, NP, WIG, Lx, "vaddps", {Vx, Hx, Wx}, KIND_ARITH}
+//   {M0F, 0x58, NP, WIG, Lx, "vaddps ", {Vx, Hx, Wx}, KIND_ARITH}
 //       VEX.128/256.0F.WIG 58 /r   vaddps xmm1, xmm2, xmm3/m128 (and the ymm form)
-//   {M0F38, 0xF3, NP, Wy, LZ, "blsr", {By, Ey}, KIND_BITBYTE, 1, kNoRule, FlagRow::kBlsr}
+//   {M0F38, 0xF3, NP, Wy, LZ, "blsr ", {Out(By), Ey}, KIND_BITBYTE, 1, kNoRule, FlagRow::kBlsr}
 //       VEX.LZ.0F38.W0/W1 F3 /1   blsr r32/64, r/m32/64
 //
 // Operand letters (the first three go to Operand1..3, a fourth is written into the text only):
@@ -19,7 +19,7 @@
 //   E  general register or memory from ModRM.rm, R  general register from ModRM.rm (mod 3 only)
 //   KR, KV, KM, KU  opmask register from ModRM.reg, vvvv, r/m (or memory), r/m (mod 3 only)
 //   TR, TV, TU  tile register from ModRM.reg, vvvv, r/m (mod 3 only); MT memory that needs a SIB byte
-//   Ib an immediate byte
+//   Ib an immediate byte                     Id a 32-bit immediate
 // Width suffixes: x the vector length (xmm or ymm by VEX.L; zmm too by EVEX.L'L), dq 128 bits, qq 256 bits,
 // d/q/w/b a 32/64/16/8-bit memory operand with an xmm register form; x2, x4, x8 a half, a quarter or an
 // eighth of the vector length (a register of that width, xmm at least); y a general register of 64 bits
@@ -31,14 +31,17 @@
 #include <cstdint>
 
 #include "core/decoding.h"
+#include "core/encoding.h"
+#include "core/features.h"
 
 namespace x86dec::vec {
 
 // ---- The fields a row matches ---------------------------------------------------------------------------
 // The opcode map (VEX.mmmmm, EVEX.mmm); the values of the VECTOR_MAP field of PrefixInfo.Reserved.
-enum Map : uint8_t { M0F = 1, M0F38 = 2, M0F3A = 3, M5 = 5, M6 = 6 };
-// The implied mandatory prefix (VEX.pp, EVEX.pp).
-enum Pp : uint8_t { NP = 0, P66 = 1, PF3 = 2, PF2 = 3 };
+// XOP's maps 8, 9 and 0A (M8, M9, MA) keep their numbers.
+enum Map : uint8_t { M0F = 1, M0F38 = 2, M0F3A = 3, M5 = 5, M6 = 6, M8 = 8, M9 = 9, MA = 10 };
+// The implied mandatory prefix (VEX.pp, EVEX.pp): the rows name it NP, P66, PF3, PF2 (core/encoding.h).
+using namespace encoding_terms;
 // The W bit: required 0, required 1, ignored; Wy: either, and W1 selects 64-bit general registers (y).
 enum WRule : uint8_t { W0, W1, WIG, Wy = WIG };
 // Allowed vector lengths as a bit set over VEX.L / EVEX.L'L: bit n allows length 128 << n.
@@ -53,7 +56,7 @@ enum Lengths : uint8_t {
 };
 
 // ---- Operands ---------------------------------------------------------------------------------------------
-enum class From : uint8_t { kNone, kReg, kVvvv, kRm, kRmReg, kRmMem, kVsib, kSibMem, kIs4, kImm8 };
+enum class From : uint8_t { kNone, kReg, kVvvv, kRm, kRmReg, kRmMem, kVsib, kSibMem, kIs4, kImm8, kImm32 };
 enum class Class : uint8_t { kNone, kVector, kGeneral, kMask, kTile };
 // Widths of a register or memory operand.
 enum Width : uint8_t {
@@ -136,7 +139,8 @@ inline constexpr Operand Ey = Op(From::kRm, Class::kGeneral, kY, kY),
                          Edw = Op(From::kRm, Class::kGeneral, k32, k16),  // r32/m16
     Edb = Op(From::kRm, Class::kGeneral, k32, k8);                        // r32/m8
 inline constexpr Operand Rd = Op(From::kRmReg, Class::kGeneral, k32),
-                         Rq = Op(From::kRmReg, Class::kGeneral, k64);
+                         Rq = Op(From::kRmReg, Class::kGeneral, k64),
+                         Ry = Op(From::kRmReg, Class::kGeneral, kY);
 // Opmask registers (the k-register moves give the memory width).
 inline constexpr Operand KR = Op(From::kReg, Class::kMask, k64), KV = Op(From::kVvvv, Class::kMask, k64),
                          KU = Op(From::kRmReg, Class::kMask, k64), KMb = Op(From::kRm, Class::kMask, k64, k8),
@@ -149,6 +153,7 @@ inline constexpr Operand TR = Op(From::kReg, Class::kTile, kNoWidth),
                          TU = Op(From::kRmReg, Class::kTile, kNoWidth),
                          MT = Op(From::kSibMem, Class::kNone, kNoWidth, kNoWidth);
 inline constexpr Operand Ib = Op(From::kImm8, Class::kNone, k8);
+inline constexpr Operand Id = Op(From::kImm32, Class::kNone, k32);  // a 32-bit immediate (XOP map 0A)
 
 // ---- What a row adds -----------------------------------------------------------------------------------
 inline constexpr int8_t kAnyReg = -1;  // not a group opcode: ModRM.reg names an operand
@@ -180,7 +185,8 @@ enum class FlagRow : uint8_t {
   kPtest,
   kKortest,
   kCmpXadd,
-  kStrCmp
+  kStrCmp,
+  kLwpins
 };
 
 // EVEX: the disp8*N tuple types of the manuals and what the instruction allows.
@@ -211,10 +217,13 @@ enum EvexAllows : uint8_t {
   kDistinctDest = 64,  // the destination must differ from the source registers (complex FP16 products)
 };
 
+// The CPU features a row needs: a column of the row (core/features.h: `Uses(FEATURE_AVX512BW)`,
+// `Uses(FEATURE_AES, FEATURE_AVX).Wide(FEATURE_VAES)`). A family gives the default of its rows (`Family`);
+// a row says what differs.
 struct Form {
   Map map;
   uint8_t opcode;
-  Pp pp;
+  PrefixRule pp;  // one of NP, P66, PF3, PF2
   WRule w;
   uint8_t lengths;
   Mnemonic mnemonic;
@@ -228,6 +237,7 @@ struct Form {
   uint8_t element = 0;  // element size in bits (broadcast, disp8*N)
   Tuple tuple = Tuple::kNone;
   uint8_t evex = 0;  // EvexAllows bits
+  Needs needs{};     // the CPU features (see Needs)
 
   constexpr bool NeedsMemory() const {
     for (const Operand& o : ops)
@@ -244,22 +254,50 @@ struct Form {
       if (o.UsesVvvv()) return true;
     return false;
   }
+  // Memory addressed through a SIB byte (VSIB, tile memory): never with 16-bit addresses.
+  constexpr bool NeedsSibAddress() const {
+    for (const Operand& o : ops)
+      if (o.from == From::kVsib || o.from == From::kSibMem) return true;
+    return false;
+  }
+  // The second operand is VSIB memory: a gather, whose registers must differ from its index register.
+  constexpr bool VsibSecond() const { return ops[1].from == From::kVsib; }
 };
+
+// A row with its CPU features.
+constexpr Form operator|(Form f, Needs n) {
+  f.needs = n;
+  return f;
+}
+
+// The rows of a family, each row without features given the family's `needs`; an EVEX row allowed at 512
+// bits and at 128 or 256 needs avx512vl at the shorter lengths.
+template <size_t N>
+consteval std::array<Form, N> Family(std::array<Form, N> rows, Needs needs) {
+  for (Form& f : rows) {
+    if (f.needs.Empty()) f.needs = needs;
+    // (Only EVEX rows allow 512 bits; LIG rows keep their sizes whatever the length.)
+    const bool shorter = (f.lengths & (L128 | L256)) != 0;
+    if ((f.lengths & L512) && shorter && !(f.lengths & 8)) f.needs.rules |= Needs::kVectorLengths;
+  }
+  return rows;
+}
 
 // ---- Finding the rows of an opcode -----------------------------------------------------------------------
 // All rows of one encoding, sorted by map and opcode, with the first row and the count of each (map,
 // opcode): the decoder scans only the few rows of its opcode. Built at compile time.
-template <size_t N>
+// Eight maps from Base (XOP's index starts at map 8).
+template <size_t N, uint8_t Base = 0>
 struct FormIndex {
   std::array<Form, N> rows{};
   std::array<uint16_t, 8 * 256> first{};
   std::array<uint8_t, 8 * 256> count{};
 };
 
-template <size_t... Sizes>
+template <uint8_t Base = 0, size_t... Sizes>
 consteval auto BuildFormIndex(const std::array<Form, Sizes>&... families) {
-  FormIndex<(Sizes + ... + 0)> index{};
-  auto slotOf = [](const Form& f) { return static_cast<size_t>(f.map) * 256 + f.opcode; };
+  FormIndex<(Sizes + ... + 0), Base> index{};
+  auto slotOf = [](const Form& f) { return static_cast<size_t>(f.map - Base) * 256 + f.opcode; };
   // A counting sort by (map, opcode): count, then place each row after the earlier rows of its opcode, so
   // that the rows of one opcode keep the order in which the families list them (the first match wins).
   auto count = [&](const auto& family) {
@@ -291,8 +329,8 @@ constexpr bool Overlap(const Form& a, const Form& b) {
 }
 
 // The first row that overlaps an earlier row of its opcode, or -1.
-template <size_t N>
-consteval int FirstOverlap(const FormIndex<N>& index) {
+template <size_t N, uint8_t Base>
+consteval int FirstOverlap(const FormIndex<N, Base>& index) {
   for (size_t i = 0; i < N; ++i) {
     for (size_t j = i + 1;
          j < N && index.rows[j].map == index.rows[i].map && index.rows[j].opcode == index.rows[i].opcode;

@@ -7,9 +7,7 @@ namespace x86dec {
 
 using namespace modrm;
 
-constexpr std::array<SibDecoder, 4> VectorSibDecoders = {DecodeSib<0, true, true>, DecodeSib<1, true, true>,
-                                                         DecodeSib<2, true, true>, DecodeSib<3, true, true>};
-constexpr std::array<std::array<RmDecoder, 8>, 4> VectorRmDecoders = {RmRow<0, true>(), RmRow<1, true>(),
-                                                                      RmRow<2, true>(), RmRow<3, true>()};
+constexpr std::array<SibDecoder, 4> VectorSibDecoders = SibDecoderTable<true, true>();
+constexpr std::array<std::array<RmDecoder, 8>, 4> VectorRmDecoders = RmDecoderTable<true, true, 4>();
 
 }  // namespace x86dec

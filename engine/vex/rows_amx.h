@@ -16,15 +16,15 @@ inline constexpr auto kTileForms = std::to_array<Form>({
     {M0F38, 0x4B, P66, W0, LZ, "tileloaddt1 ", {TR, MT}, KIND_TILE, kAnyReg, kMode64},
     {M0F38, 0x4B, PF3, W0, LZ, "tilestored ", {MT, TR}, KIND_TILE, kAnyReg, kMode64},
     {M0F38, 0x4B, PF2, W0, LZ, "tileloadd ", {TR, MT}, KIND_TILE, kAnyReg, kMode64},
-    {M0F38, 0x5C, PF3, W0, LZ, "tdpbf16ps ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs},
-    {M0F38, 0x5C, PF2, W0, LZ, "tdpfp16ps ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs},
-    {M0F38, 0x5E, NP, W0, LZ, "tdpbuud ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs},
-    {M0F38, 0x5E, P66, W0, LZ, "tdpbusd ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs},
-    {M0F38, 0x5E, PF3, W0, LZ, "tdpbsud ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs},
-    {M0F38, 0x5E, PF2, W0, LZ, "tdpbssd ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs},
+    Form{M0F38, 0x5C, PF3, W0, LZ, "tdpbf16ps ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs} | Uses(FEATURE_AMX_BF16),
+    Form{M0F38, 0x5C, PF2, W0, LZ, "tdpfp16ps ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs} | Uses(FEATURE_AMX_FP16),
+    Form{M0F38, 0x5E, NP, W0, LZ, "tdpbuud ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs} | Uses(FEATURE_AMX_INT8),
+    Form{M0F38, 0x5E, P66, W0, LZ, "tdpbusd ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs} | Uses(FEATURE_AMX_INT8),
+    Form{M0F38, 0x5E, PF3, W0, LZ, "tdpbsud ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs} | Uses(FEATURE_AMX_INT8),
+    Form{M0F38, 0x5E, PF2, W0, LZ, "tdpbssd ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs} | Uses(FEATURE_AMX_INT8),
     // AMX-COMPLEX (newer than the oracles: from the manuals).
-    {M0F38, 0x6C, NP, W0, LZ, "tcmmrlfp16ps ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs},
-    {M0F38, 0x6C, P66, W0, LZ, "tcmmimfp16ps ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs},
+    Form{M0F38, 0x6C, NP, W0, LZ, "tcmmrlfp16ps ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs} | Uses(FEATURE_AMX_COMPLEX),
+    Form{M0F38, 0x6C, P66, W0, LZ, "tcmmimfp16ps ", {InOut(TR), TU, TV}, KIND_TILE, kAnyReg, kMode64 | kDistinctRegs} | Uses(FEATURE_AMX_COMPLEX),
 });
 // clang-format on
 

@@ -29,7 +29,7 @@ void DecodeVex(DecodeRecord* r) {
   const PrefixFields v = VexPrefixFields(threeBytes, p1, p2, mode == 64);
   const PrefixInfo& p = r->Prefixes;
   if (p.OperandSizePrefix != PFX_ABSENT || p.Repne != PFX_ABSENT || p.Rep != PFX_ABSENT ||
-      p.Lock != PFX_ABSENT || s.Rex.State || v.map < 1 || v.map > 3) {
+      p.Lock != PFX_ABSENT || s.Rex.State || !VexMapDefined(v.map)) {
     RejectOpcode(r);
     return;
   }

@@ -15,9 +15,13 @@
 
 namespace x86dec::vec {
 
-inline constexpr auto kVexForms =
-    BuildFormIndex(kMoveForms, kFloatForms, kIntegerForms, kFmaForms, kGeneralForms, kCryptoForms, kDotForms,
-                   kTileForms, kMaskForms, kFma4Forms);
+inline constexpr auto kVexForms = BuildFormIndex(
+    Family(kMoveForms, Uses(FEATURE_AVX)), Family(kFloatForms, Uses(FEATURE_AVX)),
+    Family(kIntegerForms, Uses(FEATURE_AVX).Wide(FEATURE_AVX2)), Family(kFmaForms, Uses(FEATURE_FMA)),
+    Family(kGeneralForms, Uses(FEATURE_CMPCCXADD)),
+    Family(kCryptoForms, Uses(FEATURE_AES, FEATURE_AVX).Wide(FEATURE_VAES)),
+    Family(kDotForms, Uses(FEATURE_AVX_NE_CONVERT)), Family(kTileForms, Uses(FEATURE_AMX_TILE)),
+    Family(kMaskForms, Uses(FEATURE_AVX512BW)), Family(kFma4Forms, Uses(FEATURE_FMA4)));
 // Two rows that one encoding could both match stop the build (the value is the index of the second).
 static_assert(FirstOverlap(kVexForms) == -1);
 

@@ -21,6 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/x86dec"
 cp "$here"/../x86dec/*.py "$work/x86dec/"
-cp "$library" "$work/x86dec/libx86dec.so"
+cp "$library" "$work/x86dec/libx86dec.so.4"  # the name it has in the package (setup.py)
 cd "$work"
-PYTHONPATH="$work" "$python" -m pytest -q -p no:cacheprovider "$here"
+# -rs: the summary names every skipped test and its reason.
+PYTHONPATH="$work" "$python" -m pytest -q -rs -p no:cacheprovider "$here"

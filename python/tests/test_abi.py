@@ -2,13 +2,13 @@
 
 import ctypes
 import re
-from pathlib import Path
 
 import pytest
 
-from x86dec import _abi
+import header
+from x86dec import _abi, _names
 
-HEADER = Path(__file__).resolve().parents[2] / "engine" / "core" / "x86dec.h"
+HEADER = header.HEADER
 pytestmark = pytest.mark.skipif(not HEADER.exists(), reason="the repository's header is not beside the tests")
 
 
@@ -49,3 +49,23 @@ def test_every_constant_matches_its_define():
 def test_library_exports_the_entry_points():
     for name in ("DecodeInstruction", "DecodeSweep", "EngineVersion", "EngineRevision"):
         assert hasattr(_abi.library, name)
+
+
+def test_vector_fields_match_the_header():
+    # Every VECTOR_<FIELD>_SHIFT / _MASK pair of the header, and no other: a field the header adds (or
+    # moves) and the package misses fails here.
+    fields = header.vector_fields()
+    assert len(fields) >= 11
+    assert _abi.VECTOR_FIELDS == fields
+
+
+def test_vector_fields_read_through_the_header_layout():
+    # Each field at its widest value, alone and with every other field at its widest, reads back whole.
+    fields = header.vector_fields()
+    everything = 0
+    for shift, mask in fields.values():
+        everything |= mask << shift
+    for name, (shift, mask) in fields.items():
+        assert _names.vector_field(mask << shift, name) == mask, name
+        assert _names.vector_field(everything & ~(mask << shift), name) == 0, name
+        assert _names.vector_field(everything, name) == mask, name

@@ -3,6 +3,7 @@ of the vector prefix, and the ELF reader."""
 
 import pytest
 
+import header
 import x86dec
 from x86dec import _abi, elf
 
@@ -50,12 +51,19 @@ def test_register_names(kind, size, names):
 
 def reserved(encoding, length=0, w=0, vvvv=None, mask=0, zeroing=0, broadcast_log2=0, rounding=0,
              opcode_map=0):
-    """PrefixInfo.Reserved from its fields."""
-    value = encoding | length << 2 | w << 4 | mask << 11 | zeroing << 14 | rounding << 16 | opcode_map << 22
+    """PrefixInfo.Reserved from its fields, packed with the header's shifts (not the package's)."""
+    fields = dict(ENCODING=encoding, LENGTH=length, W=w, MASK=mask, ZEROING=zeroing, ROUNDING=rounding,
+                  MAP=opcode_map)
     if vvvv is not None:
-        value |= vvvv << 5 | 1 << 10
+        fields.update(VVVV=vvvv, VVVV_USED=1)
     if broadcast_log2:
-        value |= 1 << 15 | broadcast_log2 << 19
+        fields.update(BROADCAST=1, BROADCAST_LOG2=broadcast_log2)
+    layout = header.vector_fields()
+    value = 0
+    for name, field in fields.items():
+        shift, width = layout[name]
+        assert field <= width, name
+        value |= field << shift
     return value
 
 
@@ -65,23 +73,24 @@ FIELDS = (
 
 
 @pytest.mark.parametrize(
-    "value, expected",
+    "fields, expected",
     [
-        (0, ("legacy", None, None, None, None, False, None, None, None)),
-        (reserved(1, length=1, vvvv=2, opcode_map=1), ("vex", 256, 0, 2, None, False, None, None, 1)),
+        (None, ("legacy", None, None, None, None, False, None, None, None)),
+        (dict(encoding=1, length=1, vvvv=2, opcode_map=1), ("vex", 256, 0, 2, None, False, None, None, 1)),
         (
-            reserved(2, length=2, w=1, vvvv=17, mask=3, zeroing=1, broadcast_log2=4, opcode_map=2),
+            dict(encoding=2, length=2, w=1, vvvv=17, mask=3, zeroing=1, broadcast_log2=4, opcode_map=2),
             ("evex", 512, 1, 17, "k3", True, 16, None, 2),
         ),
         (
-            reserved(2, length=2, rounding=4, opcode_map=5),
+            dict(encoding=2, length=2, rounding=4, opcode_map=5),
             ("evex", 512, 0, None, None, False, None, "rz-sae", 5),
         ),
-        (reserved(2, rounding=5, opcode_map=1), ("evex", 128, 0, None, None, False, None, "sae", 1)),
+        (dict(encoding=2, rounding=5, opcode_map=1), ("evex", 128, 0, None, None, False, None, "sae", 1)),
     ],
 )
-def test_vector_prefix_fields(value, expected):
-    ins = synthetic(reserved=value)
+@pytest.mark.skipif(not header.HEADER.exists(), reason="the repository's header is not beside the tests")
+def test_vector_prefix_fields(fields, expected):
+    ins = synthetic(reserved=reserved(**fields) if fields else 0)
     assert tuple(getattr(ins, name) for name in FIELDS) == expected
     assert tuple(ins.to_dict()[name] for name in FIELDS) == expected
 

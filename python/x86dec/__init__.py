@@ -32,6 +32,7 @@ __all__ = [
     "Category",
     "Layout",
     "version",
+    "feature_summary",
 ]
 
 _MASK64 = (1 << 64) - 1
@@ -56,15 +57,52 @@ def version():
 
 
 # ---- Arguments -------------------------------------------------------------------------------------------
-def _code_bytes(code):
-    if type(code) is bytes:
-        return code
+class _PyBuffer(ctypes.Structure):
+    """Python's Py_buffer, through which the address of a buffer's bytes is read."""
+
+    _fields_ = [
+        ("buf", ctypes.c_void_p),
+        ("obj", ctypes.c_void_p),
+        ("len", ctypes.c_ssize_t),
+        ("itemsize", ctypes.c_ssize_t),
+        ("readonly", ctypes.c_int),
+        ("ndim", ctypes.c_int),
+        ("format", ctypes.c_char_p),
+        ("shape", ctypes.c_void_p),
+        ("strides", ctypes.c_void_p),
+        ("suboffsets", ctypes.c_void_p),
+        ("internal", ctypes.c_void_p),
+    ]
+
+
+_GetBuffer = ctypes.pythonapi.PyObject_GetBuffer
+_GetBuffer.argtypes = (ctypes.py_object, ctypes.POINTER(_PyBuffer), ctypes.c_int)
+_GetBuffer.restype = ctypes.c_int
+_ReleaseBuffer = ctypes.pythonapi.PyBuffer_Release
+_ReleaseBuffer.argtypes = (ctypes.POINTER(_PyBuffer),)
+_ReleaseBuffer.restype = None
+
+
+def _code_view(code):
+    """A one-dimensional byte view of `code` (bytes, bytearray, memoryview, mmap, array, ...) and the
+    address of its first byte: the decoder reads the caller's memory in place, read-only buffers too. Only
+    a view with gaps between its items (a strided slice) is copied, as the decoder needs the bytes in one
+    piece. The view pins the buffer (a bytearray cannot be resized, an mmap not closed) until released."""
     if isinstance(code, str):
         raise TypeError("code must be a bytes-like object, not str (use bytes.fromhex for hex text)")
     try:
-        return memoryview(code).tobytes()
+        view = memoryview(code)
     except TypeError:
         raise TypeError(f"code must be a bytes-like object, not {type(code).__name__}") from None
+    if not view.c_contiguous:
+        view = memoryview(view.tobytes())
+    if view.ndim != 1 or view.format != "B":
+        view = view.cast("B")
+    buffer = _PyBuffer()
+    _GetBuffer(view, ctypes.byref(buffer), 0)  # PyBUF_SIMPLE: the bytes in one piece
+    address = buffer.buf or 0
+    _ReleaseBuffer(ctypes.byref(buffer))  # the view itself keeps the bytes where they are
+    return view, address
 
 
 def _check_address(address):
@@ -83,7 +121,7 @@ def _check_mode(mode):
     return mode
 
 
-def _format_options(syntax, numbers, modern, segments, tab):
+def _format_options(syntax, numbers, modern, segments, tab, vendor="intel"):
     try:
         options = _SYNTAXES[syntax]
     except (KeyError, TypeError):
@@ -92,8 +130,12 @@ def _format_options(syntax, numbers, modern, segments, tab):
         options |= _NUMBERS[numbers]
     except (KeyError, TypeError):
         raise ValueError(f"unknown number format {numbers!r}: use 'h' (12h) or '0x' (0x12)") from None
+    if vendor not in ("intel", "amd"):
+        raise ValueError(f"unknown vendor {vendor!r}: use 'intel' or 'amd'")
     if modern:
         options |= _abi.DECODE_MODERN
+        if vendor == "amd":
+            options |= _abi.DECODE_AMD
     if segments:
         options |= _abi.SEGMENTS_SHOWN
     if tab:
@@ -175,13 +217,14 @@ def _c_buffer(array):
 
 
 class _Batch:
-    """One call of DecodeSweep: the bytes, the records (a bytearray, which struct reads quickly) and the
-    results its instructions read from."""
+    """One call of DecodeSweep: the bytes its instructions cover (a copy of at most 15 bytes an
+    instruction, never the caller's buffer), the runtime address of the first, the records (a bytearray,
+    which struct reads quickly) and the results its instructions read from."""
 
-    __slots__ = ("data", "address", "mode", "options", "records", "results", "mnemonics")
+    __slots__ = ("code", "address", "mode", "options", "records", "results", "mnemonics")
 
-    def __init__(self, data, address, mode, options, records, results):
-        self.data = data
+    def __init__(self, code, address, mode, options, records, results):
+        self.code = code
         self.address = address
         self.mode = mode
         self.options = options
@@ -200,7 +243,9 @@ except ImportError:  # pragma: no cover
 
 class Instruction(tuple):
     """One decoded instruction. `text`, `address` and `length` are stored; every other attribute is read
-    from the decoder's record when asked for. (A tuple underneath, for speed: its items are internal.)"""
+    from the decoder's record when asked for. (A tuple underneath, for speed: its items are internal.) An
+    instruction keeps its batch of records and the bytes of that batch's instructions, never the buffer it
+    was decoded from."""
 
     __slots__ = ()
 
@@ -230,16 +275,16 @@ class Instruction(tuple):
         raise TypeError("an Instruction reads from its decoder record and cannot be pickled: use to_dict()")
 
     @property
-    def valid(self):
-        """False for an undefined opcode ("??? ", length 1)."""
-        return self[3].results[self[4]] > 0
-
-    @property
     def bytes(self):
         """The instruction's bytes."""
         batch = self[3]
         start = (self[1] - batch.address) & _MASK64
-        return batch.data[start : start + self[2]]
+        return batch.code[start : start + self[2]]
+
+    @property
+    def valid(self):
+        """False for an undefined opcode ("??? ", length 1)."""
+        return self[3].results[self[4]] > 0
 
     @property
     def mnemonic(self):
@@ -429,6 +474,12 @@ class Instruction(tuple):
         )
 
     @property
+    def features(self):
+        """The CPU features it needs, as /proc/cpuinfo names them, sorted (("avx512bw", "avx512vl", "lm")
+        for vpaddb ymm with EVEX in 64-bit code); () for an undefined opcode."""
+        return _features_of(self[3].records, self[4])
+
+    @property
     def record(self):
         """A copy of the decoder's DecodeRecord (ctypes), for fields this class does not name."""
         return DecodeRecord.from_buffer_copy(self[3].records, self[4] * _RECORD_SIZE)
@@ -468,68 +519,125 @@ class Instruction(tuple):
         }
 
 
+# ---- CPU features -------------------------------------------------------------------------------------------
+_FEATURE_NAMES = tuple(
+    (_abi.FeatureName(n) or b"").decode() for n in range(_abi.FEATURE_COUNT)
+)  # index: FEATURE_* number ("" for 0)
+# The x86-64 psABI levels and the features each adds to the one below.
+FEATURE_LEVELS = (
+    ("x86-64", ("cmov", "cx8", "fpu", "fxsr", "mmx", "syscall", "sse", "sse2", "lm")),
+    ("x86-64-v2", ("cx16", "lahf_lm", "popcnt", "pni", "sse4_1", "sse4_2", "ssse3")),
+    ("x86-64-v3", ("avx", "avx2", "bmi1", "bmi2", "f16c", "fma", "abm", "movbe", "xsave")),
+    ("x86-64-v4", ("avx512f", "avx512bw", "avx512cd", "avx512dq", "avx512vl")),
+)
+
+
+def _features_of(records, index):
+    """The sorted feature names of record `index` of a batch's records."""
+    bits = (ctypes.c_uint64 * 4)()
+    record = (ctypes.c_char * _RECORD_SIZE).from_buffer(records, index * _RECORD_SIZE)
+    if not _abi.InstructionFeatures(ctypes.addressof(record), bits):
+        return ()
+    return tuple(
+        sorted(_FEATURE_NAMES[n] for n in range(1, _abi.FEATURE_COUNT) if bits[n // 64] >> (n % 64) & 1)
+    )
+
+
+def feature_summary(code, address=0, mode=64, modern=True):
+    """The CPU features the instructions of `code` need (arguments as for disasm): a dict with "features"
+    ({name: (instructions, first address)}), "level" (the lowest x86-64 psABI level that covers the
+    features of the levels: "x86-64", "x86-64-v2" .. "x86-64-v4", None for none) and "outside" (the
+    sorted features of no level). Every instruction counts, code reached only after a CPUID check too."""
+    found = {}
+    for instruction in disasm(code, address, mode, modern=modern):
+        for name in instruction.features:
+            count, first = found.get(name, (0, instruction.address))
+            found[name] = (count + 1, first)
+    level = None
+    for name, members in FEATURE_LEVELS:
+        if any(feature in found for feature in members):
+            level = name
+    levelled = {feature for _, members in FEATURE_LEVELS for feature in members}
+    return {"features": found, "level": level, "outside": sorted(set(found) - levelled)}
+
+
 # ---- The sweep --------------------------------------------------------------------------------------------
-def _batches(data, address, mode, options):
-    """Sweeps `data` with DecodeSweep, one batch a call, and yields for each batch an iterator over its
-    Instructions (disasm chains them: a Python frame resumes once a batch, not once an instruction)."""
-    pointer = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value
-    size = len(data)
-    offset = 0
-    consumed = ctypes.c_size_t()
-    capacity = _FIRST_BATCH
-    results = lines = None
-    while True:
-        if results is None or len(results) < capacity:
-            results = array.array("i", bytes(4 * capacity))  # int32_t; read back with one tolist()
-            lines = ctypes.create_string_buffer(_abi.SWEEP_LINES_SIZE(capacity))
-        records = bytearray(capacity * _RECORD_SIZE)  # kept by the batch's instructions
-        start = (address + offset) & _MASK64
-        arrays = (_c_buffer(records), results.buffer_info()[0], lines, capacity)
-        count = _abi.DecodeSweep(pointer + offset, size - offset, start, mode, options, *arrays, consumed)
-        if count:
-            batch = _Batch(data, address, mode, options, records, results[:count].tolist())
-            lengths = batch.results
-            if -1 in lengths:  # an undefined opcode (DECODE_UNKNOWN_OPCODE) covers one byte
-                lengths = list(map(abs, lengths))
-            text = lines.value.decode("latin-1")  # every text followed by a newline
-            while " \n" in text:  # trailing blanks: "ret ", or the padding of tab=True
-                text = text.replace(" \n", "\n")
-            addresses = accumulate(lengths, initial=start)
-            if start + consumed.value > _MASK64:
-                addresses = map(_MASK64.__and__, addresses)
-            yield map(Instruction, zip(text.split("\n"), addresses, lengths, repeat(batch), range(count)))
-        offset += consumed.value
-        if count < capacity:
-            return  # the end of the bytes, or an instruction cut off by it
-        capacity = min(capacity * 4, _LAST_BATCH)
+def _batches(view, pointer, address, mode, options):
+    """Sweeps the bytes of `view` (at `pointer`) with DecodeSweep, one batch a call, and yields for each
+    batch an iterator over its Instructions (disasm chains them: a Python frame resumes once a batch, not
+    once an instruction). The view is released when the sweep ends or is dropped."""
+    try:
+        size = len(view)
+        offset = 0
+        consumed = ctypes.c_size_t()
+        capacity = _FIRST_BATCH
+        results = lines = None
+        while True:
+            if results is None or len(results) < capacity:
+                results = array.array("i", bytes(4 * capacity))  # int32_t; read back with one tolist()
+                lines = ctypes.create_string_buffer(_abi.SWEEP_LINES_SIZE(capacity))
+            records = bytearray(capacity * _RECORD_SIZE)  # kept by the batch's instructions
+            start = (address + offset) & _MASK64
+            arrays = (_c_buffer(records), results.buffer_info()[0], lines, capacity)
+            count = _abi.DecodeSweep(pointer + offset, size - offset, start, mode, options, *arrays, consumed)
+            if count:
+                covered = bytes(view[offset : offset + consumed.value])  # the batch's own copy
+                batch = _Batch(covered, start, mode, options, records, results[:count].tolist())
+                lengths = batch.results
+                if -1 in lengths:  # an undefined opcode (DECODE_UNKNOWN_OPCODE) covers one byte
+                    lengths = list(map(abs, lengths))
+                text = lines.value.decode("latin-1")  # every text followed by a newline
+                while " \n" in text:  # trailing blanks: "ret ", or the padding of tab=True
+                    text = text.replace(" \n", "\n")
+                addresses = accumulate(lengths, initial=start)
+                if start + consumed.value > _MASK64:
+                    addresses = map(_MASK64.__and__, addresses)
+                yield map(Instruction, zip(text.split("\n"), addresses, lengths, repeat(batch), range(count)))
+            offset += consumed.value
+            if count < capacity:
+                return  # the end of the bytes, or an instruction cut off by it
+            capacity = min(capacity * 4, _LAST_BATCH)
+    finally:
+        view.release()
 
 
-def disasm(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False):
-    """Decodes `code` (a bytes-like object) in a linear sweep and yields an Instruction for each
-    instruction. `address` is the runtime address of the first byte (targets are computed from it); `mode`
-    16, 32 or 64; `syntax` 'intel' ("dword ptr [eax]"), 'short' ("d [eax]"), 'bare' ("dword [ds:eax]") or
-    'att'; `numbers` 'h' (12h) or '0x' (0x12); `modern` decodes as a current processor does (VEX, EVEX
-    and the newer instructions); `segments` shows the segment of every memory operand; `tab` pads the
-    mnemonic to 11 characters. An undefined opcode yields one invalid instruction of one byte ("???") and
-    the sweep goes on; an instruction cut off by the end of `code` ends the sweep."""
-    data = _code_bytes(code)
-    options = _format_options(syntax, numbers, modern, segments, tab)
-    return chain.from_iterable(_batches(data, _check_address(address), _check_mode(mode), options))
+def disasm(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False,
+           vendor="intel"):
+    """Decodes `code` in a linear sweep and yields an Instruction for each instruction. `code` is any
+    bytes-like object (bytes, bytearray, memoryview, mmap, array), read in place, not copied; while the
+    sweep runs, a bytearray cannot be resized nor an mmap closed. `address` is the runtime address of the
+    first byte (targets are computed from it); `mode` 16, 32 or 64; `syntax` 'intel' ("dword ptr [eax]"),
+    'short' ("d [eax]"), 'bare' ("dword [ds:eax]") or 'att'; `numbers` 'h' (12h) or '0x' (0x12); `modern`
+    decodes as a current processor does (VEX, EVEX and the newer instructions), and with `vendor` 'amd' as
+    an AMD processor does where the two vendors differ; `segments` shows the segment of every memory
+    operand; `tab` pads the mnemonic to 11 characters. An undefined opcode yields one invalid instruction
+    of one byte ("???") and the sweep goes on; an instruction cut off by the end of `code` ends the sweep."""
+    view, pointer = _code_view(code)
+    options = _format_options(syntax, numbers, modern, segments, tab, vendor)
+    return chain.from_iterable(_batches(view, pointer, _check_address(address), _check_mode(mode), options))
 
 
-def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False):
+def decode(code, address=0, mode=64, syntax="intel", numbers="h", modern=True, *, segments=False, tab=False,
+           vendor="intel"):
     """Decodes the instruction at the start of `code`: an Instruction, or None when `code` ends before the
-    instruction does. The arguments are those of disasm."""
-    data = _code_bytes(code)
+    instruction does. The arguments are those of disasm; `code` is read in place, not copied."""
+    view, pointer = (None, None) if type(code) is bytes else _code_view(code)
     address = _check_address(address)
     mode = _check_mode(mode)
-    options = _format_options(syntax, numbers, modern, segments, tab)
+    options = _format_options(syntax, numbers, modern, segments, tab, vendor)
     records = bytearray(_RECORD_SIZE)
     results = (ctypes.c_int32 * 1)()
     arrays = (_c_buffer(records), results, None, 1)
-    if not _abi.DecodeSweep(data, len(data), address, mode, options, *arrays, None):
-        return None
+    if view is None:  # bytes: ctypes passes the address of its bytes
+        if not _abi.DecodeSweep(code, len(code), address, mode, options, *arrays, None):
+            return None
+        own = code[: abs(results[0])]
+    else:
+        with view:
+            if not _abi.DecodeSweep(pointer, len(view), address, mode, options, *arrays, None):
+                return None
+            own = bytes(view[: abs(results[0])])
     result = results[0]
     text = _text(_TEXT.unpack_from(records, _AT_TEXT)[0]).rstrip(" ")
-    batch = _Batch(data, address, mode, options, records, [result])
+    batch = _Batch(own, address, mode, options, records, [result])
     return tuple.__new__(Instruction, (text, address, abs(result), batch, 0))

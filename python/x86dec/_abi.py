@@ -21,6 +21,7 @@ NUMBER_PREFIX_0X = 0x10000
 SEGMENTS_SHOWN = 0x1000000
 DECODE_MODERN = 0x100000000
 TEXT_NONE = 0x200000000
+DECODE_AMD = 0x400000000
 
 # ---- Instruction sets (high half of CategoryCode) and kinds (low half) -------------------------------------
 SET_GENERAL = 0x10000
@@ -159,13 +160,16 @@ FX_RESTORED = 0x20
 ENCODING_LEGACY = 0
 ENCODING_VEX = 1
 ENCODING_EVEX = 2
+ENCODING_XOP = 3
 ROUNDING_NONE = 0
 ROUNDING_RN_SAE = 1
 ROUNDING_RD_SAE = 2
 ROUNDING_RU_SAE = 3
 ROUNDING_RZ_SAE = 4
 ROUNDING_SAE = 5
-# Each field: its shift and its width mask after the shift.
+# Each field of PrefixInfo.Reserved as its shift and its width mask (after the shift), as the header names
+# them (VECTOR_<FIELD>_SHIFT, VECTOR_<FIELD>_MASK); the tests check them, and that no field of the header
+# is missing here.
 VECTOR_ENCODING_SHIFT = 0
 VECTOR_ENCODING_MASK = 3
 VECTOR_LENGTH_SHIFT = 2
@@ -188,6 +192,12 @@ VECTOR_BROADCAST_LOG2_SHIFT = 19
 VECTOR_BROADCAST_LOG2_MASK = 7
 VECTOR_MAP_SHIFT = 22
 VECTOR_MAP_MASK = 15
+# The fields by name ("MASK": (11, 7)), from the constants above.
+VECTOR_FIELDS = {
+    name[len("VECTOR_") : -len("_SHIFT")]: (shift, globals()[name[: -len("SHIFT")] + "MASK"])
+    for name, shift in list(globals().items())
+    if name.startswith("VECTOR_") and name.endswith("_SHIFT")
+}
 
 # ---- APX (REX2, EVEX map 4) under DECODE_MODERN ------------------------------------------------------
 REX_STATE_REX = 1
@@ -214,6 +224,124 @@ APX_DFV_OF = 8
 # ---- InstructionLayout.Flags --------------------------------------------------------------------------
 LAYOUT_RELATIVE_BRANCH = 1
 LAYOUT_RIP_RELATIVE = 2
+
+# ---- CPU features (InstructionFeatures, FeatureName) ----------------------------------------------------
+FEATURE_FPU = 1
+FEATURE_CMOV = 2
+FEATURE_CX8 = 3
+FEATURE_CX16 = 4
+FEATURE_MMX = 5
+FEATURE_SSE = 6
+FEATURE_SSE2 = 7
+FEATURE_LM = 8
+FEATURE_PNI = 9
+FEATURE_SSSE3 = 10
+FEATURE_SSE4_1 = 11
+FEATURE_SSE4_2 = 12
+FEATURE_POPCNT = 13
+FEATURE_ABM = 14
+FEATURE_MOVBE = 15
+FEATURE_LAHF_LM = 16
+FEATURE_FXSR = 17
+FEATURE_TSC = 18
+FEATURE_MSR = 19
+FEATURE_CPUID = 20
+FEATURE_SEP = 21
+FEATURE_SYSCALL = 22
+FEATURE_CLFLUSH = 23
+FEATURE_MONITOR = 24
+FEATURE_RDTSCP = 25
+FEATURE_XSAVE = 26
+FEATURE_XSAVEOPT = 27
+FEATURE_XSAVEC = 28
+FEATURE_XSAVES = 29
+FEATURE_AVX = 30
+FEATURE_AVX2 = 31
+FEATURE_FMA = 32
+FEATURE_F16C = 33
+FEATURE_BMI1 = 34
+FEATURE_BMI2 = 35
+FEATURE_ADX = 36
+FEATURE_AES = 37
+FEATURE_PCLMULQDQ = 38
+FEATURE_SHA_NI = 39
+FEATURE_RDRAND = 40
+FEATURE_RDSEED = 41
+FEATURE_3DNOWPREFETCH = 42
+FEATURE_PREFETCHWT1 = 43
+FEATURE_FSGSBASE = 44
+FEATURE_RDPID = 45
+FEATURE_CLFLUSHOPT = 46
+FEATURE_CLWB = 47
+FEATURE_INVPCID = 48
+FEATURE_MOVDIRI = 49
+FEATURE_MOVDIR64B = 50
+FEATURE_CLDEMOTE = 51
+FEATURE_WAITPKG = 52
+FEATURE_SERIALIZE = 53
+FEATURE_TSXLDTRK = 54
+FEATURE_RTM = 55
+FEATURE_ENQCMD = 56
+FEATURE_PTWRITE = 57
+FEATURE_PKU = 58
+FEATURE_SMAP = 59
+FEATURE_IBT = 60
+FEATURE_SHSTK = 61
+FEATURE_UINTR = 62
+FEATURE_HRESET = 63
+FEATURE_WBNOINVD = 64
+FEATURE_PCONFIG = 65
+FEATURE_SGX = 66
+FEATURE_VMX = 67
+FEATURE_SMX = 68
+FEATURE_SVM = 69
+FEATURE_AVX512F = 70
+FEATURE_AVX512VL = 71
+FEATURE_AVX512BW = 72
+FEATURE_AVX512DQ = 73
+FEATURE_AVX512CD = 74
+FEATURE_AVX512_VNNI = 75
+FEATURE_AVX512_FP16 = 76
+FEATURE_AVX512_BF16 = 77
+FEATURE_AVX512VBMI = 78
+FEATURE_AVX512_VBMI2 = 79
+FEATURE_AVX512IFMA = 80
+FEATURE_AVX512_BITALG = 81
+FEATURE_AVX512_VPOPCNTDQ = 82
+FEATURE_AVX512_VP2INTERSECT = 83
+FEATURE_AVX512ER = 84
+FEATURE_AVX512PF = 85
+FEATURE_AVX512_4FMAPS = 86
+FEATURE_AVX512_4VNNIW = 87
+FEATURE_VAES = 88
+FEATURE_VPCLMULQDQ = 89
+FEATURE_GFNI = 90
+FEATURE_AVX_VNNI = 91
+FEATURE_AVX_IFMA = 92
+FEATURE_AVX_VNNI_INT8 = 93
+FEATURE_AVX_VNNI_INT16 = 94
+FEATURE_AVX_NE_CONVERT = 95
+FEATURE_CMPCCXADD = 96
+FEATURE_SHA512 = 97
+FEATURE_SM3 = 98
+FEATURE_SM4 = 99
+FEATURE_AMX_TILE = 100
+FEATURE_AMX_INT8 = 101
+FEATURE_AMX_BF16 = 102
+FEATURE_AMX_FP16 = 103
+FEATURE_AMX_COMPLEX = 104
+FEATURE_XOP = 105
+FEATURE_FMA4 = 106
+FEATURE_TBM = 107
+FEATURE_3DNOW = 108
+FEATURE_3DNOWEXT = 109
+FEATURE_SSE4A = 110
+FEATURE_CLZERO = 111
+FEATURE_MWAITX = 112
+FEATURE_RDPRU = 113
+FEATURE_LWP = 114
+FEATURE_APX_F = 115
+FEATURE_COUNT = 116
 
 SWEEP_LINE_BYTES = 64
 
@@ -339,7 +467,9 @@ class InstructionLayout(_Packed):
 
 
 # ---- The shared library, shipped inside the package --------------------------------------------------------
-LIBRARY_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libx86dec.so")
+# Named by its soname: a name ending in ".so" would be taken for an extension module by the import
+# machinery (pkgutil, pydoc would list a submodule "libx86dec" that fails to import).
+LIBRARY_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libx86dec.so.4")
 if not os.path.exists(LIBRARY_PATH):
     raise ImportError(
         f"x86dec: the decoder's shared library is missing ({LIBRARY_PATH}): install the package with "
@@ -382,3 +512,11 @@ EngineVersion.argtypes = ()
 EngineRevision = library.EngineRevision
 EngineRevision.restype = ctypes.c_char_p
 EngineRevision.argtypes = ()
+
+# The CPU features of a decoded record (FeatureSet: uint64_t Bits[4]).
+InstructionFeatures = library.InstructionFeatures
+InstructionFeatures.restype = ctypes.c_uint32
+InstructionFeatures.argtypes = (ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint64 * 4))
+FeatureName = library.FeatureName
+FeatureName.restype = ctypes.c_char_p
+FeatureName.argtypes = (ctypes.c_uint32,)

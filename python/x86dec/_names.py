@@ -57,7 +57,7 @@ ROUNDINGS = {
     c.ROUNDING_SAE: "sae",
 }
 
-ENCODINGS = {c.ENCODING_LEGACY: "legacy", c.ENCODING_VEX: "vex", c.ENCODING_EVEX: "evex"}
+ENCODINGS = {c.ENCODING_LEGACY: "legacy", c.ENCODING_VEX: "vex", c.ENCODING_EVEX: "evex", c.ENCODING_XOP: "xop"}
 
 
 def bit_names(value, table):
@@ -155,41 +155,47 @@ def address_register(bit_value, address_size):
 
 
 # ---- The vector prefix: PrefixInfo.Reserved ------------------------------------------------------------
+def vector_field(reserved, name):
+    """One field of PrefixInfo.Reserved by its header name ("MASK" reads VECTOR_MASK_SHIFT/_MASK)."""
+    shift, mask = c.VECTOR_FIELDS[name]
+    return reserved >> shift & mask
+
+
 def vector_encoding(reserved):
-    return reserved & 3
+    return vector_field(reserved, "ENCODING")
 
 
 def vector_length(reserved):
-    return 128 << (reserved >> 2 & 3)
+    return 128 << vector_field(reserved, "LENGTH")
 
 
 def vector_w(reserved):
-    return reserved >> 4 & 1
+    return vector_field(reserved, "W")
 
 
 def vector_vvvv(reserved):
     """The register number vvvv names, or None when it names no operand."""
-    return reserved >> 5 & 31 if reserved >> 10 & 1 else None
+    return vector_field(reserved, "VVVV") if vector_field(reserved, "VVVV_USED") else None
 
 
 def vector_mask(reserved):
     """The opmask register ("k1".."k7"), None without masking."""
-    k = reserved >> 11 & 7
+    k = vector_field(reserved, "MASK")
     return f"k{k}" if k else None
 
 
 def vector_zeroing(reserved):
-    return bool(reserved >> 14 & 1)
+    return bool(vector_field(reserved, "ZEROING"))
 
 
 def vector_broadcast(reserved):
     """N of an embedded {1toN} broadcast, None without one."""
-    return 1 << (reserved >> 19 & 7) if reserved >> 15 & 1 else None
+    return 1 << vector_field(reserved, "BROADCAST_LOG2") if vector_field(reserved, "BROADCAST") else None
 
 
 def vector_rounding(reserved):
-    return ROUNDINGS.get(reserved >> 16 & 7)
+    return ROUNDINGS.get(vector_field(reserved, "ROUNDING"))
 
 
 def vector_map(reserved):
-    return reserved >> 22 & 15
+    return vector_field(reserved, "MAP")

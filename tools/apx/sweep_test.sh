@@ -13,7 +13,7 @@ for tool in clang++-19 llvm-objdump-19 python3 objcopy; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-files=(engine/length/length.cpp engine/core/numbers.cpp engine/core/registers.cpp engine/onebyte/alu.cpp
+files=(engine/core/numbers.cpp engine/core/registers.cpp engine/onebyte/alu.cpp
        engine/onebyte/x87.cpp engine/apx/map4.cpp engine/vector/decode.cpp tools/json.cpp tools/elf.cpp)
 for f in "${files[@]}"; do
   name=$(echo "$f" | tr '/' '_')

@@ -30,4 +30,5 @@ trap 'rm -rf "$work"' EXIT
 "$python" -m venv --system-site-packages "$work/venv"
 "$work/venv/bin/pip" install -q --disable-pip-version-check --no-build-isolation "$root/python"
 # From outside the source tree, so that the tests import the installed package.
-(cd "$work" && "$work/venv/bin/python" -m pytest -q -p no:cacheprovider "$root/python/tests")
+# -rs: the summary names every skipped test and its reason.
+(cd "$work" && "$work/venv/bin/python" -m pytest -q -rs -p no:cacheprovider "$root/python/tests")

@@ -10,6 +10,7 @@
 // another part of the work decodes, or where objdump departs from the processor). Exit status: 0, or 1 with
 // --strict when a difference is not explained; 77 when objdump or a file is missing (ctest reports the test
 // as skipped).
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,16 @@ bool Alias(std::string_view objdump, std::string_view ours) {
   static constexpr const char* kPredicates[] = {"eq", "lt", "le", "false", "neq", "nlt", "nle", "true"};
   if (objdump.substr(0, 5) == "vpcmp" && ours.substr(0, 5) == "vpcmp") {
     for (const char* p : kPredicates) {
+      const std::string_view pred(p);
+      if (objdump.substr(5, pred.size()) == pred && objdump.substr(5 + pred.size()) == ours.substr(5))
+        return true;
+    }
+  }
+  // XOP's vpcom[u]b/w/d/q with a predicate immediate 0-7: objdump names the predicate (vpcomltub), the
+  // decoder prints the immediate (vpcomub).
+  static constexpr const char* kXopPredicates[] = {"lt", "le", "gt", "ge", "eq", "neq", "false", "true"};
+  if (objdump.substr(0, 5) == "vpcom" && ours.substr(0, 5) == "vpcom") {
+    for (const char* p : kXopPredicates) {
       const std::string_view pred(p);
       if (objdump.substr(5, pred.size()) == pred && objdump.substr(5 + pred.size()) == ours.substr(5))
         return true;
@@ -156,10 +167,7 @@ struct Explained {
   const char* mnemonic;
   const char* why;
 };
-constexpr Explained kExplained[] = {
-    // AMD's XOP (8F with a map of 8 or more): no Intel processor runs it, and the modern mode leaves it out.
-    {"(xop)", "XOP-encoded (AMD)"},
-};
+constexpr std::array<Explained, 0> kExplained{};  // none at present
 
 // objdump writes wait and the x87 control instruction after it as one instruction.
 constexpr const char* kWaitForms[] = {"fstcw", "fstsw", "fstenv", "fsave", "fclex", "finit"};
@@ -222,8 +230,9 @@ bool RunObjdump(const std::string& file, const std::string& section, std::map<ui
             values[p] == 0xF0 || values[p] == 0x2E || values[p] == 0x3E || values[p] == 0x26 ||
             values[p] == 0x36 || values[p] == 0x64 || values[p] == 0x65 || (values[p] & 0xF0) == 0x40))
       ++p;
-    l.vector = p < values.size() && (values[p] == 0xC4 || values[p] == 0xC5 || values[p] == 0x62);
-    if (p + 1 < values.size() && values[p] == 0x8F && (values[p + 1] & 0x1F) >= 8) l.mnemonic = "(xop)";
+    l.vector =
+        p < values.size() && (values[p] == 0xC4 || values[p] == 0xC5 || values[p] == 0x62 ||
+                              (values[p] == 0x8F && p + 1 < values.size() && (values[p + 1] & 0x1F) >= 8));
     l.text = text;
     if (l.mnemonic.empty()) l.mnemonic = text.rfind("(bad)", 0) == 0 ? "(bad)" : Mnemonic(text);
     (*out)[address] = l;

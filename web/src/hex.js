@@ -64,7 +64,10 @@ export function parseHex(text) {
   return { bytes: Uint8Array.from(bytes), spans, errors };
 }
 
-// Bytes as "48 89 C8".
-export function formatBytes(bytes) {
-  return Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, "0")).join(" ");
+// One byte as "C8".
+export const hexByte = (b) => (b & 0xff).toString(16).toUpperCase().padStart(2, "0");
+
+// Bytes as "48 89 C8" (or, with `separator` "", "4889C8").
+export function formatBytes(bytes, separator = " ") {
+  return Array.from(bytes, hexByte).join(separator);
 }

@@ -1,6 +1,7 @@
 // Names for the values of a DecodeRecord: the header's constants by family, register names, the vector
 // prefix fields of PrefixInfo.Reserved, and the record as the JSON object that `x86dis --json` writes.
 import * as C from "./constants.js";
+import { formatBytes } from "./hex.js";
 
 // Each family: its [name, value] pairs in the header's order.
 const family = (test) => C.ALL.filter(([name]) => test(name));
@@ -143,38 +144,63 @@ export function addressRegister(bits, record) {
 
 // ---- The vector prefix fields of PrefixInfo.Reserved ---------------------------------------------------
 
-export const VECTOR_ENCODING = (r) => r & 3;
-export const VECTOR_LENGTH = (r) => 128 << ((r >>> 2) & 3);
-export const VECTOR_W = (r) => (r >>> 4) & 1;
-export const VECTOR_VVVV = (r) => (r >>> 5) & 31;
-export const VECTOR_VVVV_USED = (r) => (r >>> 10) & 1;
-export const VECTOR_MASK = (r) => (r >>> 11) & 7;
-export const VECTOR_ZEROING = (r) => (r >>> 14) & 1;
-export const VECTOR_BROADCAST = (r) => (r >>> 15) & 1;
-export const VECTOR_ROUNDING = (r) => (r >>> 16) & 7;
-export const VECTOR_BROADCAST_LOG2 = (r) => (r >>> 19) & 7;
-export const VECTOR_MAP = (r) => (r >>> 22) & 15;
-const MAPS = { 1: "0F", 2: "0F 38", 3: "0F 3A", 5: "map 5", 6: "map 6" };
+// The fields of PrefixInfo.Reserved from the header's VECTOR_<FIELD>_SHIFT and VECTOR_<FIELD>_MASK pairs
+// in `constants` ([name, value] pairs, the header's order): [{ name: "VECTOR_<FIELD>", shift, mask,
+// read(reserved) }], so that a field added to the header is read and shown here as it comes.
+export function vectorFieldsOf(constants) {
+  const values = new Map(constants);
+  const fields = [];
+  for (const [name, shift] of constants) {
+    const field = /^(VECTOR_[A-Z0-9_]+)_SHIFT$/.exec(name)?.[1];
+    const mask = values.get(`${field}_MASK`);
+    if (!field || typeof shift !== "number" || typeof mask !== "number") continue;
+    fields.push({ name: field, shift, mask, read: (reserved) => ((reserved >>> 0) >>> shift) & mask });
+  }
+  return fields;
+}
+export const VECTOR_FIELDS = vectorFieldsOf(C.ALL);
 
-// The fields of a nonzero Reserved word, as [name, value, meaning] rows.
-export function vectorFields(reserved) {
+// A reader of each field by its name: VECTOR.MASK(reserved) is the opmask register's number.
+export const VECTOR = Object.fromEntries(
+  VECTOR_FIELDS.map((f) => [f.name.slice("VECTOR_".length), f.read]),
+);
+const field = (name) => VECTOR[name] ?? (() => 0);
+// As the header's macros: VECTOR_LENGTH is the length in bits, the other fields their values.
+export const VECTOR_ENCODING = field("ENCODING");
+export const VECTOR_LENGTH = (r) => 128 << field("LENGTH")(r);
+export const VECTOR_W = field("W");
+export const VECTOR_VVVV = field("VVVV");
+export const VECTOR_VVVV_USED = field("VVVV_USED");
+export const VECTOR_MASK = field("MASK");
+export const VECTOR_ZEROING = field("ZEROING");
+export const VECTOR_BROADCAST = field("BROADCAST");
+export const VECTOR_ROUNDING = field("ROUNDING");
+export const VECTOR_BROADCAST_LOG2 = field("BROADCAST_LOG2");
+export const VECTOR_MAP = field("MAP");
+const MAPS = { 1: "0F", 2: "0F 38", 3: "0F 3A", 4: "map 4", 5: "map 5", 6: "map 6", 7: "map 7" };
+
+// What the page says of a field's value, for the fields it knows; any other field shows its value alone.
+const MEANINGS = {
+  VECTOR_ENCODING: (v) => nameOf(v, ENCODINGS) ?? "",
+  VECTOR_LENGTH: (v) => `${128 << v} bits`,
+  VECTOR_VVVV: (v, r) => (VECTOR_VVVV_USED(r) ? `register ${v}` : ""),
+  VECTOR_VVVV_USED: (v) => (v ? "vvvv names an operand" : "no operand"),
+  VECTOR_MASK: (v) => (v ? `{k${v}}` : "no masking"),
+  VECTOR_ZEROING: (v) => (v ? "{z}" : ""),
+  VECTOR_ROUNDING: (v) => nameOf(v, ROUNDINGS) ?? "",
+  VECTOR_BROADCAST_LOG2: (v) => (v ? `{1to${1 << v}}` : "no broadcast"),
+  VECTOR_MAP: (v) => MAPS[v] ?? "",
+};
+
+// The fields of a nonzero Reserved word, as [name, value, meaning] rows in the header's order (`fields`:
+// those of vectorFieldsOf; by default the header's). VECTOR_LENGTH's value is the length in bits.
+export function vectorFields(reserved, fields = VECTOR_FIELDS) {
   const r = reserved >>> 0;
-  const encoding = VECTOR_ENCODING(r);
-  const rounding = VECTOR_ROUNDING(r);
-  const log2 = VECTOR_BROADCAST_LOG2(r);
-  return [
-    ["VECTOR_ENCODING", encoding, nameOf(encoding, ENCODINGS) ?? ""],
-    ["VECTOR_LENGTH", VECTOR_LENGTH(r), `${VECTOR_LENGTH(r)} bits`],
-    ["VECTOR_W", VECTOR_W(r), ""],
-    ["VECTOR_VVVV", VECTOR_VVVV(r), VECTOR_VVVV_USED(r) ? `register ${VECTOR_VVVV(r)}` : ""],
-    ["VECTOR_VVVV_USED", VECTOR_VVVV_USED(r), VECTOR_VVVV_USED(r) ? "vvvv names an operand" : "no operand"],
-    ["VECTOR_MASK", VECTOR_MASK(r), VECTOR_MASK(r) ? `{k${VECTOR_MASK(r)}}` : "no masking"],
-    ["VECTOR_ZEROING", VECTOR_ZEROING(r), VECTOR_ZEROING(r) ? "{z}" : ""],
-    ["VECTOR_BROADCAST", VECTOR_BROADCAST(r), ""],
-    ["VECTOR_ROUNDING", rounding, nameOf(rounding, ROUNDINGS) ?? ""],
-    ["VECTOR_BROADCAST_LOG2", log2, log2 ? `{1to${1 << log2}}` : "no broadcast"],
-    ["VECTOR_MAP", VECTOR_MAP(r), MAPS[VECTOR_MAP(r)] ?? ""],
-  ];
+  return fields.map(({ name, read }) => {
+    const v = read(r);
+    const meaning = MEANINGS[name]?.(v, r) ?? "";
+    return [name, name === "VECTOR_LENGTH" ? 128 << v : v, meaning];
+  });
 }
 
 // ---- The record as `x86dis --json` writes it ------------------------------------------------------------
@@ -233,13 +259,10 @@ function jsonVector(reserved) {
   };
 }
 
-const byteString = (bytes) =>
-  Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, "0")).join("");
-
 // The object of one line of `x86dis --json`: `record` from Decoder.readRecord (or a listing entry's),
 // `address` the instruction's address, `bytes` its bytes (the bytes left when it is cut off).
 export function recordJson(record, { address, bytes }) {
-  const lead = { Address: hex(address), Bytes: byteString(bytes), Result: record.Result };
+  const lead = { Address: hex(address), Bytes: formatBytes(bytes, ""), Result: record.Result };
   if (record.Result === 0) return { ...lead, Truncated: true };
   const i = record.Instruction;
   const flags = {};

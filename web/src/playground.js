@@ -1,43 +1,12 @@
 // The playground page: hex input and options in, listing and record out; the state lives in the URL's
-// fragment (#x=TEXT&m=64&s=intel&n=h&seg=0&tab=0&modern=0&a=0&i=OFFSET) so that a link shows the same.
+// fragment (#x=TEXT&m=64&s=intel&n=h&seg=0&tab=0&modern=1&a=0&i=OFFSET) so that a link shows the same.
 import * as C from "./constants.js";
-import { formatBytes, parseHex } from "./hex.js";
+import { EXAMPLES } from "./examples.js";
+import { formatBytes, hexByte, parseHex } from "./hex.js";
 import * as N from "./names.js";
 import { DECODE_OUT_OF_BLOCK, DECODE_UNKNOWN_OPCODE, formatOptions, loadDecoder } from "./x86dec.js";
 
 const MAX_LINES = 5000;
-
-const EXAMPLES = [
-  {
-    name: "Prologue, body, epilogue (64-bit)",
-    mode: 64,
-    hex: "55 48 89 e5 48 83 ec 20 48 89 7d e8 8b 45 e8 83 c0 01 c9 c3",
-  },
-  {
-    name: "Branches and calls (64-bit, at 401000)",
-    mode: 64,
-    address: "401000",
-    hex: "74 05 e8 00 00 00 00 eb fe ff 15 00 10 00 00 c3",
-  },
-  {
-    name: "SSE to SSE4 (64-bit)",
-    mode: 64,
-    hex: "66 0f 6f 05 10 00 00 00 f3 0f 58 c1 66 0f 38 00 ca 66 0f 3a 0f c1 08 0f 28 0c 24",
-  },
-  { name: "x87 (32-bit)", mode: 32, hex: "d9 ee d8 c1 dd 5d f8 de f9 9b d9 e8" },
-  {
-    name: "Prefixes: rep, lock, fs, branch hint (64-bit)",
-    mode: 64,
-    hex: "f3 a4 f2 ae f0 0f b1 0b 64 48 8b 04 25 28 00 00 00 2e 74 00",
-  },
-  { name: "Real mode (16-bit)", mode: 16, hex: "b8 00 4c cd 21 8b 46 04 ea 00 00 ff ff" },
-  {
-    name: "Stack frame and system (32-bit)",
-    mode: 32,
-    hex: "8b 45 08 8b 4c 24 04 ff d0 c2 08 00 0f a2 0f 01 d0",
-  },
-  { name: "Undefined and cut off (64-bit)", mode: 64, hex: "0f 0b 0f ff 48 c7 c0 01" },
-];
 
 const DEFAULTS = {
   text: "",
@@ -46,7 +15,7 @@ const DEFAULTS = {
   numbers: "h",
   segments: false,
   tab: false,
-  modern: false,
+  modern: true, // as x86dis and the Python package decode; a box turns it off
   address: "0",
 };
 
@@ -88,7 +57,7 @@ function readFragment() {
   if (params.get("n") === "0x") next.numbers = "0x";
   next.segments = params.get("seg") === "1";
   next.tab = params.get("tab") === "1";
-  next.modern = params.get("modern") === "1";
+  next.modern = params.get("modern") !== "0";
   if (params.has("a")) next.address = params.get("a");
   if (params.has("i") && /^\d+$/.test(params.get("i"))) next.selected = Number(params.get("i"));
   return next;
@@ -174,10 +143,12 @@ function renderMarks() {
   box.scrollTop = $("hex").scrollTop;
 }
 
+// The byte count (or what is wrong with the bytes) under the input, and what is wrong with the start
+// address beside its box: each says what it is about.
 function renderStatus(addressBad) {
   const status = $("input-status");
   status.replaceChildren();
-  status.classList.toggle("error", parsed.errors.length > 0 || addressBad);
+  status.classList.toggle("error", parsed.errors.length > 0);
   const count = parsed.bytes.length;
   if (parsed.errors.length) {
     const first = parsed.errors[0];
@@ -194,14 +165,11 @@ function renderStatus(addressBad) {
   } else {
     status.append(`${count} byte${count === 1 ? "" : "s"}`);
   }
-  if (addressBad) {
-    status.append(
-      h("br"),
-      h("strong", {}, "Start address: "),
-      `"${state.address}" is not a hexadecimal address; 0 is used.`,
-    );
-  }
+  $("address-status").textContent = addressBad
+    ? `"${state.address}" is not a hexadecimal address; 0 is used.`
+    : "";
   $("address").classList.toggle("bad", addressBad);
+  $("address").setAttribute("aria-invalid", addressBad ? "true" : "false");
 }
 
 // ---- Listing -------------------------------------------------------------------------------------------
@@ -328,15 +296,10 @@ function registerList(word, operand, record) {
 }
 
 function opcodeText(value) {
-  const b = (v) => (v & 0xff).toString(16).toUpperCase().padStart(2, "0");
-  if (value >= 0x0f3a00 && value <= 0x0f3aff) return `0F 3A ${b(value)}`;
-  if (value >= 0x0f3800 && value <= 0x0f38ff) return `0F 38 ${b(value)}`;
-  if (value >= 0x0f00 && value <= 0x0fff) return `0F ${b(value)}`;
-  return b(value);
-}
-
-function signedHex(value) {
-  return value < 0n ? "-" + N.hex(-value) : N.hex(value);
+  if (value >= 0x0f3a00 && value <= 0x0f3aff) return `0F 3A ${hexByte(value)}`;
+  if (value >= 0x0f3800 && value <= 0x0f38ff) return `0F 38 ${hexByte(value)}`;
+  if (value >= 0x0f00 && value <= 0x0fff) return `0F ${hexByte(value)}`;
+  return hexByte(value);
 }
 
 // A table of rows [field, value, meaning...].
@@ -419,6 +382,15 @@ function operandBlock(name, op, record) {
     name,
     " ",
     none ? dim("none") : op.Text ? quoted(op.Text) : dim("implicit (not in the text)"),
+    // The record keeps a memory operand's address alone: say so, lest it read as the whole operand.
+    memory && op.Text
+      ? h(
+          "span",
+          { class: "operand-note" },
+          "memory operand: its Text is the address alone, as the record keeps it " +
+            "(the size, segment and brackets are in the instruction's text)",
+        )
+      : null,
   );
   if (none)
     return h(
@@ -465,7 +437,7 @@ function operandBlock(name, op, record) {
         code(String(m.Scale)),
         m.Index ? `index × ${m.Scale}` : m.Scale ? dim("from the SIB byte (no index)") : dim("no index"),
       ],
-      showMemory && ["Memory.Displacement", code(String(m.Displacement)), signedHex(m.Displacement)],
+      showMemory && ["Memory.Displacement", code(String(m.Displacement)), N.signedHex(m.Displacement)],
       (memory || op.Segment) && [
         "Segment",
         code(String(op.Segment)),
@@ -634,7 +606,7 @@ function summaryBlock(line, record, layout) {
             class: `byte ${parts[k]}`.trim(),
             title: parts[k] ? LAYOUT_PARTS.find(([p]) => p === parts[k])[1] : "",
           },
-          b.toString(16).toUpperCase().padStart(2, "0"),
+          hexByte(b),
         ),
       ),
     ),
@@ -701,9 +673,7 @@ function renderDetail() {
       h(
         "p",
         { class: "placeholder" },
-        lines.length
-          ? "Click a line of the listing to see its record."
-          : "The record of the instruction you pick appears here.",
+        "Nothing decoded yet: the record of the instruction you pick appears here.",
       ),
     );
     return;
@@ -749,6 +719,9 @@ function update() {
     limit: MAX_LINES,
   });
   if (!lines.some((l) => l.offset === state.selected)) state.selected = nearestOffset(state.selected);
+  // After an edit there is always a record to read while there are instructions (the panel's head says
+  // how to pick another).
+  if (state.selected === null && lines.length) state.selected = lines[0].offset;
   renderStatus(address === null);
   renderListing();
   renderMarks();
@@ -807,7 +780,14 @@ function wire() {
   examples.addEventListener("change", () => {
     const example = EXAMPLES[Number(examples.value)];
     if (!example) return;
-    state = { ...state, text: example.hex, mode: example.mode, address: example.address ?? "0", selected: 0 };
+    state = {
+      ...state,
+      text: example.hex,
+      mode: example.mode,
+      address: example.address ?? "0",
+      modern: example.modern || state.modern,
+      selected: 0,
+    };
     showState();
     update();
     examples.value = "";

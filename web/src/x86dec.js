@@ -3,14 +3,15 @@
 //   const decoder = await loadDecoder(fetch("x86dec.wasm"));        // or the module's bytes in node
 //   for (const line of decoder.disassemble(bytes, { mode: 64, address: 0x401000n })) ...
 //
-// The module exports DecodeInstruction, EngineVersion, EngineRevision (and DecodeLength where the decoder
-// has it), its memory and __heap_base; it imports nothing. Linear memory is laid out as:
-//   [0, ZERO_WINDOW)   kept free by the link (--global-base): the bytes of an instruction that runs at
-//                      address 0 are decoded there, so that the decoder, which takes CodeAddress for a
-//                      RuntimeAddress of 0, computes its targets from 0 as the caller meant
-//   data and stack     the decoder's constant tables
-//   __heap_base        one DecodeRecord, an InstructionLayout, then the code being decoded (the memory
-//                      grows to fit it)
+// The module exports DecodeInstruction, DecodeSweep, EngineVersion, EngineRevision (and DecodeLength
+// where the decoder has it), its memory and __heap_base; it imports nothing. Every decode goes through
+// DecodeSweep, which takes runtime addresses as they are (at address 0 targets count from 0), as x86dis
+// and the Python package do. Linear memory from __heap_base holds, in turn:
+//   BATCH DecodeRecords   the records of a sweep (the first one is the record of `decode`)
+//   an InstructionLayout  what DecodeLength writes
+//   BATCH results         DecodeSweep's int32 results, then its size_t `consumed`
+//   the lines             DecodeSweep's texts, SWEEP_LINE_BYTES per instruction
+//   the code              the bytes being decoded (the memory grows to fit them)
 //
 // Field names are those of x86dec.h. 64-bit fields (RuntimeAddress, FormatOptions, TargetAddress,
 // ImmediateValue, Displacement) are BigInts, every other number a Number.
@@ -18,6 +19,7 @@ import {
   DECODE_MODERN,
   NUMBER_PREFIX_0X,
   SEGMENTS_SHOWN,
+  SWEEP_LINE_BYTES,
   SYNTAX_ATT,
   SYNTAX_INTEL,
   SYNTAX_INTEL_BARE,
@@ -43,7 +45,8 @@ export const RECORD_OFFSETS = Object.freeze({
 });
 export const RECORD_SIZE = P + 550;
 export const LAYOUT_SIZE = 12;
-export const ZERO_WINDOW = 65536; // the link's --global-base
+// The most instructions one call of DecodeSweep decodes.
+export const BATCH = 256;
 
 export const DECODE_OUT_OF_BLOCK = 0;
 export const DECODE_UNKNOWN_OPCODE = -1;
@@ -106,16 +109,22 @@ function toAddress(value) {
   return BigInt.asUintN(64, BigInt(value ?? 0));
 }
 
+const align16 = (n) => (n + 15) & ~15;
+const LATIN1 = new TextDecoder("latin1"); // the texts are ASCII
+
 export class Decoder {
-  // `exports`: the instance's exports (memory, __heap_base, DecodeInstruction, EngineVersion,
-  // EngineRevision, optionally DecodeLength).
+  // `exports`: the instance's exports (memory, __heap_base, DecodeSweep, EngineVersion, EngineRevision,
+  // optionally DecodeLength).
   constructor(exports) {
     this.exports = exports;
     this.memory = exports.memory;
-    const heapBase = exports.__heap_base.value;
-    this.recordAddress = (heapBase + 15) & ~15;
-    this.layoutAddress = this.recordAddress + ((RECORD_SIZE + 15) & ~15);
-    this.codeAddress = this.layoutAddress + 16;
+    this.recordsAddress = align16(exports.__heap_base.value);
+    this.recordAddress = this.recordsAddress; // the record of `decode`: the first of the batch
+    this.layoutAddress = align16(this.recordsAddress + BATCH * RECORD_SIZE);
+    this.resultsAddress = align16(this.layoutAddress + LAYOUT_SIZE);
+    this.consumedAddress = this.resultsAddress + BATCH * 4;
+    this.linesAddress = align16(this.consumedAddress + 4);
+    this.codeAddress = align16(this.linesAddress + BATCH * SWEEP_LINE_BYTES + 1);
     this.version = this.#exportedString(exports.EngineVersion());
     this.revision = this.#exportedString(exports.EngineRevision());
   }
@@ -150,38 +159,24 @@ export class Decoder {
     return this.codeAddress;
   }
 
-  // Decodes the instruction at `bytes[offset]` (nothing past the end of `bytes` is read) into the record
-  // in linear memory; returns the decoder's result. `address` is the runtime address of that instruction.
-  // The caller has set Architecture and FormatOptions; `base` is where `bytes` lie in linear memory.
-  #decodeAt(bytes, base, offset, address) {
-    const view = this.#views();
-    const record = this.recordAddress;
-    const remaining = bytes.length - offset;
-    // No byte at all: the decoder would need one (and a BufferLimit of 0 means no limit to it).
-    if (remaining <= 0) return DECODE_OUT_OF_BLOCK;
-    let code = base + offset;
-    let limit = Math.min(remaining, 0xffffffff);
-    if (address === 0n && remaining > 0) {
-      // Runs at 0: decode a copy at linear address 0 (the decoder then computes targets from 0). A chain
-      // of prefixes longer than the window is decoded in place, with targets from its linear address.
-      const window = Math.min(remaining, ZERO_WINDOW);
-      this.bytes.set(bytes.subarray(offset, offset + window), 0);
-      view.setUint32(record + RECORD_OFFSETS.CodeAddress, 0, true);
-      view.setUint32(record + RECORD_OFFSETS.BufferLimit, window, true);
-      view.setBigUint64(record + RECORD_OFFSETS.RuntimeAddress, 0n, true);
-      const result = this.exports.DecodeInstruction(record);
-      if (result !== DECODE_OUT_OF_BLOCK || window === remaining) return result;
-    }
-    view.setUint32(record + RECORD_OFFSETS.CodeAddress, code, true);
-    view.setUint32(record + RECORD_OFFSETS.BufferLimit, limit, true);
-    view.setBigUint64(record + RECORD_OFFSETS.RuntimeAddress, address, true);
-    return this.exports.DecodeInstruction(record);
-  }
-
-  #setInputs(mode, options) {
-    const view = this.#views();
-    view.setUint32(this.recordAddress + RECORD_OFFSETS.Architecture, mode >>> 0, true);
-    view.setBigUint64(this.recordAddress + RECORD_OFFSETS.FormatOptions, BigInt(options) & MASK64, true);
+  // One call of DecodeSweep over the `size` bytes at linear address `code`, running at `address` (a
+  // BigInt): up to `capacity` (at most BATCH) instructions, their results at resultsAddress, their
+  // records (with `records`) from recordsAddress, their texts (with `lines`) at linesAddress. Returns
+  // { count, consumed }.
+  #sweep(code, size, address, mode, options, capacity, { records = false, lines = false } = {}) {
+    const count = this.exports.DecodeSweep(
+      code,
+      size,
+      address,
+      mode >>> 0,
+      options,
+      records ? this.recordsAddress : 0,
+      this.resultsAddress,
+      lines ? this.linesAddress : 0,
+      capacity,
+      this.consumedAddress,
+    );
+    return { count, consumed: this.#views().getUint32(this.consumedAddress, true) };
   }
 
   // Decodes the first instruction of `bytes` (a Uint8Array; nothing past its end is read). Options:
@@ -190,8 +185,19 @@ export class Decoder {
   // with its `Result` (length, DECODE_OUT_OF_BLOCK or DECODE_UNKNOWN_OPCODE).
   decode(bytes, { mode = 64, options = 0, address = 0 } = {}) {
     const base = this.#load(bytes);
-    this.#setInputs(mode, options);
-    const result = this.#decodeAt(bytes, base, 0, toAddress(address));
+    const view = this.#views();
+    const start = toAddress(address);
+    const formatOptions = BigInt(options) & MASK64;
+    // The inputs as DecodeSweep sets them, so that a record with no result (no byte, or an instruction
+    // cut off) still shows what was asked.
+    const r = this.recordAddress;
+    view.setUint32(r + RECORD_OFFSETS.CodeAddress, base, true);
+    view.setBigUint64(r + RECORD_OFFSETS.RuntimeAddress, start, true);
+    view.setUint32(r + RECORD_OFFSETS.BufferLimit, bytes.length, true);
+    view.setUint32(r + RECORD_OFFSETS.Architecture, mode >>> 0, true);
+    view.setBigUint64(r + RECORD_OFFSETS.FormatOptions, formatOptions, true);
+    const { count } = this.#sweep(base, bytes.length, start, mode, formatOptions, 1, { records: true });
+    const result = count ? view.getInt32(this.resultsAddress, true) : DECODE_OUT_OF_BLOCK;
     return this.readRecord(result);
   }
 
@@ -203,61 +209,82 @@ export class Decoder {
   // options, address })`: the same bytes, limit and address give the same record.
   disassemble(bytes, { mode = 64, options = 0, address = 0, limit = Infinity, records = false } = {}) {
     const base = this.#load(bytes);
-    this.#setInputs(mode, options);
+    const formatOptions = BigInt(options) & MASK64;
     const start = toAddress(address);
-    const textAt = this.recordAddress + RECORD_OFFSETS.Text;
     const lines = [];
     let offset = 0;
     while (offset < bytes.length && lines.length < limit) {
+      const capacity = Math.min(BATCH, Math.ceil(limit - lines.length));
       const here = (start + BigInt(offset)) & MASK64;
-      const result = this.#decodeAt(bytes, base, offset, here);
-      const length = result > 0 ? result : result < 0 ? 1 : bytes.length - offset;
-      const line = {
-        offset,
-        address: here,
-        length,
-        bytes: bytes.subarray(offset, offset + length),
-        result,
-        text: result === DECODE_OUT_OF_BLOCK ? "(truncated)" : cString(this.bytes, textAt, 64),
-      };
-      if (records) line.record = this.readRecord(result);
-      lines.push(line);
-      if (result === DECODE_OUT_OF_BLOCK) break;
-      offset += length;
+      const batch = this.#sweep(base + offset, bytes.length - offset, here, mode, formatOptions, capacity, {
+        records,
+        lines: true,
+      });
+      const view = this.#views();
+      // Each text followed by a newline, and a NUL after the last.
+      const end = this.bytes.indexOf(0, this.linesAddress);
+      const texts = LATIN1.decode(this.bytes.subarray(this.linesAddress, end)).split("\n");
+      for (let n = 0; n < batch.count; ++n) {
+        const result = view.getInt32(this.resultsAddress + 4 * n, true);
+        const length = result > 0 ? result : 1;
+        const line = {
+          offset,
+          address: (start + BigInt(offset)) & MASK64,
+          length,
+          bytes: bytes.subarray(offset, offset + length),
+          result,
+          text: texts[n],
+        };
+        if (records) line.record = this.readRecord(result, this.recordsAddress + n * RECORD_SIZE);
+        lines.push(line);
+        offset += length;
+      }
+      if (batch.count < capacity) {
+        // The end of the bytes, or an instruction cut off by it.
+        if (offset < bytes.length) {
+          const line = {
+            offset,
+            address: (start + BigInt(offset)) & MASK64,
+            length: bytes.length - offset,
+            bytes: bytes.subarray(offset),
+            result: DECODE_OUT_OF_BLOCK,
+            text: "(truncated)",
+          };
+          if (records) {
+            const at = this.recordsAddress + batch.count * RECORD_SIZE;
+            line.record = this.readRecord(DECODE_OUT_OF_BLOCK, at);
+          }
+          lines.push(line);
+        }
+        break;
+      }
     }
     return lines;
   }
 
   // Counts the instructions of a linear sweep (undefined opcodes step one byte) without reading the
-  // records: the decoder's own speed, for benchmarks. Returns { instructions, bytes }. (Targets of the
-  // instruction at address 0, if any, are not taken from 0 here: they are not read.)
+  // records: the decoder's own speed, for benchmarks. Returns { instructions, bytes }.
   sweep(bytes, { mode = 64, options = 0, address = 0 } = {}) {
     const base = this.#load(bytes);
-    this.#setInputs(mode, options);
-    const view = this.#views();
-    const record = this.recordAddress;
-    const decode = this.exports.DecodeInstruction;
+    const formatOptions = BigInt(options) & MASK64;
     const start = toAddress(address);
-    const low = Number(start & 0xffffffffn);
-    const high = Number(start >> 32n);
     let offset = 0;
-    let count = 0;
+    let instructions = 0;
     while (offset < bytes.length) {
-      const runtime = low + offset;
-      view.setUint32(record + RECORD_OFFSETS.CodeAddress, base + offset, true);
-      view.setUint32(record + RECORD_OFFSETS.BufferLimit, bytes.length - offset, true);
-      view.setUint32(record + RECORD_OFFSETS.RuntimeAddress, runtime >>> 0, true);
-      view.setUint32(
-        record + RECORD_OFFSETS.RuntimeAddress + 4,
-        (high + Math.floor(runtime / 2 ** 32)) >>> 0,
-        true,
+      const here = (start + BigInt(offset)) & MASK64;
+      const { count, consumed } = this.#sweep(
+        base + offset,
+        bytes.length - offset,
+        here,
+        mode,
+        formatOptions,
+        BATCH,
       );
-      const result = decode(record);
-      if (result === DECODE_OUT_OF_BLOCK) break;
-      offset += result > 0 ? result : 1;
-      ++count;
+      instructions += count;
+      offset += consumed;
+      if (count < BATCH) break;
     }
-    return { instructions: count, bytes: offset };
+    return { instructions, bytes: offset };
   }
 
   // Where the parts of the first instruction of `bytes` lie (DecodeLength), or null when the module has
@@ -299,12 +326,12 @@ export class Decoder {
     };
   }
 
-  // The record in linear memory as an object (its inputs and results; the working area is the
-  // decoder's). `result` is stored as `Result`.
-  readRecord(result) {
+  // The record at linear address `at` (by default the record of `decode`) as an object (its inputs and
+  // results; the working area is the decoder's). `result` is stored as `Result`.
+  readRecord(result, at = this.recordAddress) {
     const view = this.#views();
     const bytes = this.bytes;
-    const r = this.recordAddress;
+    const r = at;
     const O = RECORD_OFFSETS;
     const u32 = (at) => view.getUint32(at, true);
 

@@ -13,7 +13,8 @@ import { bytesOf, importSite, repo, wasmBytes } from "./site.mjs";
 
 const C = await importSite("constants.js");
 const N = await importSite("names.js");
-const { Decoder, LAYOUT_SIZE, RECORD_SIZE, formatOptions, loadDecoder } = await importSite("x86dec.js");
+const { BATCH, Decoder, LAYOUT_SIZE, RECORD_SIZE, formatOptions, loadDecoder } =
+  await importSite("x86dec.js");
 const decoder = await loadDecoder(wasmBytes());
 
 // ---- Whole records against the native build ------------------------------------------------------------
@@ -132,6 +133,82 @@ test("at start address 0 targets count from 0, as x86dis computes them", { skip 
 
 // ---- The wrapper's own behaviour -------------------------------------------------------------------------
 
+test("every decode goes through DecodeSweep: the module's DecodeInstruction is never called", async () => {
+  const { instance } = await WebAssembly.instantiate(wasmBytes(), {});
+  const exports = { ...instance.exports };
+  let sweeps = 0;
+  exports.DecodeInstruction = () => assert.fail("the wrapper called DecodeInstruction");
+  exports.DecodeSweep = (...args) => (++sweeps, instance.exports.DecodeSweep(...args));
+  const sweeping = new Decoder(exports);
+  const code = bytesOf("e8 00 00 00 00 eb fe 0f ff 48");
+  assert.equal(sweeping.decode(code, { mode: 64 }).Text, "call 00000005h");
+  assert.deepEqual(
+    sweeping.disassemble(code, { mode: 64 }).map((l) => l.text),
+    ["call 00000005h", "jmp 00000005h", "??? ", "(truncated)"],
+  );
+  assert.deepEqual(sweeping.sweep(code, { mode: 64 }), { instructions: 3, bytes: 8 });
+  assert.equal(sweeps, 3);
+});
+
+test("a sweep in batches: every entry's record is decode's at its offset, across batches and 2^64", () => {
+  let seed = 0x2545f491;
+  const random = () => ((seed ^= seed << 13), (seed ^= seed >>> 17), (seed ^= seed << 5), seed >>> 0);
+  const code = Uint8Array.from({ length: 12 * BATCH }, () => random() & 0xff);
+  // Six nops, then a call at address 0 (its target counts from 0), then random bytes.
+  code.set([0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xe8, 0, 0, 0, 0]);
+  const start = 0xfffffffffffffffan;
+  const options = formatOptions({ modern: true });
+  const lines = decoder.disassemble(code, { mode: 64, options, address: start, records: true });
+  assert.ok(lines.length > 2 * BATCH, `${lines.length} entries: more than two batches`);
+  assert.deepEqual([lines[6].address, lines[6].record.Instruction.TargetAddress], [0n, 5n]);
+  let offset = 0;
+  for (const line of lines) {
+    assert.equal(line.offset, offset);
+    assert.equal(line.address, (start + BigInt(offset)) & ((1n << 64n) - 1n));
+    const alone = decoder.decode(code.subarray(offset), { mode: 64, options, address: line.address });
+    if (line.result !== 0) {
+      // (CodeAddress is where the bytes lie in linear memory: the whole input there, the rest here.)
+      assert.deepEqual({ ...line.record, CodeAddress: 0 }, { ...alone, CodeAddress: 0 }, `offset ${offset}`);
+      assert.equal(line.text, alone.Text);
+    }
+    assert.equal(line.result, alone.Result);
+    offset += line.length;
+  }
+  assert.equal(offset, code.length);
+  // The lines without records, and the count of the sweep, are the same.
+  const plain = decoder.disassemble(code, { mode: 64, options, address: start });
+  assert.deepEqual(
+    plain.map((l) => [l.offset, l.result, l.text]),
+    lines.map((l) => [l.offset, l.result, l.text]),
+  );
+  const complete = lines.at(-1).result === 0 ? lines.length - 1 : lines.length;
+  assert.equal(decoder.sweep(code, { mode: 64, options, address: start }).instructions, complete);
+});
+
+test("a cut-off instruction after a full batch ends the listing, and a limit stops before it", () => {
+  const code = new Uint8Array(BATCH + 2).fill(0x90);
+  code.set([0x48, 0xb8], BATCH);
+  const lines = decoder.disassemble(code, { mode: 64, records: true });
+  assert.equal(lines.length, BATCH + 1);
+  assert.deepEqual(
+    [lines.at(-1).offset, lines.at(-1).result, lines.at(-1).text, [...lines.at(-1).bytes]],
+    [BATCH, 0, "(truncated)", [0x48, 0xb8]],
+  );
+  assert.equal(lines.at(-1).record.Result, 0);
+  assert.equal(decoder.disassemble(code, { mode: 64, limit: BATCH }).length, BATCH);
+  assert.deepEqual(decoder.sweep(code, { mode: 64 }), { instructions: BATCH, bytes: BATCH });
+  // A record with no result still shows what was asked.
+  const cut = decoder.decode(bytesOf("b8 01"), {
+    mode: 32,
+    address: 0x1234,
+    options: formatOptions({ modern: true }),
+  });
+  assert.deepEqual(
+    [cut.Result, cut.Architecture, cut.RuntimeAddress, cut.BufferLimit, cut.FormatOptions],
+    [0, 32, 0x1234n, 2, C.DECODE_MODERN],
+  );
+});
+
 test("the done-when example: mov rax, rcx and ret; movq %rcx, %rax in AT&T", () => {
   const code = bytesOf("48 89 c8 c3");
   const lines = decoder.disassemble(code, { mode: 64 });
@@ -174,7 +251,7 @@ test("nothing past the given bytes is read: bytes left in memory by a longer inp
   decoder.decode(bytesOf("0f 0b 66 0f 38 00 ca"), { mode: 64 });
   assert.equal(decoder.decode(bytesOf("0f"), { mode: 64 }).Result, 0);
   assert.equal(decoder.decode(bytesOf("66 0f 38 00"), { mode: 64 }).Result, 0);
-  // The same at address 0, where the bytes are decoded in the low window of memory.
+  // The same at address 0.
   decoder.decode(bytesOf("0f 0b"), { mode: 64, address: 0 });
   assert.equal(decoder.decode(bytesOf("0f"), { mode: 64, address: 0 }).Result, 0);
 });
@@ -198,7 +275,7 @@ test("addresses wrap at 2^64, and 64-bit fields keep every bit", () => {
   assert.equal(m.Operand2.Memory.Scale, 4);
 });
 
-test("a long input grows the memory, and a prefix chain longer than the low window decodes at 0", () => {
+test("a long input grows the memory, and a 70000-byte prefix chain decodes at 0", () => {
   // Single-byte instructions up to a five-byte call at the very end: a byte copied wrong or left out
   // changes the count.
   const code = new Uint8Array(3 << 20).fill(0x90);
@@ -319,3 +396,35 @@ test("names: register words, address registers and the vector prefix fields", ()
   assert.equal(N.addressRegister(record.Operand2.Memory.Base, record), "esi");
   assert.equal(N.addressRegister(record.Operand2.Memory.Index, record), "ecx");
 });
+
+test("the vector prefix fields are the header's VECTOR_*_SHIFT and _MASK pairs, a new one included", () => {
+  // The pairs as the header defines them, read from the header itself.
+  const header = readFileSync(join(repo, "engine", "core", "x86dec.h"), "latin1");
+  const shifts = [...header.matchAll(/^#define (VECTOR_[A-Z0-9_]+)_SHIFT +(\d+)/gm)];
+  const defined = shifts.map(([, name, shift]) => {
+    const mask = new RegExp(`^#define ${name}_MASK +(\\d+)u?\\b`, "m").exec(header);
+    assert.ok(mask, `${name}_MASK is defined`);
+    return [name, Number(shift), Number(mask[1])];
+  });
+  assert.ok(defined.length >= 11, `${defined.length} fields in the header`);
+  assert.deepEqual(
+    N.VECTOR_FIELDS.map((f) => [f.name, f.shift, f.mask]),
+    defined,
+  );
+  assert.deepEqual(
+    N.vectorFields(0).map(([name]) => name),
+    defined.map(([name]) => name),
+  );
+  // A field the header gains (in the same form) is read and shown with no change here.
+  const more = [...C.ALL, ["VECTOR_NF_SHIFT", 26], ["VECTOR_NF_MASK", 1], ["VECTOR_NF_OTHER", 7]];
+  const fields = N.vectorFieldsOf(more);
+  assert.deepEqual(fields.at(-1).name, "VECTOR_NF");
+  assert.equal(fields.length, defined.length + 1);
+  const reserved = (1 << 26) | (2 << 22) | C.ENCODING_EVEX;
+  assert.deepEqual(N.vectorFields(reserved, fields).at(-1), ["VECTOR_NF", 1, ""]);
+  assert.deepEqual(
+    N.vectorFields(reserved, fields).find(([name]) => name === "VECTOR_MAP"),
+    ["VECTOR_MAP", 2, "0F 38"],
+  );
+});
+
