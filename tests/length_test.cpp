@@ -8,6 +8,7 @@
 #include "guarded_decode.h"
 #include "invariants.h"
 #include "layout_check.h"
+#include "length/length_maps.h"
 #include "vex/vex_forms.h"
 #include "xop/xop_forms.h"
 
@@ -560,3 +561,7 @@ TEST(Length, LongPrefixChains) {
 }
 
 }  // namespace
+
+// DecodeLength takes one rule for each run of opcodes of the modern rows (kModernSlots): every opcode of the
+// run defines the ModRM bytes of the run's first, with each prefix and in every mode.
+TEST(Length, ModernSlotsShareTheirRule) { EXPECT_TRUE(x86dec::length::ModernSlotsAgree()); }

@@ -29,8 +29,10 @@ mkdir -p "$site" "$objects"
 
 # ---- The decoder: every engine source, optimised, without exceptions, RTTI or a C++ runtime. Only the
 # entry points (declared with default visibility in the header) are exported; the module imports nothing.
+# (DecodeLength's tables are built at compile time from the families' rows: more evaluation steps than
+# clang's default.)
 flags=(--target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -fno-rtti -fvisibility=hidden
-       -Wall -Wextra -Wpedantic -Iengine)
+       -fconstexpr-steps=200000000 -Wall -Wextra -Wpedantic -Iengine)
 sources=(engine/*/*.cpp)
 headers=(engine/*/*.h)
 object_of() { echo "$objects/$(echo "${1#engine/}" | tr / _).o"; }

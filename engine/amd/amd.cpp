@@ -36,9 +36,13 @@ void ThreeDNowShape(DecodeRecord* r) {
     }
     return;
   }
-  // An undefined suffix: no operands (they were decoded before the suffix could be read).
+  // An undefined suffix: no operands (they were decoded before the suffix could be read); the two operands
+  // as the entry left them, as for any undefined opcode.
   r->Operand1 = OperandInfo{};
   r->Operand2 = OperandInfo{};
+  r->Operand1.Kind = r->Operand2.Kind = ARG_NONE;
+  r->Operand1.Access = ACCESS_WRITE;
+  r->Operand2.Access = ACCESS_READ;
   s.MemSizeCode = 0;
   s.RipOperand = 0;
   RejectOpcode(r);
@@ -46,18 +50,8 @@ void ThreeDNowShape(DecodeRecord* r) {
 
 namespace {
 
-// The mandatory prefix becomes part of the opcode: F2 and F3 turn PFX_MANDATORY; a mandatory 66 gives back
-// the operand size it changed.
-void TakeMandatory(DecodeRecord* r, bool f2, bool f3) {
-  if (f2) {
-    r->Prefixes.Repne = PFX_MANDATORY;
-  } else if (f3) {
-    r->Prefixes.Rep = PFX_MANDATORY;
-  } else {
-    r->State.OperandSize = r->State.SavedOperandSize;
-    r->Prefixes.OperandSizePrefix = PFX_MANDATORY;
-  }
-}
+// The mandatory prefix becomes part of the opcode (F2 before F3 before 66).
+void TakeMandatory(DecodeRecord* r, bool f2, bool f3) { TakeMandatoryPrefix(r, TakenPrefix(f2, f3, true)); }
 
 }  // namespace
 

@@ -374,7 +374,8 @@ inline constexpr auto kRules = [] {
   return r;
 }();
 
-// Every opcode that shares a modern slot's rule defines what the slot's first opcode does, in every mode.
+// Whether every opcode that shares a modern slot's rule defines what the slot's first opcode does, in every
+// mode (the length tests check it: at compile time the check would take longer than compilers allow).
 constexpr bool ModernSlotsAgree() {
   for (const ModernSlotRule& slot : kModernSlots) {
     for (int op = slot.first; op <= slot.last; ++op) {
@@ -387,8 +388,6 @@ constexpr bool ModernSlotsAgree() {
   }
   return true;
 }
-static_assert(ModernSlotsAgree(),
-              "an opcode of a modern slot defines other ModRM bytes than the slot's rule");
 
 // ---- Rows -------------------------------------------------------------------------------------------------
 enum class Modes : uint8_t { kEvery, kNot64, kOnly64 };

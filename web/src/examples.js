@@ -47,6 +47,14 @@ export const EXAMPLES = [
       "c4 e2 78 49 07 c4 e2 7b 4b 04 16 c4 e2 7b 4b 0c 17 c4 e2 73 5e d0 c4 e2 7a 4b 14 37 " +
       "c4 e2 7b 49 d8 c4 e2 78 49 c0",
   },
+  {
+    name: "AMD: XOP, TBM and 3DNow! (64-bit)",
+    mode: 64,
+    modern: true,
+    hex:
+      "8f e8 70 a3 c2 30 8f e8 6c a2 08 40 8f e8 78 c2 c1 05 8f e8 70 cc c2 00 8f e8 70 9e c2 30 " +
+      "8f e9 78 80 c1 8f ea 78 10 c1 04 08 00 00 8f e9 78 01 c9 0f 0f c1 9e 0f 0f 10 b4 0f 0e",
+  },
   { name: "x87 (32-bit)", mode: 32, hex: "d9 ee d8 c1 dd 5d f8 de f9 9b d9 e8" },
   {
     name: "Prefixes: rep, lock, fs, branch hint (64-bit)",

@@ -302,5 +302,6 @@ export function recordJson(record, { address, bytes }) {
     Operand2: jsonOperand(record.Operand2),
     Operand3: jsonOperand(record.Operand3),
     Prefixes: prefixes,
+    Features: record.Features ?? [],
   };
 }

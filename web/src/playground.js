@@ -16,6 +16,7 @@ const DEFAULTS = {
   segments: false,
   tab: false,
   modern: true, // as x86dis and the Python package decode; a box turns it off
+  amd: false, // AMD's processors' rules (DECODE_AMD, with modern mode)
   address: "0",
 };
 
@@ -58,6 +59,7 @@ function readFragment() {
   next.segments = params.get("seg") === "1";
   next.tab = params.get("tab") === "1";
   next.modern = params.get("modern") !== "0";
+  next.amd = params.get("amd") === "1";
   if (params.has("a")) next.address = params.get("a");
   if (params.has("i") && /^\d+$/.test(params.get("i"))) next.selected = Number(params.get("i"));
   return next;
@@ -72,6 +74,7 @@ function writeFragment() {
     seg: state.segments ? "1" : "0",
     tab: state.tab ? "1" : "0",
     modern: state.modern ? "1" : "0",
+    amd: state.amd ? "1" : "0",
     a: state.address,
   });
   if (state.selected !== null) params.set("i", String(state.selected));
@@ -87,6 +90,7 @@ function showState() {
   form.elements.segments.checked = state.segments;
   form.elements.tab.checked = state.tab;
   form.elements.modern.checked = state.modern;
+  form.elements.amd.checked = state.amd;
   $("address").value = state.address;
 }
 
@@ -99,6 +103,7 @@ function readControls() {
   state.segments = form.elements.segments.checked;
   state.tab = form.elements.tab.checked;
   state.modern = form.elements.modern.checked;
+  state.amd = form.elements.amd.checked;
   state.address = $("address").value.trim();
 }
 
@@ -554,6 +559,19 @@ function byteParts(layout, count) {
   return parts;
 }
 
+// The CPU features the instruction needs (InstructionFeatures), by the names /proc/cpuinfo shows.
+function featuresCard(record) {
+  const names = record.Features ?? [];
+  return card(
+    "CPU features",
+    h(
+      "p",
+      { class: "features" },
+      ...(names.length ? names.map((n) => chip(n, "feature")) : [dim("none named")]),
+    ),
+  );
+}
+
 function layoutCard(layout) {
   const flags = N.bitNames(layout.Flags, N.LAYOUT_FLAGS);
   return card(
@@ -700,6 +718,7 @@ function renderDetail() {
     operandsCard(record),
     flagsCard(record),
     prefixesCard(record),
+    featuresCard(record),
     layout && layoutCard(layout),
     jsonBlock(line, record),
   ];

@@ -16,6 +16,7 @@
 // Field names are those of x86dec.h. 64-bit fields (RuntimeAddress, FormatOptions, TargetAddress,
 // ImmediateValue, Displacement) are BigInts, every other number a Number.
 import {
+  DECODE_AMD,
   DECODE_MODERN,
   NUMBER_PREFIX_0X,
   SEGMENTS_SHOWN,
@@ -61,13 +62,14 @@ export const SYNTAXES = Object.freeze({
 });
 
 // FormatOptions (a BigInt) from named choices: syntax "intel" | "short" | "bare" | "att", numbers "h" |
-// "0x", segments, tab, modern (DECODE_MODERN).
+// "0x", segments, tab, modern (DECODE_MODERN), amd (DECODE_AMD: AMD's processors' rules, with modern).
 export function formatOptions({
   syntax = "intel",
   numbers = "h",
   segments = false,
   tab = false,
   modern = false,
+  amd = false,
 } = {}) {
   if (!(syntax in SYNTAXES)) throw new RangeError(`unknown syntax "${syntax}"`);
   let options = BigInt(SYNTAXES[syntax]);
@@ -75,6 +77,7 @@ export function formatOptions({
   if (segments) options |= BigInt(SEGMENTS_SHOWN);
   if (tab) options |= BigInt(TAB_ON);
   if (modern) options |= BigInt(DECODE_MODERN);
+  if (modern && amd) options |= BigInt(DECODE_AMD);
   return options;
 }
 
@@ -124,7 +127,9 @@ export class Decoder {
     this.resultsAddress = align16(this.layoutAddress + LAYOUT_SIZE);
     this.consumedAddress = this.resultsAddress + BATCH * 4;
     this.linesAddress = align16(this.consumedAddress + 4);
-    this.codeAddress = align16(this.linesAddress + BATCH * SWEEP_LINE_BYTES + 1);
+    this.featuresAddress = align16(this.linesAddress + BATCH * SWEEP_LINE_BYTES + 1); // a FeatureSet
+    this.codeAddress = align16(this.featuresAddress + 32);
+    this.featureNames = new Map();
     this.version = this.#exportedString(exports.EngineVersion());
     this.revision = this.#exportedString(exports.EngineRevision());
   }
@@ -143,6 +148,28 @@ export class Decoder {
       this.bytes = new Uint8Array(buffer);
     }
     return this.view;
+  }
+
+  // The names of the CPU features the instruction of the record at `at` needs (InstructionFeatures,
+  // FeatureName), in the order of their numbers; none for a result of 0 or -1, or a module without them.
+  featuresOf(result, at = this.recordAddress) {
+    const exports = this.exports;
+    if (result <= 0 || typeof exports.InstructionFeatures !== "function") return [];
+    const set = this.featuresAddress;
+    const view = this.#views();
+    for (let word = 0; word < 4; ++word) view.setBigUint64(set + 8 * word, 0n, true);
+    if (exports.InstructionFeatures(at, set) === 0) return [];
+    const names = [];
+    for (let word = 0; word < 4; ++word) {
+      const bits = this.#views().getBigUint64(set + 8 * word, true);
+      for (let bit = 0; bit < 64; ++bit) {
+        if (((bits >> BigInt(bit)) & 1n) === 0n) continue;
+        const n = 64 * word + bit;
+        if (!this.featureNames.has(n)) this.featureNames.set(n, this.#exportedString(exports.FeatureName(n)));
+        names.push(this.featureNames.get(n));
+      }
+    }
+    return names;
   }
 
   #exportedString(address) {
@@ -353,8 +380,10 @@ export class Decoder {
     const i = r + O.Instruction;
     const f = i + 28;
     const p = r + O.Prefixes;
+    const features = this.featuresOf(result, r);
     return {
       Result: result,
+      Features: features,
       CodeAddress: u32(r + O.CodeAddress),
       RuntimeAddress: view.getBigUint64(r + O.RuntimeAddress, true),
       BufferLimit: u32(r + O.BufferLimit),
