@@ -4,7 +4,8 @@
 Each seed is the target's 19-byte header (mode, FormatOptions, RuntimeAddress, BufferLimit; see
 decode_fuzz.cpp) followed by one short encoding. The encodings cover every slot of the one-byte and 0F
 maps, the defined slots of 0F 38 and 0F 3A, the SIMD opcodes with their 66/F2/F3 prefixes, REX forms
-and mixed prefix chains, and (with DECODE_MODERN) one VEX and one EVEX form per map, pp and opcode.
+and mixed prefix chains, and (with DECODE_MODERN) one VEX and one EVEX form per map, pp and opcode, and the
+APX forms (REX2 per map and opcode, the EVEX map 4 per opcode, ND and NF).
 Modes, options, runtime addresses and limits rotate over the seeds.
 
     python3 fuzz/make_corpus.py      # rewrites fuzz/corpus/
@@ -116,6 +117,27 @@ def vex_encodings():
                 yield prefix + code + h(TAILS[n % len(TAILS)]), mode
 
 
+def apx_encodings():
+    """Yields APX encodings of 64-bit code: one REX2 form per map and opcode and one EVEX map 4 form per
+    opcode, ND and NF from the APX test vectors, with a segment or 67 prefix now and then."""
+    path = os.path.join(HERE, "..", "tests", "vectors", "apx64.txt")
+    if not os.path.exists(path):
+        return
+    seen = set()
+    with open(path) as f:
+        for n, line in enumerate(f):
+            fields = line.split()
+            if line.startswith("#") or fields[2] == "-1":
+                continue
+            code = bytes.fromhex(fields[1])
+            key = (0xD5, code[1] >> 7, code[2]) if code[0] == 0xD5 else (0x62, code[3] & 0x14, code[4])
+            if key in seen:
+                continue
+            seen.add(key)
+            prefix = [b"", b"", b"\x64", b"\x67", b"\x2e"][n % 5]
+            yield prefix + code + h(TAILS[n % len(TAILS)])
+
+
 def header(i, code_size, only64, mode=None, extra_options=0):
     if mode is None:
         mode = 2 if only64 else MODES[i % len(MODES)]
@@ -143,6 +165,12 @@ def main():
         count += 1
     for i, (code, mode) in enumerate(vex_encodings()):
         data = header(i, len(code), False, mode, DECODE_MODERN) + code
+        name = hashlib.sha1(data).hexdigest()[:16]
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+        count += 1
+    for i, code in enumerate(apx_encodings()):
+        data = header(i, len(code), True, 2, DECODE_MODERN) + code
         name = hashlib.sha1(data).hexdigest()[:16]
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)

@@ -217,15 +217,27 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
     // The vector-prefix fields: only under DECODE_MODERN, and only with a known encoding.
     if (!(in.options & DECODE_MODERN)) return "Prefixes.Reserved is not 0";
     const uint32_t encoding = VECTOR_ENCODING(p.Reserved);
-    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX && encoding != ENCODING_XOP) {
+    const bool rex2 = APX_FIELD(p.Reserved, REX2) != 0;
+    if (rex2 && (encoding != ENCODING_LEGACY || VECTOR_MAP(p.Reserved) > 1 || in.mode != 64)) {
+      return "REX2 with another encoding, a map above 1, or outside 64-bit code";
+    }
+    // (A cut-off instruction gets no fix-ups, which copy the REX bits into Prefixes.Rex.)
+    if (result != 0 && rex2 != (p.Rex.State == REX_STATE_REX2))
+      return "APX_REX2 without Rex.State REX_STATE_REX2";
+    if (encoding != ENCODING_VEX && encoding != ENCODING_EVEX && encoding != ENCODING_XOP && !rex2) {
       return "Prefixes.Reserved names no encoding";
     }
     // EVEX decorations: zeroing goes with a mask, a broadcast with a memory operand, rounding with none.
+    // (The EVEX map 4 has none of them: its APX fields take those bits.)
+    const bool map4 = encoding == ENCODING_EVEX && VECTOR_MAP(p.Reserved) == 4;
+    if (map4 && (in.mode != 64 || VECTOR_LENGTH(p.Reserved) != 128))
+      return "map 4 outside 64-bit code or with L'L";
     bool memory = false;
     for (const OperandInfo* op : {&r.Operand1, &r.Operand2, &r.Operand3})
       memory = memory || (op->Kind & ARG_MEMORY);
-    if (VECTOR_ZEROING(p.Reserved) && VECTOR_MASK(p.Reserved) == 0) return "zeroing without a mask";
-    if (VECTOR_BROADCAST(p.Reserved) && !memory) return "a broadcast without a memory operand";
+    if (map4) memory = false;
+    if (!map4 && VECTOR_ZEROING(p.Reserved) && VECTOR_MASK(p.Reserved) == 0) return "zeroing without a mask";
+    if (!map4 && VECTOR_BROADCAST(p.Reserved) && !memory) return "a broadcast without a memory operand";
     if (VECTOR_ROUNDING(p.Reserved) != ROUNDING_NONE && memory) return "rounding with a memory operand";
     if (encoding != ENCODING_EVEX && (p.Reserved & 0x3FF800u))
       return "EVEX fields in a VEX or XOP instruction";
@@ -237,9 +249,17 @@ inline std::string CheckRecord(const DecodeRecord& r, int32_t result, const Inpu
                     p.CS, p.DS}) {
     if (!IsPrefixState(v)) return "a prefix state is not a PFX_* value";
   }
-  for (uint8_t v : {p.BranchTaken, p.BranchNotTaken, p.Rex.W, p.Rex.R, p.Rex.X, p.Rex.B, p.Rex.State}) {
-    if (v > 1) return "a branch hint or REX field is neither 0 nor 1";
+  for (uint8_t v : {p.BranchTaken, p.BranchNotTaken, p.Rex.W}) {
+    if (v > 1) return "a branch hint or REX.W is neither 0 nor 1";
   }
+  // REX2 and the EVEX map 4 carry the fourth register bit in bit 1 of R, X and B.
+  const bool apx = (in.options & DECODE_MODERN) &&
+                   (APX_FIELD(p.Reserved, REX2) ||
+                    (VECTOR_ENCODING(p.Reserved) == ENCODING_EVEX && VECTOR_MAP(p.Reserved) == 4));
+  for (uint8_t v : {p.Rex.R, p.Rex.X, p.Rex.B}) {
+    if (v > (apx ? 3 : 1)) return "a REX field is out of range";
+  }
+  if (p.Rex.State > (apx ? REX_STATE_REX2 : REX_STATE_REX)) return "Rex.State is out of range";
   return "";
 }
 
@@ -310,6 +330,8 @@ inline std::string ConfirmLayout(const DecodeRecord& r, int32_t length, const In
   }
   // 3DNow! (0x0F0F00 + its suffix): the opcode byte is the second 0F, the suffix ends the instruction.
   const uint32_t opcodeByte = (opcode >> 8) == 0x0F0F ? 0x0F : opcode & 0xFF;
+  // REX2 (counted with the prefixes) names the 0F map by its M0 bit, without an escape byte.
+  if (APX_FIELD(r.Prefixes.Reserved, REX2)) escapes = 0;
   if (l.OpcodeOffset != l.PrefixCount + escapes || code[l.OpcodeOffset] != opcodeByte) {
     return "layout OpcodeOffset " + std::to_string(l.OpcodeOffset);
   }

@@ -248,6 +248,51 @@ TEST(Length, EveryOpcodeAndModRmBehindPrefixChains) {
   EXPECT_GT(compared, 8000000u);
 }
 
+// APX (DECODE_MODERN, 64-bit code): every REX2 payload of a set before every opcode of both its maps, and
+// every opcode of the EVEX map 4 under a set of P1 / P2 bytes (W, pp, vvvv, X4; ND, NF, V4, the bits that
+// must be clear, the source condition), each with ModRM bytes of every addressing kind, behind a few
+// prefix chains.
+TEST(Length, Rex2AndMap4Spaces) {
+  static constexpr uint8_t kModRm[] = {0xC1, 0xF8, 0x01, 0x44, 0x05, 0x84, 0x3C, 0xD7};
+  static const char* const kChainsApx[] = {"", "66", "67", "F0", "41", "2E", "F3"};
+  int failures = 0;
+  size_t compared = 0;
+  auto check = [&](const char* chain, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> code = Bytes(chain);
+    code.insert(code.end(), body.begin(), body.end());
+    for (int i = 0; i < 12; ++i) code.push_back(static_cast<uint8_t>(0x25 + 0x3B * i));
+    Input in;
+    in.code = code.data();
+    in.mode = 64;
+    in.options = DECODE_MODERN;
+    const std::string e = CompareAtEveryLimit(in, code.size(), false);
+    ++compared;
+    if (!e.empty() && ++failures < 10) ADD_FAILURE() << e << "\n  " << Describe(in, code.size());
+  };
+  for (const char* chain : kChainsApx) {
+    for (int payload : {0x00, 0x08, 0x11, 0x7F, 0x80, 0x88, 0xC5, 0xFF}) {
+      for (int opcode = 0; opcode < 256; ++opcode) {
+        for (uint8_t modrm : kModRm) {
+          check(chain, {0xD5, static_cast<uint8_t>(payload), static_cast<uint8_t>(opcode), modrm, 0x24});
+        }
+      }
+    }
+    for (int p0 : {0xF4, 0x04, 0x6C}) {
+      for (int p1 : {0x7C, 0x7D, 0x7E, 0x7F, 0xFC, 0xFD, 0x34, 0x35, 0x78, 0xEC}) {
+        for (int p2 : {0x00, 0x04, 0x08, 0x0C, 0x10, 0x14, 0x18, 0x1C, 0x01, 0x0A, 0x20, 0x80}) {
+          for (int opcode = 0; opcode < 256; ++opcode) {
+            for (uint8_t modrm : kModRm) {
+              check(chain, {0x62, static_cast<uint8_t>(p0), static_cast<uint8_t>(p1),
+                            static_cast<uint8_t>(p2), static_cast<uint8_t>(opcode), modrm, 0x24});
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000000u);
+}
+
 // Structured random encodings: a chain of up to eight prefixes (legacy, mandatory, REX anywhere), the
 // escapes of a map, any opcode, then random bytes with a bias towards SIB bytes without a base. Compared
 // at every limit, with and without DECODE_MODERN; every layout confirmed by patching.

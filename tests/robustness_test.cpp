@@ -72,11 +72,13 @@ class EncodingGenerator {
   uint32_t Next(uint32_t bound) { return static_cast<uint32_t>(x86dec_check::NextRandom(state_) % bound); }
 
   // Maps 0-3: one-byte, 0F, 0F 38, 0F 3A. Maps 4-6: the VEX maps 0F, 0F 38, 0F 3A (C4 or C5 prefix).
-  // Maps 7-11: the EVEX maps 0F, 0F 38, 0F 3A, 5, 6 (62 prefix).
+  // Maps 7-11: the EVEX maps 0F, 0F 38, 0F 3A, 5, 6 (62 prefix). Maps 12-14: APX, REX2 with M0 clear and
+  // set, the EVEX map 4.
   std::vector<uint8_t> Make(uint32_t mode, int map, uint8_t opcode) {
     static constexpr uint8_t kLegacy[] = {0xF0, 0xF2, 0xF3, 0x2E, 0x3E, 0x26, 0x36, 0x64, 0x65, 0x66, 0x67};
     static constexpr uint8_t kMandatory[] = {0x66, 0xF2, 0xF3};
     std::vector<uint8_t> e;
+    if (map >= 12) return MakeApx(mode, map - 12, opcode);
     if (map >= 7) return MakeEvex(mode, kEvexMaps[map - 7], opcode);
     if (map >= 4) return MakeVex(mode, map - 3, opcode);
     const uint32_t legacy = Next(4);
@@ -125,6 +127,25 @@ class EncodingGenerator {
     return e;
   }
 
+  // An APX encoding: prefixes as for VEX; REX2 (D5, a random payload of the map) or the EVEX map 4 with
+  // random R X B R' B4, W, vvvv, X4, pp, and a P2 whose reserved bits are mostly clear.
+  std::vector<uint8_t> MakeApx(uint32_t mode, int kind, uint8_t opcode) {
+    std::vector<uint8_t> e = VectorPrefixes();
+    if (kind < 2) {
+      e.push_back(0xD5);
+      e.push_back(static_cast<uint8_t>(kind << 7 | Next(128)));
+    } else {
+      e.push_back(0x62);
+      e.push_back(static_cast<uint8_t>(Next(32) << 3 | 4));
+      e.push_back(static_cast<uint8_t>(Next(256)));
+      e.push_back(static_cast<uint8_t>(Next(4) == 0 ? Next(256) : Next(32) & 0x1F));
+    }
+    (void)mode;
+    e.push_back(opcode);
+    for (int i = 0; i < 13; ++i) e.push_back(static_cast<uint8_t>(Next(256)));
+    return e;
+  }
+
   // An EVEX encoding: prefixes as for VEX, then P0 with random R X B R' (R and X set outside 64-bit code, or
   // 62 is bound) and now and then the reserved bit 3 set, P1 with random W, vvvv (1111 half of the time) and
   // pp and the fixed bit 2 now and then clear, P2 random (z, L'L, b, V', aaa), then ModRM and the rest.
@@ -167,7 +188,7 @@ TEST(Robustness, EveryOpcodeAgainstAnUnreadablePage) {
   EncodingGenerator gen(0x5EED0F0F);
   int failures = 0;
   for (uint32_t mode : kModes) {
-    for (int map = 0; map < 12; ++map) {
+    for (int map = 0; map < 15; ++map) {
       for (int opcode = 0; opcode < 256; ++opcode) {
         for (int variant = 0; variant < 8; ++variant) {
           const std::vector<uint8_t> e = gen.Make(mode, map, static_cast<uint8_t>(opcode));
@@ -201,7 +222,7 @@ TEST(Robustness, TextNoneChangesOnlyTheTexts) {
   EncodingGenerator gen(0x7E47);
   int failures = 0;
   for (uint32_t mode : kModes) {
-    for (int map = 0; map < 12; ++map) {
+    for (int map = 0; map < 15; ++map) {
       for (int opcode = 0; opcode < 256 && failures < 10; ++opcode) {
         for (int variant = 0; variant < 4; ++variant) {
           const std::vector<uint8_t> e = gen.Make(mode, map, static_cast<uint8_t>(opcode));

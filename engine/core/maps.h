@@ -30,6 +30,14 @@ void DecodeEvex(DecodeRecord* r);
 // An XOP-encoded instruction (DECODE_MODERN), the Cursor on its 8F byte: defined by the xop family.
 void DecodeXop(DecodeRecord* r);
 
+// A REX2 prefix (DECODE_MODERN, 64-bit code), the Cursor on its D5 byte: defined in engine/apx.
+void DecodeRex2(DecodeRecord* r);
+
+// An EVEX map 4 form (APX), the Cursor on its 62 byte, whose five bytes lie within the limit: defined in
+// engine/apx. FinishMap4 completes its text and record after the vector text builders.
+void DecodeMap4(DecodeRecord* r);
+void FinishMap4(DecodeRecord* r);
+
 // One slot of a map: families publish constexpr arrays of these, and each map is built from them. A slot
 // left empty in an oversized array holds RejectOpcode, never a null handler.
 struct Slot {

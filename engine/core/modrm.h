@@ -20,7 +20,7 @@ constexpr uint32_t k16BitBases[8] = {0, 0, 0, 0, REG_BIT6, REG_BIT7, REG_BIT5, R
 constexpr const char* kIntelScales[4] = {"", "*2", "*4", "*8"};
 constexpr const char* kAttScales[4] = {"", ",2", ",4", ",8"};
 
-inline const std::array<PaddedName, 16>& AddressNames(const DecodeRecord* r) {
+inline const std::array<PaddedName, 32>& AddressNames(const DecodeRecord* r) {
   return r->State.AddressSize == 64 ? kAddress64Names : kAddress32Names;
 }
 
@@ -169,13 +169,13 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
   DecoderState& s = r->State;
   TextSink t(op->Text, sizeof op->Text, position);
   const bool att = Text && IsAtt(r);
-  const std::array<PaddedName, 16>& names = AddressNames(r);
+  const std::array<PaddedName, 32>& names = AddressNames(r);
   const bool hasBase = !(s.SibBase == 5 && s.ModField == 0);
   if (hasBase) {
-    const int base = s.SibBase + (s.Rex.B ? 8 : 0);
+    const int base = s.SibBase + s.Rex.B * 8;
     if (att) t.Add("(%");
     if (Text) t.Add(names[base]);
-    op->Memory.Base = RegBit(base);
+    op->Memory.Base = GeneralBit(base);
   } else {
     s.ModRmExtra += 4;
     Immediate v;
@@ -183,7 +183,7 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
     if (Text) t.Number(r, kHex8, v.value);
     op->Memory.Displacement = v.Signed();
   }
-  const int index = s.SibIndex + (s.Rex.X ? 8 : 0);
+  const int index = s.SibIndex + s.Rex.X * 8;
   const bool vsib = Vector && s.VsibIndex != 0;
   const bool hasIndex = index != 4 || vsib;
   if (hasIndex) {
@@ -195,7 +195,7 @@ uint32_t DecodeSib(OperandInfo* op, uint32_t position, DecodeRecord* r) {
       op->Memory.Index = REGCLASS_SSE + VectorBits(vector);
     } else {
       if (Text) t.Add(names[index]);
-      op->Memory.Index = RegBit(index);
+      op->Memory.Index = GeneralBit(index);
     }
     if (Text) t.Add(att ? kAttScales[Scale] : kIntelScales[Scale]);
     op->Memory.Scale = 1u << Scale;
@@ -224,8 +224,8 @@ void MemoryDecoder(OperandInfo* op, DecodeRecord* r, RegClass cls) {
   } else if constexpr (Mod == 0 && Rm == 5) {
     DecodeDisplacementOnly(op, r);
   } else {
-    const int reg = Rm + (r->State.Rex.B ? 8 : 0);
-    op->Memory.Base = RegBit(reg);
+    const int reg = Rm + r->State.Rex.B * 8;
+    op->Memory.Base = GeneralBit(reg);
     AddBasedAddress<Vector, Text>(op, r, AddressNames(r)[reg]);
   }
 }
@@ -234,7 +234,7 @@ void MemoryDecoder(OperandInfo* op, DecodeRecord* r, RegClass cls) {
 template <int Rm>
 void RegisterDecoder(OperandInfo* op, DecodeRecord* r, RegClass cls) {
   ClearMemSize(r);
-  SetRegister(r, op, cls, Rm + (r->State.Rex.B ? 8 : 0));
+  SetRegister(r, op, cls, Rm + r->State.Rex.B * 8);
 }
 
 // One row of a decoder table: the register decoders for mod 3, else the memory decoders (with the address

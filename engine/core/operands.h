@@ -18,10 +18,15 @@ extern const char* const kX87Names[8];      // st(0) .. st(7)
 extern const char* const kX87BareNames[8];  // st0 .. st7 (SYNTAX_INTEL_BARE)
 
 inline constexpr uint32_t RegBit(int n) { return 1u << n; }
+// The register bit of general register 0..31: REG_BIT0..REG_BIT15, then REG_HIGH16 + REG_BIT0.. for the
+// registers r16..r31 of REX2 and the APX encodings (without a branch: bit 4 of the number moved onto
+// REG_HIGH16).
+static_assert(REG_HIGH16 == 16u << 21);
+inline constexpr uint32_t GeneralBit(int n) { return RegBit(n & 15) | static_cast<uint32_t>(n & 16) << 21; }
 
-// The general register names of 32- and 64-bit addresses, padded (register number 0..15).
-extern const std::array<PaddedName, 16> kAddress32Names;
-extern const std::array<PaddedName, 16> kAddress64Names;
+// The general register names of 32- and 64-bit addresses, padded (register number 0..31).
+extern const std::array<PaddedName, 32> kAddress32Names;
+extern const std::array<PaddedName, 32> kAddress64Names;
 
 // The register files the operand decoders name. The general registers follow OperandSize and the REX
 // rules of the 8-bit registers; every other class is one row of the class table in registers.cpp (its
@@ -36,16 +41,16 @@ enum class RegClass : uint8_t {
   kSegment,  // es, cs, ss, ds, fs, gs, then "seg?"; Size 16
 };
 
-// Writes a general register of `size` bits (8, 16, 32, 64) and number 0..15 into the operand: text,
+// Writes a general register of `size` bits (8, 16, 32, 64) and number 0..31 into the operand: text,
 // Kind (ARG_REGISTER + REGCLASS_GENERAL + bit), Size, Position. Size 8 follows the REX rules: after a
 // REX prefix "spl".."r15L", without one "al".."bh" with Position 1 for ah..bh.
 // The tables they read (registers.cpp): the general register names padded to eight bytes, and one row
 // per register class beside the general registers.
-extern const std::array<PaddedName, 16> kGeneral64Padded;
-extern const std::array<PaddedName, 16> kGeneral32Padded;
-extern const std::array<PaddedName, 16> kGeneral16Padded;
+extern const std::array<PaddedName, 32> kGeneral64Padded;
+extern const std::array<PaddedName, 32> kGeneral32Padded;
+extern const std::array<PaddedName, 32> kGeneral16Padded;
 extern const std::array<PaddedName, 8> kGeneral8Padded;
-extern const std::array<PaddedName, 16> kGeneral8RexPadded;
+extern const std::array<PaddedName, 32> kGeneral8RexPadded;
 struct RegisterClassRow {
   RegClass cls;
   uint32_t regclass;  // REGCLASS_* bit
@@ -73,9 +78,9 @@ inline void CopyRegister(OperandInfo* op, const PaddedName& name, uint32_t kind,
 // Inline, as the register operand is in the hot path of nearly every instruction: a handler's constant
 // class and size leave only the row it takes.
 inline void SetGeneralRegister(const DecodeRecord* r, OperandInfo* op, int size, int number) {
-  number &= 15;
+  number &= 31;
   const PaddedName* name = nullptr;
-  uint32_t bit = RegBit(number);
+  uint32_t bit = GeneralBit(number);
   op->Position = 0;
   switch (size) {
     case 64:

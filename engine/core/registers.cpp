@@ -9,15 +9,24 @@ constexpr const char* kX87BareNames[8] = {"st0", "st1", "st2", "st3", "st4", "st
 namespace {
 
 // Register name tables (entry n = register number n).
-constexpr const char* kGeneral64Names[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
-                                             "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
-constexpr const char* kGeneral32Names[16] = {"eax", "ecx", "edx",  "ebx",  "esp",  "ebp",  "esi",  "edi",
-                                             "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
-constexpr const char* kGeneral16Names[16] = {"ax",  "cx",  "dx",   "bx",   "sp",   "bp",   "si",   "di",
-                                             "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
+// Numbers 16..31 are the registers REX2 and the APX encodings add (r16..r31).
+constexpr const char* kGeneral64Names[32] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
+                                             "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15",
+                                             "r16", "r17", "r18", "r19", "r20", "r21", "r22", "r23",
+                                             "r24", "r25", "r26", "r27", "r28", "r29", "r30", "r31"};
+constexpr const char* kGeneral32Names[32] = {"eax",  "ecx",  "edx",  "ebx",  "esp",  "ebp",  "esi",  "edi",
+                                             "r8d",  "r9d",  "r10d", "r11d", "r12d", "r13d", "r14d", "r15d",
+                                             "r16d", "r17d", "r18d", "r19d", "r20d", "r21d", "r22d", "r23d",
+                                             "r24d", "r25d", "r26d", "r27d", "r28d", "r29d", "r30d", "r31d"};
+constexpr const char* kGeneral16Names[32] = {"ax",   "cx",   "dx",   "bx",   "sp",   "bp",   "si",   "di",
+                                             "r8w",  "r9w",  "r10w", "r11w", "r12w", "r13w", "r14w", "r15w",
+                                             "r16w", "r17w", "r18w", "r19w", "r20w", "r21w", "r22w", "r23w",
+                                             "r24w", "r25w", "r26w", "r27w", "r28w", "r29w", "r30w", "r31w"};
 constexpr const char* kGeneral8Names[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
-constexpr const char* kGeneral8RexNames[16] = {"al",  "cl",  "dl",   "bl",   "spl",  "bpl",  "sil",  "dil",
-                                               "r8L", "r9L", "r10L", "r11L", "r12L", "r13L", "r14L", "r15L"};
+constexpr const char* kGeneral8RexNames[32] = {
+    "al",   "cl",   "dl",   "bl",   "spl",  "bpl",  "sil",  "dil",  "r8L",  "r9L",  "r10L",
+    "r11L", "r12L", "r13L", "r14L", "r15L", "r16b", "r17b", "r18b", "r19b", "r20b", "r21b",
+    "r22b", "r23b", "r24b", "r25b", "r26b", "r27b", "r28b", "r29b", "r30b", "r31b"};
 constexpr const char* kMmxNames[8] = {"mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7"};
 constexpr const char* kSseNames[16] = {"xmm0", "xmm1", "xmm2",  "xmm3",  "xmm4",  "xmm5",  "xmm6",  "xmm7",
                                        "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
@@ -80,11 +89,11 @@ constexpr auto kSegmentPadded = Padded(kSegmentNames);
 
 }  // namespace
 
-constexpr std::array<PaddedName, 16> kGeneral64Padded = Padded(kGeneral64Names);
-constexpr std::array<PaddedName, 16> kGeneral32Padded = Padded(kGeneral32Names);
-constexpr std::array<PaddedName, 16> kGeneral16Padded = Padded(kGeneral16Names);
+constexpr std::array<PaddedName, 32> kGeneral64Padded = Padded(kGeneral64Names);
+constexpr std::array<PaddedName, 32> kGeneral32Padded = Padded(kGeneral32Names);
+constexpr std::array<PaddedName, 32> kGeneral16Padded = Padded(kGeneral16Names);
 constexpr std::array<PaddedName, 8> kGeneral8Padded = Padded(kGeneral8Names);
-constexpr std::array<PaddedName, 16> kGeneral8RexPadded = Padded(kGeneral8RexNames);
+constexpr std::array<PaddedName, 32> kGeneral8RexPadded = Padded(kGeneral8RexNames);
 
 // clang-format off
 constexpr RegisterClassRow kRegisterClasses[kRegisterClassCount] = {
@@ -109,8 +118,8 @@ constexpr bool RowsFollowTheClasses() {
 }
 static_assert(RowsFollowTheClasses(), "kRegisterClasses needs one row per RegClass, in order");
 
-constexpr std::array<PaddedName, 16> kAddress32Names = kGeneral32Padded;
-constexpr std::array<PaddedName, 16> kAddress64Names = kGeneral64Padded;
+constexpr std::array<PaddedName, 32> kAddress32Names = kGeneral32Padded;
+constexpr std::array<PaddedName, 32> kAddress64Names = kGeneral64Padded;
 
 void SetOperand(OperandInfo* op, const char* text, uint32_t kind, uint32_t size) {
   CopyText(op->Text, text);
@@ -155,7 +164,7 @@ void DecodeRegOperand(OperandInfo* op, DecodeRecord* r, RegClass cls) {
   uint8_t modrm;
   if (!ReadModRmByte(r, &modrm)) return;
   DecoderState& s = r->State;
-  s.RegField = ((modrm >> 3) & 7) + (s.Rex.R ? 8 : 0);
+  s.RegField = ((modrm >> 3) & 7) + s.Rex.R * 8;
   SetRegister(r, op, cls, s.RegField);
 }
 

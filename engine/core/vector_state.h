@@ -8,8 +8,11 @@
 
 namespace x86dec {
 
-// A vector form is one whose PrefixInfo.Reserved names its encoding (a legacy-encoded instruction keeps 0).
-inline bool IsVectorForm(const DecodeRecord* r) { return r->Prefixes.Reserved != 0; }
+// A vector form is one whose PrefixInfo.Reserved names its encoding (a legacy-encoded instruction keeps 0;
+// one with a REX2 prefix has only the APX fields there and is finished as a legacy one).
+inline bool IsVectorForm(const DecodeRecord* r) {
+  return r->Prefixes.Reserved != 0 && (r->Prefixes.Reserved & VECTOR_ENCODING_MASK) != ENCODING_LEGACY;
+}
 
 // The width of a vector register as a code: 0 xmm, 1 ymm, 2 zmm.
 constexpr uint8_t VectorWidthCode(uint32_t bits) { return bits == 512 ? 2 : bits == 256 ? 1 : 0; }

@@ -72,7 +72,8 @@ extern "C" {
 #define SET_SYSTEM 0x2000000u
 #define SET_VMX 0x4000000u
 #define SET_UNDOCUMENTED 0x8000000u
-#define SET_AMD 0x10000000u /* AMD only: 3DNow!, SSE4A, XOP (TBM and LWP too), SVM, SEV-SNP, clzero, rdpru.. */
+#define SET_AMD \
+  0x10000000u /* AMD only: 3DNow!, SSE4A, XOP (TBM and LWP too), SVM, SEV-SNP, clzero, rdpru.. */
 #define SET_AVX 0x20000000u /* VEX- and EVEX-encoded instructions (DECODE_MODERN), the BMI ones included */
 #define SET_AES 0x40000000u
 #define SET_CLMUL 0x80000000u
@@ -134,8 +135,10 @@ extern "C" {
 #define ARG_ABSOLUTE 0x8000000u  /* with ARG_CONSTANT: an immediate or absolute value */
 
 /* ---- Register classes (in OperandInfo.Kind and InstructionInfo.ImplicitRegs) ------------------- */
-#define REGCLASS_MMX 0x10000u         /* bit n: mm n */
-#define REGCLASS_GENERAL 0x20000u     /* bit n: rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8..r15, any size */
+#define REGCLASS_MMX 0x10000u /* bit n: mm n */
+#define REGCLASS_GENERAL                                                                                   \
+  0x20000u                            /* bit n: rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8..r15, any size; \
+                                         REG_HIGH16 + bit n: r16+n (APX) */
 #define REGCLASS_X87 0x40000u         /* bit n: st(n) */
 #define REGCLASS_SSE 0x80000u         /* bit n: xmm n */
 #define REGCLASS_CR 0x100000u         /* bit n: cr n */
@@ -233,8 +236,10 @@ extern "C" {
  *   bit  15     embedded broadcast of the memory operand
  *   bits 16-18  ROUNDING_*: embedded rounding or suppress-all-exceptions of a register form
  *   bits 19-21  broadcast: log2 of N in {1toN} (0 = no broadcast)
- *   bits 22-25  opcode map: 1 = 0F, 2 = 0F 38, 3 = 0F 3A, 5 = map 5, 6 = map 6; XOP: 8, 9, 10 (map 0A)
- *   bits 26-31  0 (kept for the fields of later encodings) */
+ *   bits 22-25  opcode map: 1 = 0F, 2 = 0F 38, 3 = 0F 3A, 4 = map 4 (APX), 5 = map 5, 6 = map 6; XOP: 8, 9,
+ *               10 (map 0A)
+ *   bits 26-31  the APX fields (APX_* below); bit 31 is 0
+ * An instruction with a REX2 prefix has APX_REX2 set (and its map in bits 22-25): see APX_* below. */
 #define ENCODING_LEGACY 0u
 #define ENCODING_VEX 1u
 #define ENCODING_EVEX 2u
@@ -269,8 +274,7 @@ extern "C" {
 #define VECTOR_BROADCAST_LOG2_MASK 7u
 #define VECTOR_MAP_SHIFT 22
 #define VECTOR_MAP_MASK 15u
-#define VECTOR_FIELD(reserved, name) \
-  (((uint32_t)(reserved) >> VECTOR_##name##_SHIFT) & VECTOR_##name##_MASK)
+#define VECTOR_FIELD(reserved, name) (((uint32_t)(reserved) >> VECTOR_##name##_SHIFT) & VECTOR_##name##_MASK)
 #define VECTOR_ENCODING(reserved) VECTOR_FIELD(reserved, ENCODING)
 #define VECTOR_LENGTH(reserved) (128u << VECTOR_FIELD(reserved, LENGTH))
 #define VECTOR_W(reserved) VECTOR_FIELD(reserved, W)
@@ -282,6 +286,50 @@ extern "C" {
 #define VECTOR_ROUNDING(reserved) VECTOR_FIELD(reserved, ROUNDING)
 #define VECTOR_BROADCAST_LOG2(reserved) VECTOR_FIELD(reserved, BROADCAST_LOG2)
 #define VECTOR_MAP(reserved) VECTOR_FIELD(reserved, MAP)
+
+/* ---- APX under DECODE_MODERN, 64-bit code: REX2 (D5) and the EVEX map 4 ------------------------------
+ * A REX2 prefix (D5 and a payload byte: M0 R4 X4 B4 W R3 X3 B3) extends the register numbers to five bits
+ * (r16..r31). It shows in two places:
+ *   Prefixes.Rex: State is REX_STATE_REX2 (2) instead of 1; W is REX2.W; R, X and B hold the register
+ *     number's bit 3 in bit 0 and its bit 4 in bit 1 (R = R3 + 2 * R4), so that a number is the field
+ *     + 8 * R as with REX. The EVEX map 4 forms put their R4/R3, X4/X3, B4/B3 (EVEX.R', R, X, B4, B) there
+ *     the same way, with State 0.
+ *   PrefixInfo.Reserved: APX_REX2 (bit 26) set, the encoding ENCODING_LEGACY and the map field 0 (REX2.M0
+ *     clear: the one-byte map) or 1 (the 0F map). The EVEX map 4 forms have ENCODING_EVEX and the map 4.
+ * The fields of both (read by APX_FIELD):
+ *   bit  26     APX_REX2: a REX2 prefix
+ *   bit  27     APX_ND: a new data destination (EVEX.ND): Operand1 is the register vvvv names, three
+ *               operands
+ *   bit  28     APX_NF: the status flags are not written (EVEX.NF; the text begins "{nf} ")
+ *   bit  29     APX_ZU: the destination is zero-extended to 64 bits (setzucc, imulzu; EVEX.ND)
+ *   bit  30     APX_PPX: the balanced push/pop hint (REX2.W on push / pop: pushp, popp; EVEX.W on
+ *               push2p / pop2p)
+ *   bits 11-14  APX_SCC: the source condition of ccmp / ctest (0 o, 1 no, 2 b, ... 15 g, as in jcc; the
+ *               values 10 and 11 are t and f); map 4 uses no opmask
+ *   bits 16-19  APX_DFV: the default flags of ccmp / ctest (APX_DFV_OF | _SF | _ZF | _CF); map 4 uses no
+ *               rounding or broadcast
+ * The ccmp / ctest forms write the flags as the flag row says; an NF form's FlagEffects are all zero. */
+#define REX_STATE_REX 1u
+#define REX_STATE_REX2 2u
+#define APX_REX2_SHIFT 26
+#define APX_REX2_MASK 1u
+#define APX_ND_SHIFT 27
+#define APX_ND_MASK 1u
+#define APX_NF_SHIFT 28
+#define APX_NF_MASK 1u
+#define APX_ZU_SHIFT 29
+#define APX_ZU_MASK 1u
+#define APX_PPX_SHIFT 30
+#define APX_PPX_MASK 1u
+#define APX_SCC_SHIFT 11
+#define APX_SCC_MASK 15u
+#define APX_DFV_SHIFT 16
+#define APX_DFV_MASK 15u
+#define APX_DFV_CF 1u
+#define APX_DFV_ZF 2u
+#define APX_DFV_SF 4u
+#define APX_DFV_OF 8u
+#define APX_FIELD(reserved, name) (((uint32_t)(reserved) >> APX_##name##_SHIFT) & APX_##name##_MASK)
 
 /* ---- DecodeLength: InstructionLayout.Flags ------------------------------------------------------- */
 #define LAYOUT_RELATIVE_BRANCH 1u /* the first immediate is a branch offset from the next instruction */
@@ -428,9 +476,9 @@ typedef struct X86DEC_PACKED FlagEffects {
 typedef struct X86DEC_PACKED InstructionInfo {
   uint32_t CategoryCode;   /* SET_* (high half) + KIND_* (low half) */
   uint32_t OpcodeValue;    /* opcode byte; 0x0F00+b; 0x0F3800+b; 0x0F3A00+b (prefixes excluded); the
-                              EVEX maps 5 and 6: 0x0500+b, 0x0600+b; the XOP maps 8, 9, 0A: 0x0800+b,
-                              0x0900+b, 0x0A00+b; 3DNow! (0F 0F, its opcode byte b after the operands):
-                              0x0F0F00+b */
+                              EVEX maps 4, 5 and 6: 0x0400+b, 0x0500+b, 0x0600+b; the XOP maps 8, 9, 0A:
+                              0x0800+b, 0x0900+b, 0x0A00+b; 3DNow! (0F 0F, its opcode byte b after the
+                              operands): 0x0F0F00+b; REX2.M0: 0x0F00+b */
   char MnemonicText[16];   /* lower-case mnemonic and one blank ("add "), "??? " when undefined */
   int32_t BranchKind;      /* BRANCH_* code, 0 when the instruction does not branch */
   FlagEffects Flags;       /* effect on each status flag */
@@ -464,8 +512,8 @@ typedef struct X86DEC_PACKED OperandInfo {
 
 /* REX prefix bits. */
 typedef struct X86DEC_PACKED RexInfo {
-  uint8_t W, R, X, B; /* each 0 or 1 */
-  uint8_t State;      /* 1 once a REX prefix was consumed */
+  uint8_t W, R, X, B; /* each 0 or 1; with REX2 and EVEX map 4 R, X, B are 0..3 (see APX_* above) */
+  uint8_t State;      /* 1 (REX_STATE_REX) once a REX prefix was consumed, 2 (REX_STATE_REX2) a REX2 prefix */
 } RexInfo;
 
 /* Prefixes seen and how each was used. Zero-filled at the start of every decode. */
@@ -522,7 +570,9 @@ typedef struct X86DEC_PACKED DecoderState {
                             8 the second immediate byte (insertq) */
   uint8_t VsibIndex;     /* the SIB index is a vector register: 1 xmm, 2 ymm, 3 zmm; +4: registers 16-31 */
   uint8_t Disp8Shift;    /* an 8-bit displacement is scaled by 1 << Disp8Shift (EVEX disp8*N) */
-  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 23 * 4 - 5 - 3 - 3];
+  uint32_t ApxFields; /* the APX_* fields of an EVEX map 4 form, added to Reserved once its text is built */
+  uint8_t ApxText;    /* the marks of an EVEX map 4 text: 1 "{nf} ", 2 "{evex} ", 4 "{dfv=...} " */
+  uint8_t Spare[160 - 2 * sizeof(uintptr_t) - 16 - 23 * 4 - 5 - 3 - 3 - 5];
 } DecoderState;
 
 /* The caller-owned record: five inputs, the results, and the decoder's working area. */

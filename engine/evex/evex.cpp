@@ -65,6 +65,10 @@ void DecodeEvex(DecodeRecord* r) {
   const uint8_t opcode = ReadU8(r, 4);
   EvexPrefix e = EvexPrefixFields(p0, p1, p2, long64);
   PrefixFields& v = e.v;
+  if (long64 && (p0 & 7) == 4) {  // the EVEX map 4: APX (engine/apx)
+    DecodeMap4(r);
+    return;
+  }
   const PrefixInfo& p = r->Prefixes;
   if (p.OperandSizePrefix != PFX_ABSENT || p.Repne != PFX_ABSENT || p.Rep != PFX_ABSENT ||
       p.Lock != PFX_ABSENT || s.Rex.State || EvexPrefixRejects(p0, p1, e, long64)) {

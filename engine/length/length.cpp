@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "amd/amd.h"
+#include "apx/apx.h"
+#include "apx/map4_rows.h"
 #include "core/x86dec.h"
 #include "length/length_maps.h"
 #include "length/vector_length.h"
@@ -248,6 +250,63 @@ static_assert(SetOf(0) == 0 && SetOf(DECODE_AMD) == 0 && SetOf(DECODE_MODERN | T
   return static_cast<int32_t>(end);
 }
 
+// A REX2 prefix (DECODE_MODERN, 64-bit code) at p[pos] after the prefixes of `state`, in the order of
+// apx/rex2.cpp: D5, the payload and the opcode within the limit; no REX byte before it; jmpabs; the
+// opcodes REX2 does not allow; 8F only with ModRM reg 0; then the opcode's entry of the one-byte or the 0F
+// map with REX2.W as REX.W.
+inline int32_t WalkRex2(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
+                        const Context& context, Parts& out) {
+  if (pos + 3 > available) return DECODE_OUT_OF_BLOCK;
+  if (pos > 0 && (p[pos - 1] & 0xF0) == 0x40) return DECODE_UNKNOWN_OPCODE;
+  const unsigned payload = p[pos + 1];
+  const unsigned m0 = payload >> 7;
+  const unsigned b = p[pos + 2];
+  if (payload & 8) state |= kRexW;
+  const uint64_t opcode = pos + 2;
+  out.Set(kPrefixCount, opcode);
+  out.Set(kOpcodeOffset, opcode);
+  if (m0 == 0 && b == 0xA1 && !(payload & 8)) {  // jmpabs and its 64-bit target
+    if (opcode + 9 > available) return DECODE_OUT_OF_BLOCK;
+    out.Set(kImmediateOffset, opcode + 1);
+    out.Set(kImmediateSize, 8);
+    return static_cast<int32_t>(opcode + 9);
+  }
+  if (kRex2Rejected[m0][b]) return DECODE_UNKNOWN_OPCODE;
+  if (m0 == 0 && b == 0x8F) {
+    if (opcode + 2 > available) return DECODE_OUT_OF_BLOCK;
+    if ((p[opcode + 1] & 0x38) != 0) return DECODE_UNKNOWN_OPCODE;
+  }
+  // 8F (reg 0, checked above) is pop r/m here, whatever the XOP row of the map says.
+  const Entry e = m0 == 0 && b == 0x8F ? Entry{kModRm, kNone, kAny} : (*context.maps)[m0][b];
+  const Sizes& sizes = context.sizes[(state >> 2) & 7];
+  const unsigned immediate = sizes.immediate[static_cast<int>(e.imm)];
+  if (e.form == kPlain) {
+    uint64_t end = opcode + 1;
+    const PlainTemplate& t = kPlainTemplates[immediate];
+    out.low += t.low + end * t.lowAnchor;
+    out.high += t.high + static_cast<uint32_t>(end) * t.highAnchor;
+    end += t.size;
+    if (end > available) return DECODE_OUT_OF_BLOCK;
+    return static_cast<int32_t>(end);
+  }
+  if (e.form != kModRm) return DECODE_UNKNOWN_OPCODE;
+  return WalkModRm(p, available, opcode, e, state, sizes, immediate, out);
+}
+
+// An EVEX map 4 prefix (APX, 64-bit code) at p[pos], its five bytes within the limit, after the prefixes
+// of `state`, in the order of apx/map4.cpp.
+inline int32_t WalkMap4(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
+                        const Sizes& sizes, Parts& out) {
+  if (state & (kF2 | kF3 | k66 | kF0OrRex)) return DECODE_UNKNOWN_OPCODE;
+  const uint64_t opcode = pos + 4;
+  if (opcode + 2 > available) return DECODE_OUT_OF_BLOCK;
+  const apx::Map4Match match = apx::MatchMap4(p[pos + 1], p[pos + 2], p[pos + 3], p[opcode], p[opcode + 1]);
+  if (match.row == nullptr) return DECODE_UNKNOWN_OPCODE;
+  out.Set(kOpcodeOffset, opcode);
+  const auto immediate = static_cast<unsigned>(apx::ImmediateBytes(*match.row, match.size));
+  return WalkModRm(p, available, opcode, {kModRm, kNone, kAny}, state, sizes, immediate, out);
+}
+
 // A VEX or EVEX prefix (DECODE_MODERN) at p[pos] after the prefixes of `state`: its walk (vector_length.h)
 // reaches the opcode byte, and the ModRM byte when the instruction has one; what follows is the same as
 // after any ModRM byte. Outside 64-bit mode the byte may be les, lds or bound after all.
@@ -278,6 +337,7 @@ int32_t WalkAmd0F(const uint8_t* p, uint64_t available, uint64_t pos, unsigned s
 
 inline int32_t WalkVector(const uint8_t* p, uint64_t available, uint64_t pos, unsigned state,
                           const Context& context, Parts& out) {
+  if (p[pos] == 0xD5) return WalkRex2(p, available, pos, state, context, out);
   const Sizes& sizes = context.sizes[(state >> 2) & 7];
   // The opcode bytes of the 0F map that come here (the vector prefixes are C4, C5, 62, 8F).
   if (p[pos] == 0x0F || p[pos] == 0x78 || p[pos] == 0x79)
@@ -285,6 +345,13 @@ inline int32_t WalkVector(const uint8_t* p, uint64_t available, uint64_t pos, un
   const bool address16 = context.mode != 64 && (context.mode == 16) != ((state & k67) != 0);
   // A REX byte in force: the last prefix byte is one (one that a legacy prefix follows counts for nothing).
   if (context.mode == 64 && pos > 0 && (p[pos - 1] & 0xF0) == 0x40) state |= kF0OrRex;
+  if (context.mode == 64 && p[pos] == 0x62) {  // the EVEX map 4 (APX)
+    if (pos + 5 > available) return DECODE_OUT_OF_BLOCK;
+    if ((p[pos + 1] & 7) == 4) {
+      out.Set(kPrefixCount, pos);
+      return WalkMap4(p, available, pos, state, sizes, out);
+    }
+  }
   const VectorStep step = WalkVectorPrefix(p, available, pos, state, context.mode, address16);
   out.Set(kPrefixCount, pos);
   if (step.result == VectorStep::kLegacyForm) {

@@ -50,7 +50,8 @@ enum class Form : uint8_t {
   kEscape3A,   // 0F 3A
   kVector,     // C4, C5, 62 under DECODE_MODERN: a VEX or EVEX prefix (vector_length.h), outside 64-bit mode
                // only before a byte with mod 3 (else les, lds, bound as without the option); 8F: XOP
-               // before a byte whose map select (bits 4-0) is 8 or more, else pop r/m
+            // before a byte whose map select (bits 4-0) is 8 or more, else pop r/m; D5 in 64-bit code: a REX2
+            // prefix (length.cpp)
 };
 
 // The immediate after the opcode (and after the ModRM operand). z: 2 bytes at operand size 16, else 4;
@@ -480,6 +481,7 @@ inline constexpr Row kOneByteRows[] = {
     {0xCF, 0xCF, kPlain},                                                                     // iret
     {0xD0, 0xD3, kModRm},                                                                     // shift group
     {0xD4, 0xD5, kPlain, kIb, kAny, kNot64},                                                  // aam, aad
+    {0xD5, 0xD5, kVector, kNone, kAny, kOnly64, kModern},                                     // REX2
     {0xD6, 0xD7, kPlain},                                                                     // salc, xlatb
     {0xD8, 0xD8, kModRm, kNone, kX87D8},     {0xD9, 0xD9, kModRm, kNone, kX87D9},             // x87
     {0xDA, 0xDA, kModRm, kNone, kX87DA},     {0xDB, 0xDB, kModRm, kNone, kX87DB},

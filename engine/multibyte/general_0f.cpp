@@ -41,7 +41,7 @@ void BswapShape(DecodeRecord* r) {
   SetCategory(r, SET_GENERAL + KIND_TRANSFER);
   SetMnemonic(r, "bswap ");
   const int size = s.OperandSize == 64 ? 64 : s.OperandSize == 32 ? 32 : 16;
-  SetGeneralRegister(r, &r->Operand1, size, (OpcodeByte(r) & 7) + (s.Rex.B ? 8 : 0));
+  SetGeneralRegister(r, &r->Operand1, size, (OpcodeByte(r) & 7) + s.Rex.B * 8);
   Advance(r, 1);
   SetFlagEffects(r, kNoFlags);
 }

@@ -37,8 +37,13 @@ void FlagsAccumulator(DecodeRecord* r) {
 }
 
 // Undefined in 64-bit mode. aam and aad carry a base byte, written as an operand unless it is ten.
+// DECODE_MODERN: D5 in 64-bit code is the REX2 prefix.
 void DecimalShape(DecodeRecord* r) {
   if (r->State.ArchMode == 64) {
+    if (OpcodeByte(r) == 0xD5 && IsModern(r)) {
+      DecodeRex2(r);
+      return;
+    }
     RejectOpcode(r);
     return;
   }

@@ -7,7 +7,7 @@ namespace x86dec {
 namespace {
 
 // The register of the opcode's low bits, extended by REX.B.
-inline int OpcodeRegister(const DecodeRecord* r) { return (OpcodeByte(r) & 7) + (r->State.Rex.B ? 8 : 0); }
+inline int OpcodeRegister(const DecodeRecord* r) { return (OpcodeByte(r) & 7) + r->State.Rex.B * 8; }
 
 }  // namespace
 
@@ -58,8 +58,8 @@ void NopPauseXchg(DecodeRecord* r) {
     SetCategory(r, SET_GENERAL + KIND_TRANSFER);
     SetMnemonic(r, "xchg ");
     SetGeneralRegister(r, &r->Operand1, 64, 0);
-    SetGeneralRegister(r, &r->Operand2, 64, 8);
-    r->Operand2.Access = ACCESS_WRITE;  // both registers are written
+    SetGeneralRegister(r, &r->Operand2, 64, OpcodeRegister(r));  // r8, or r16 / r24 after REX2
+    r->Operand2.Access = ACCESS_WRITE;                           // both registers are written
   } else {
     SetCategory(r, SET_GENERAL + KIND_MISC);
     SetMnemonic(r, "nop ");

@@ -10,12 +10,14 @@ namespace x86dec {
 
 void FinishVectorForm(DecodeRecord* r) {
   fixups::Fixups<true>(r);
-  if (!TextWanted(r)) return;  // TEXT_NONE: the entry clears the texts
-  if (r->State.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {
-    att_text::BuildText<true>(r);
-  } else {
-    intel_text::BuildText<true>(r);
+  if (TextWanted(r)) {  // TEXT_NONE: the entry clears the texts
+    if (r->State.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {
+      att_text::BuildText<true>(r);
+    } else {
+      intel_text::BuildText<true>(r);
+    }
   }
+  if (VECTOR_MAP(r->Prefixes.Reserved) == 4) FinishMap4(r);  // APX: the marks and fields of the EVEX map 4
 }
 
 }  // namespace x86dec

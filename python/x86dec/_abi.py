@@ -199,6 +199,28 @@ VECTOR_FIELDS = {
     if name.startswith("VECTOR_") and name.endswith("_SHIFT")
 }
 
+# ---- APX (REX2, EVEX map 4) under DECODE_MODERN ------------------------------------------------------
+REX_STATE_REX = 1
+REX_STATE_REX2 = 2
+APX_REX2_SHIFT = 26
+APX_REX2_MASK = 1
+APX_ND_SHIFT = 27
+APX_ND_MASK = 1
+APX_NF_SHIFT = 28
+APX_NF_MASK = 1
+APX_ZU_SHIFT = 29
+APX_ZU_MASK = 1
+APX_PPX_SHIFT = 30
+APX_PPX_MASK = 1
+APX_SCC_SHIFT = 11
+APX_SCC_MASK = 15
+APX_DFV_SHIFT = 16
+APX_DFV_MASK = 15
+APX_DFV_CF = 1
+APX_DFV_ZF = 2
+APX_DFV_SF = 4
+APX_DFV_OF = 8
+
 # ---- InstructionLayout.Flags --------------------------------------------------------------------------
 LAYOUT_RELATIVE_BRANCH = 1
 LAYOUT_RIP_RELATIVE = 2

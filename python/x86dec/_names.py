@@ -106,6 +106,8 @@ def register_name(regclass, number, size=0, position=0, default_size=64):
     if regclass == c.REGCLASS_SPECIAL:
         return _pick(_SPECIAL_HIGH16 if high16 else _SPECIAL, n)
     if high16:
+        if regclass == c.REGCLASS_GENERAL:  # r16..r31 (APX)
+            return f"r{number}" + {8: "b", 16: "w", 32: "d"}.get(size or default_size, "")
         return None
     if regclass == c.REGCLASS_GENERAL:
         if size == 8 and position == 1:
