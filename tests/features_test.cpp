@@ -170,6 +170,19 @@ const std::vector<FeatureVector> kOnePerFeature = {
     {64, kModern, "C4 E2 69 6C C1", "amx_complex lm"},                     // tcmmimfp16ps
     {64, kModern, "C4 E3 F1 69 C2 20", "fma4 lm"},                         // vfmaddpd
     {64, kModern, "0F 0E", "3dnow lm"},                                    // femms
+    {64, kModern, "0F 0F C1 BB", "3dnowext lm"},                           // pswapd
+    {64, kModern, "8F E8 70 A3 C2 30", "lm xop"},                          // vpperm
+    {64, kModern, "8F EA 78 10 C1 04 08 00 00", "lm tbm"},                 // bextr
+    {64, kModern, "8F E9 78 12 C1", "lm lwp"},                             // llwpcb
+    {64, kModern | DECODE_AMD, "66 0F 79 C1", "lm sse4a"},                 // extrq
+    {64, kModern, "0F 01 FC", "clzero lm"},                                // clzero
+    {64, kModern, "0F 01 FA", "lm mwaitx"},                                // monitorx
+    {64, kModern, "0F 01 FD", "lm rdpru"},                                 // rdpru
+    {64, kModern, "0F 01 FE", "invlpgb lm"},                               // invlpgb
+    {64, kModern, "F3 0F 01 FA", "lm mcommit"},                            // mcommit
+    {64, kModern, "F2 0F 01 FF", "lm sev_snp"},                            // pvalidate
+    {64, kModern, "D5 18 01 C8", "apx_f lm"},                              // add r16, rcx
+    {64, kModern, "62 F4 7C 18 01 C8", "apx_f lm"},                        // add eax, eax, ecx
     {64, kModern, "62 F1 7D 28 FC C1", "avx512bw avx512vl lm"},            // vpaddb
     {64, kModern, "62 F1 7D 08 FC C1", "avx512bw avx512vl lm"},            // vpaddb
     {64, kModern, "C4 E2 71 50 C2", "avx_vnni lm"},                        // vpdpbusd
@@ -208,8 +221,7 @@ const std::vector<FeatureVector> kOnePerFeature = {
 
 TEST(Features, OneVectorPerFeature) { CheckFeatures(kOnePerFeature); }
 
-// Every feature the decoder can meet has a vector above; the rest belong to encodings it does not decode
-// yet (XOP, TBM, the rest of 3DNow! and SSE4A, APX, and a few AMD system instructions).
+// Every feature the decoder can meet has a vector above.
 TEST(Features, EveryDecodedFeatureHasAVector) {
   std::set<std::string> covered;
   for (const FeatureVector& v : kOnePerFeature) {
@@ -221,8 +233,7 @@ TEST(Features, EveryDecodedFeatureHasAVector) {
       at = end + 1;
     }
   }
-  const std::set<std::string> notDecoded = {"xop",    "tbm",   "3dnowext", "sse4a", "clzero",
-                                            "mwaitx", "rdpru", "lwp",      "apx_f"};
+  const std::set<std::string> notDecoded = {};
   for (uint32_t n = 1; n < FEATURE_COUNT; ++n) {
     const std::string name = FeatureName(n);
     EXPECT_TRUE(covered.count(name) != 0 || notDecoded.count(name) != 0) << name << " has no vector";

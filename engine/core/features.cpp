@@ -328,7 +328,11 @@ extern "C" uint32_t InstructionFeatures(const DecodeRecord* record, FeatureSet* 
   if (record->Architecture == 64) out.Add(FEATURE_LM);
   const Needs needs = LoadNeeds(record);
   const uint32_t reserved = record->Prefixes.Reserved;
-  if (VECTOR_ENCODING(reserved) != ENCODING_LEGACY) {
+  // APX: a REX2 prefix or an EVEX map 4 form (a promoted legacy instruction) needs apx_f, and what the
+  // legacy instruction needs.
+  const bool map4 = VECTOR_ENCODING(reserved) == ENCODING_EVEX && VECTOR_MAP(reserved) == 4;
+  if (map4 || record->Prefixes.Rex.State == REX_STATE_REX2) out.Add(FEATURE_APX_F);
+  if (VECTOR_ENCODING(reserved) != ENCODING_LEGACY && !map4) {
     AddVector(out, needs, reserved);
   } else if (!needs.Empty()) {
     out.Add(needs.feature);
