@@ -72,8 +72,8 @@ extern "C" {
 #define SET_SYSTEM 0x2000000u
 #define SET_VMX 0x4000000u
 #define SET_UNDOCUMENTED 0x8000000u
-#define SET_AMD \
-  0x10000000u /* AMD only: 3DNow!, SSE4A, XOP (TBM and LWP too), SVM, SEV-SNP, clzero, rdpru.. */
+/* SET_AMD: AMD only: 3DNow!, SSE4A, XOP (TBM and LWP too), SVM, SEV-SNP, clzero, rdpru, ... */
+#define SET_AMD 0x10000000u
 #define SET_AVX 0x20000000u /* VEX- and EVEX-encoded instructions (DECODE_MODERN), the BMI ones included */
 #define SET_AES 0x40000000u
 #define SET_CLMUL 0x80000000u
@@ -136,9 +136,9 @@ extern "C" {
 
 /* ---- Register classes (in OperandInfo.Kind and InstructionInfo.ImplicitRegs) ------------------- */
 #define REGCLASS_MMX 0x10000u /* bit n: mm n */
-#define REGCLASS_GENERAL                                                                                   \
-  0x20000u                            /* bit n: rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8..r15, any size; \
-                                         REG_HIGH16 + bit n: r16+n (APX) */
+/* REGCLASS_GENERAL: bit n is rax, rcx, rdx, rbx, rsp, rbp, rsi, rdi, r8..r15, any size; REG_HIGH16 + bit n
+ * is r16+n (APX). */
+#define REGCLASS_GENERAL 0x20000u
 #define REGCLASS_X87 0x40000u         /* bit n: st(n) */
 #define REGCLASS_SSE 0x80000u         /* bit n: xmm n */
 #define REGCLASS_CR 0x100000u         /* bit n: cr n */

@@ -55,6 +55,14 @@ export const EXAMPLES = [
       "8f e8 70 a3 c2 30 8f e8 6c a2 08 40 8f e8 78 c2 c1 05 8f e8 70 cc c2 00 8f e8 70 9e c2 30 " +
       "8f e9 78 80 c1 8f ea 78 10 c1 04 08 00 00 8f e9 78 01 c9 0f 0f c1 9e 0f 0f 10 b4 0f 0e",
   },
+  {
+    name: "Intel APX: r16-r31, new data destinations, no flags (64-bit)",
+    mode: 64,
+    modern: true,
+    hex:
+      "d5 18 01 c8 d5 78 8b 0c da 62 fc cc 14 01 d5 62 fc 7c 10 ff f1 62 fc 74 10 8f c0 " +
+      "62 f4 cc 02 39 d8 62 f4 7f 18 45 c0 d5 58 6b e5 64",
+  },
   { name: "x87 (32-bit)", mode: 32, hex: "d9 ee d8 c1 dd 5d f8 de f9 9b d9 e8" },
   {
     name: "Prefixes: rep, lock, fs, branch hint (64-bit)",
