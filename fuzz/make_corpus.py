@@ -5,7 +5,7 @@ Each seed is the target's 19-byte header (mode, FormatOptions, RuntimeAddress, B
 decode_fuzz.cpp) followed by one short encoding. The encodings cover every slot of the one-byte and 0F
 maps, the defined slots of 0F 38 and 0F 3A, the SIMD opcodes with their 66/F2/F3 prefixes, REX forms
 and mixed prefix chains, and (with DECODE_MODERN) one VEX and one EVEX form per map, pp and opcode, and the
-APX forms (REX2 per map and opcode, the EVEX map 4 per opcode, ND and NF).
+APX forms (REX2 per map and opcode, the EVEX map 4 per opcode, ND and NF), and AMD's XOP and 3DNow! forms.
 Modes, options, runtime addresses and limits rotate over the seeds.
 
     python3 fuzz/make_corpus.py      # rewrites fuzz/corpus/
@@ -86,6 +86,7 @@ def plain_encodings():
 
 
 DECODE_MODERN = 1 << 32
+DECODE_AMD = 1 << 34
 
 
 def vector_key(code):
@@ -138,6 +139,30 @@ def apx_encodings():
             yield prefix + code + h(TAILS[n % len(TAILS)])
 
 
+def amd_encodings():
+    """Yields (encoding, mode byte): AMD's forms from the test vectors, one XOP form per map and opcode and
+    one 3DNow! form per suffix, in the mode of their line, with a segment or 67 prefix now and then."""
+    vectors = os.path.join(HERE, "..", "tests", "vectors")
+    modes = {"16": 0, "32": 1, "64": 2}
+    seen = set()
+    for name in ["xop64.txt", "xop32.txt", "3dnow.txt"]:
+        path = os.path.join(vectors, name)
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            for n, line in enumerate(f):
+                fields = line.split()
+                if line.startswith("#") or fields[2] == "-1":
+                    continue
+                code = bytes.fromhex(fields[1])
+                key = (fields[0], code[1] & 0x1F, code[3]) if code[0] == 0x8F else (fields[0], code[-1])
+                if key in seen:
+                    continue
+                seen.add(key)
+                prefix = [b"", b"", b"\x64", b"\x67", b"\x2e"][n % 5]
+                yield prefix + code + h(TAILS[n % len(TAILS)]), modes[fields[0]]
+
+
 def header(i, code_size, only64, mode=None, extra_options=0):
     if mode is None:
         mode = 2 if only64 else MODES[i % len(MODES)]
@@ -165,6 +190,12 @@ def main():
         count += 1
     for i, (code, mode) in enumerate(vex_encodings()):
         data = header(i, len(code), False, mode, DECODE_MODERN) + code
+        name = hashlib.sha1(data).hexdigest()[:16]
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+        count += 1
+    for i, (code, mode) in enumerate(amd_encodings()):
+        data = header(i, len(code), False, mode, DECODE_MODERN | (DECODE_AMD if i % 3 == 2 else 0)) + code
         name = hashlib.sha1(data).hexdigest()[:16]
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
