@@ -50,8 +50,8 @@ enum class Form : uint8_t {
   kEscape3A,   // 0F 3A
   kVector,     // C4, C5, 62 under DECODE_MODERN: a VEX or EVEX prefix (vector_length.h), outside 64-bit mode
                // only before a byte with mod 3 (else les, lds, bound as without the option); 8F: XOP
-            // before a byte whose map select (bits 4-0) is 8 or more, else pop r/m; D5 in 64-bit code: a REX2
-            // prefix (length.cpp)
+  // before a byte whose map select (bits 4-0) is 8 or more, else pop r/m; D5 in 64-bit code: a REX2
+  // prefix (length.cpp)
 };
 
 // The immediate after the opcode (and after the ModRM operand). z: 2 bytes at operand size 16, else 4;

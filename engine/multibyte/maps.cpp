@@ -4,11 +4,11 @@
 #include "core/prefixes.h"
 #include "multibyte/general_0f.h"
 #include "multibyte/groups_0f.h"
+#include "multibyte/map38.h"
+#include "multibyte/map3a.h"
 #include "multibyte/packed_fp.h"
 #include "multibyte/packed_int.h"
 #include "multibyte/simd_moves.h"
-#include "multibyte/map3a.h"
-#include "multibyte/map38.h"
 #include "multibyte/system_0f.h"
 
 namespace x86dec {
