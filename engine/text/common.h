@@ -208,7 +208,8 @@ class WideLine {
 // A text longer than the 63 characters Text holds is shortened, in this order, until it fits: the leading
 // zeros of its numbers go ("0x00000004" becomes "0x4", "00000010h" becomes "10h"); then the padding of
 // TAB_ON (one blank stays after the mnemonic); then the size keywords of memory operands, when a register
-// operand implies the size; only then is it cut, ending in "..." so that a reader sees the cut.
+// operand implies the size (any register of a vector form, a register of the same size elsewhere); only
+// then is it cut, ending in "..." so that a reader sees the cut.
 
 inline bool IsWordCharacter(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';

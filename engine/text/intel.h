@@ -17,10 +17,13 @@ constexpr auto kIntelKeywords = text::SizeColumn(&MemSizeRow::intel);
 constexpr auto kBareKeywords = text::SizeColumn(&MemSizeRow::bare);
 constexpr auto kShortKeywords = text::SizeColumn(&MemSizeRow::shortForm);
 
-// Whether a register operand stands in the text, from which a reader takes the size a keyword would say.
-inline bool HasRegisterOperand(const DecodeRecord* r) {
+// Whether a register operand of the text implies the size of the memory operand `memory`: in a vector form
+// any register (its mnemonic and register widths fix the memory size), elsewhere a register of that size.
+template <bool Vector>
+bool SizeImplied(const DecodeRecord* r, const OperandInfo& memory) {
   for (const OperandInfo* op : {&r->Operand1, &r->Operand2, &r->Operand3}) {
-    if ((op->Kind & ARG_REGISTER) && op->Text[0] != 0) return true;
+    if (!(op->Kind & ARG_REGISTER) || op->Text[0] == 0) continue;
+    if (Vector || op->Size == memory.Size) return true;
   }
   return false;
 }
@@ -39,7 +42,7 @@ void AddMemoryOperand(Out& t, const DecodeRecord* r, const OperandInfo& op, MemS
   bool withKeyword = true;
   if (keyword.length == 1 && IsModern(r)) withKeyword = false;
   if constexpr (Out::kWide) {
-    if (t.DropsKeywords() && HasRegisterOperand(r)) withKeyword = false;
+    if (t.DropsKeywords() && SizeImplied<Vector>(r, op)) withKeyword = false;
   }
   if (syntax == static_cast<int>(SYNTAX_INTEL_BARE)) {
     if (withKeyword) t.Add(keyword);
