@@ -221,8 +221,8 @@ TEST(ModernReadings, ImmediatesAsTheProcessorExtendsThem) {
 }
 
 // ---- DECODE_MODERN: vector operands --------------------------------------------------------------------
-// FMA4 (and XOP) with W1: the third operand is the is4 register, the r/m operand comes fourth, in the text
-// only. W0 keeps the r/m operand third.
+// FMA4 (and XOP) with W1: the third operand is the is4 register, a register r/m operand comes fourth, in
+// the text only. W0 keeps the r/m operand third.
 TEST(ModernReadings, Fma4OperandOrder) {
   struct Row {
     const char* hex;
@@ -233,10 +233,11 @@ TEST(ModernReadings, Fma4OperandOrder) {
   constexpr uint32_t kXmm = ARG_REGISTER + REGCLASS_SSE;
   const Row rows[] = {
       {"C4 E3 F9 6B C2 10", "vfmaddsd xmm0, xmm0, xmm1, xmm2", "xmm1", kXmm + REG_BIT1, 128},
-      {"C4 E3 F9 6B 00 10", "vfmaddsd xmm0, xmm0, xmm1, qword ptr [rax]", "xmm1", kXmm + REG_BIT1, 128},
+      // A memory operand keeps Operand3: the record has no other place for its address.
+      {"C4 E3 F9 6B 00 10", "vfmaddsd xmm0, xmm0, xmm1, qword ptr [rax]", "rax", ARG_MEMORY, 64},
       {"C4 E3 FD 68 C2 30", "vfmaddps ymm0, ymm0, ymm3, ymm2", "ymm3", kXmm + REG_BIT3, 256},
-      {"C4 63 F9 6B 04 25 00 01 00 00 F0", "vfmaddsd xmm8, xmm0, xmm15, qword ptr [00000100h]", "xmm15",
-       kXmm + REG_BIT15, 128},
+      {"C4 43 F9 6B C1 F0", "vfmaddsd xmm8, xmm0, xmm15, xmm9", "xmm15", kXmm + REG_BIT15, 128},
+      {"8F E8 F8 A2 C2 10", "vpcmov xmm0, xmm0, xmm1, xmm2", "xmm1", kXmm + REG_BIT1, 128},    // XOP
       {"C4 E3 79 6B C2 10", "vfmaddsd xmm0, xmm0, xmm2, xmm1", "xmm2", kXmm + REG_BIT2, 128},  // W0
       {"C4 E3 79 6B 00 10", "vfmaddsd xmm0, xmm0, qword ptr [rax], xmm1", "rax", ARG_MEMORY, 64},
   };
