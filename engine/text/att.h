@@ -61,7 +61,8 @@ void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, uin
   if (Vector && VECTOR_BROADCAST(vector) && (op.Kind & ARG_MEMORY)) text::AddBroadcast(t, r);
 }
 
-// The operands of a vector form before the second: the fourth operand, the third (memory there too), the
+// The operands of a vector form before the second: vpermil2ps's fifth operand (an immediate), the fourth
+// operand, the third (memory there too), the
 // is4 register after a third memory operand (FMA4), and the separator; an EVEX rounding or {sae} before the
 // last register operand (after an immediate), the reverse of its Intel place.
 inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vector) {
@@ -74,6 +75,10 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vec
     t.Add(", ");
     rounding = false;
   };
+  if (HasFifthImmediate(fourth)) [[unlikely]] {
+    text::AddFifthOperand(t, r, true);
+    t.Add(", ");
+  }
   if (rounding && !thirdImmediate && fourth != kFourthImmediate) addRounding();
   if (FourthAfterThird(fourth)) {
     text::AddFourthOperand(t, r, true);
