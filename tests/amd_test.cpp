@@ -3,6 +3,8 @@
 // decodes the bytes otherwise, prefetch names): the generated vectors of the whole XOP and 3DNow! spaces
 // (tests/vectors), the record of each family, the texts of the four syntaxes, the rejections, and the
 // default and Intel-mode decoders left as they were.
+#include <cstring>
+
 #include "harness.h"
 #include "invariants.h"
 #include "layout_check.h"
@@ -247,6 +249,53 @@ TEST(Amd, VendorReadingsInTheRecord) {
   const Decoded syscall = Decode(32, "0F 05", A);
   EXPECT_EQ(syscall->Operand1.Kind, ARG_REGISTER + REGCLASS_GENERAL + REG_BIT1);
   EXPECT_EQ(syscall->Operand1.Size, 32u);
+}
+
+// The one-byte and 0F maps under both vendors' readings, after the prefixes whose readings differ (66, REX.W,
+// both): every decode keeps the invariants (DecodeLength agrees with DecodeInstruction at every limit, the
+// record is sound), and the layout is confirmed by patching.
+TEST(Amd, BothReadingsOfTheLegacyMapsKeepTheInvariants) {
+  int failures = 0;
+  const char* const prefixes[] = {"", "66", "48", "66 48", "F3", "F2"};
+  for (const uint32_t mode : {16u, 32u, 64u}) {
+    for (const char* prefix : prefixes) {
+      if (mode != 64 && std::strchr(prefix, '4')) continue;
+      for (int twoByte = 0; twoByte < 2; ++twoByte) {
+        for (int opcode = 0; opcode < 256 && failures < 10; ++opcode) {
+          std::vector<uint8_t> code = Bytes(prefix);
+          if (twoByte) code.push_back(0x0F);
+          code.push_back(static_cast<uint8_t>(opcode));
+          for (const uint8_t tail : {0x18, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0})
+            code.push_back(tail);
+          const size_t size = code.size();
+          code.resize(size + 16, 0x90);
+          for (const uint64_t options : {M, A}) {
+            for (uint32_t limit = 0; limit <= size; ++limit) {
+              x86dec_check::Input input;
+              input.code = code.data();
+              input.mode = mode;
+              input.options = options;
+              input.limit = limit;
+              std::string e = x86dec_check::CheckDecode(input);
+              if (e.empty() && limit == 0) {
+                InstructionLayout l;
+                const int32_t length = DecodeLength(code.data(), 0, mode, options, &l);
+                if (length > 0)
+                  e = x86dec_check::ConfirmByPatching(code.data(), length, mode, 0x401000, l, options);
+              }
+              if (!e.empty()) {
+                ++failures;
+                ADD_FAILURE() << "mode " << mode << " options " << std::hex << options << " prefix \""
+                              << prefix << "\" opcode " << (twoByte ? "0F " : "") << opcode << " limit "
+                              << std::dec << limit << ": " << e;
+                break;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 // ---- Rejections -------------------------------------------------------------------------------------------
