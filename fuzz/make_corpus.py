@@ -5,7 +5,8 @@ Each seed is the target's 19-byte header (mode, FormatOptions, RuntimeAddress, B
 decode_fuzz.cpp) followed by one short encoding. The encodings cover every slot of the one-byte and 0F
 maps, the defined slots of 0F 38 and 0F 3A, the SIMD opcodes with their 66/F2/F3 prefixes, REX forms
 and mixed prefix chains, and (with DECODE_MODERN) one VEX and one EVEX form per map, pp and opcode, and the
-APX forms (REX2 per map and opcode, the EVEX map 4 per opcode, ND and NF), and AMD's XOP and 3DNow! forms.
+APX forms (REX2 per map and opcode, the EVEX map 4 per opcode, ND and NF), and AMD's XOP and 3DNow! forms
+and the bytes AMD's and Intel's processors read differently.
 Modes, options, runtime addresses and limits rotate over the seeds.
 
     python3 fuzz/make_corpus.py      # rewrites fuzz/corpus/
@@ -139,6 +140,10 @@ def apx_encodings():
             yield prefix + code + h(TAILS[n % len(TAILS)])
 
 
+VENDOR_READINGS = ["48 FF 18", "48 FF 28", "48 0F B2", "4C 0F B4", "0F 05", "0F 07", "0F 34", "48 0F 35", "66 C3",
+                   "66 C2", "66 FF", "66 48 FF", "C4 E3 71 48", "C4 E3 F5 49", "C4 63 31 48"]
+
+
 def amd_encodings():
     """Yields (encoding, mode byte): AMD's forms from the test vectors, one XOP form per map and opcode and
     one 3DNow! form per suffix, in the mode of their line, with a segment or 67 prefix now and then."""
@@ -161,6 +166,11 @@ def amd_encodings():
                 seen.add(key)
                 prefix = [b"", b"", b"\x64", b"\x67", b"\x2e"][n % 5]
                 yield prefix + code + h(TAILS[n % len(TAILS)]), modes[fields[0]]
+    # The bytes the two vendors' processors read differently (REX.W far pointers, syscall / sysenter, 66 on
+    # near ret and indirect branches), and vpermil2ps / vpermil2pd, in every mode.
+    for n, code in enumerate(VENDOR_READINGS):
+        for mode in (0, 1, 2):
+            yield h(code) + h(TAILS[(n + mode) % len(TAILS)]), mode
 
 
 def header(i, code_size, only64, mode=None, extra_options=0):

@@ -3,6 +3,8 @@
 // decodes the bytes otherwise, prefetch names): the generated vectors of the whole XOP and 3DNow! spaces
 // (tests/vectors), the record of each family, the texts of the four syntaxes, the rejections, and the
 // default and Intel-mode decoders left as they were.
+#include <cstring>
+
 #include "harness.h"
 #include "invariants.h"
 #include "layout_check.h"
@@ -144,6 +146,158 @@ TEST(Amd, NearBranchesOf64BitCode) {
       0x401000);
 }
 
+// vpermil2ps, vpermil2pd (VEX 0F 3A 48, 49 with 66): four registers as FMA4's (W1 puts the r/m operand
+// last), the is4 register in bits 7-4 of the immediate and the m2z selector in bits 3-0 as a fifth operand,
+// written as objdump, LLVM and Zydis write it; AT&T reverses all five.
+TEST(Amd, PermuteTwoSourcesOfAmdsVexForms) {
+  CheckVectors({
+      {64, M, "C4 E3 71 48 C3 42", 6, "vpermil2ps xmm0, xmm1, xmm3, xmm4, 02h"},
+      {64, M | SYNTAX_ATT | NUMBER_PREFIX_0X, "C4 E3 71 48 C3 42", 6,
+       "vpermil2ps $0x02, %xmm4, %xmm3, %xmm1, %xmm0"},
+      {64, M, "C4 E3 F1 48 C3 4F", 6, "vpermil2ps xmm0, xmm1, xmm4, xmm3, 0Fh"},
+      {64, M, "C4 E3 F5 49 04 24 33", 7, "vpermil2pd ymm0, ymm1, ymm3, ymmword ptr [rsp], 03h"},
+      {64, M | SYNTAX_ATT, "C4 E3 F5 49 04 24 33", 7, "vpermil2pd $03h, (%rsp), %ymm3, %ymm1, %ymm0"},
+      {64, M, "C4 E3 75 49 44 24 08 F1", 8, "vpermil2pd ymm0, ymm1, ymmword ptr [rsp+08h], ymm15, 01h"},
+      {64, M | SYNTAX_ATT, "C4 E3 75 49 44 24 08 F1", 8, "vpermil2pd $01h, %ymm15, 08h(%rsp), %ymm1, %ymm0"},
+      {64, M | SYNTAX_INTEL_SHORT, "C4 63 31 48 C3 42", 6, "vpermil2ps xmm8, xmm9, xmm3, xmm4, 02h"},
+      // Outside 64-bit code bit 7 of the immediate is ignored (xmm7, not xmm15), as are R, X, B.
+      {32, M, "C4 E3 71 48 C3 FF", 6, "vpermil2ps xmm0, xmm1, xmm3, xmm7, 0Fh"},
+      {32, M, "C4 E3 CD 48 CC C9", 6, "vpermil2ps ymm1, ymm6, ymm4, ymm4, 09h"},
+      // 66 only (pp 1); not without DECODE_MODERN.
+      {64, M, "C4 E3 70 48 C3 42", -1, "??? "},
+      {64, M, "C4 E3 73 49 C3 42", -1, "??? "},
+      {64, 0, "C4 E3 71 48 C3 42", -1, "??? "},
+  });
+  const Decoded d = Decode(64, "C4 E3 F5 49 04 24 33", M);
+  ASSERT_EQ(d.result, 7);
+  EXPECT_EQ(d->Instruction.OpcodeValue, 0x0F3A49u);
+  EXPECT_EQ(d->Instruction.ImmediateValue, 0x33u);  // the whole byte: register and selector
+  EXPECT_EQ(d->Instruction.CategoryCode, SET_AVX + KIND_SHUFFLE);
+  EXPECT_EQ(VECTOR_MAP(d->Prefixes.Reserved), 3u);
+  EXPECT_EQ(VECTOR_LENGTH(d->Prefixes.Reserved), 256u);
+  EXPECT_EQ(VECTOR_W(d->Prefixes.Reserved), 1u);
+  EXPECT_EQ(d->Operand1.Access, ACCESS_WRITE);
+  EXPECT_EQ(d->Operand2.Size, 256u);
+}
+
+// Where the two vendors' processors read the same bytes differently: each case under DECODE_MODERN
+// (Intel's reading) and DECODE_MODERN + DECODE_AMD (AMD's); the default decoder keeps its own.
+TEST(Amd, VendorReadingsOfLegacyForms) {
+  CheckVectors({
+      // REX.W on a far pointer: m16:64 on Intel's, ignored on AMD's (m16:32, a 32-bit destination).
+      {64, M, "48 FF 18", 3, "call far tbyte ptr [rax]"},
+      {64, M | SYNTAX_ATT, "48 FF 18", 3, "lcallq *(%rax)"},
+      {64, A, "48 FF 18", 3, "call far fword ptr [rax]"},
+      {64, A | SYNTAX_ATT, "48 FF 18", 3, "lcall *(%rax)"},
+      {64, M, "48 FF 28", 3, "jmp far tbyte ptr [rax]"},
+      {64, A, "48 FF 28", 3, "jmp far fword ptr [rax]"},
+      {64, 0, "48 FF 18", 3, "call far fword ptr [rax]"},
+      {64, M, "FF 18", 2, "call far fword ptr [rax]"},
+      {64, M, "48 0F B2 00", 4, "lss rax, tbyte ptr [rax]"},
+      {64, M | SYNTAX_ATT, "48 0F B2 00", 4, "lssq (%rax), %rax"},
+      {64, A, "48 0F B2 00", 4, "lss eax, fword ptr [rax]"},
+      {64, M, "4C 0F B4 08", 4, "lfs r9, tbyte ptr [rax]"},
+      {64, A, "4C 0F B4 08", 4, "lfs r9d, fword ptr [rax]"},
+      {64, A, "48 0F B5 00", 4, "lgs eax, fword ptr [rax]"},
+      {64, 0, "48 0F B2 00", 4, "lss rax, qword ptr [rax]"},
+      // syscall and sysret: 64-bit code only on Intel's, every mode on AMD's.
+      {32, M, "0F 05", -1, "??? "},
+      {32, A, "0F 05", 2, "syscall "},
+      {16, A, "0F 07", 2, "sysret "},
+      {32, 0, "0F 05", -1, "??? "},
+      {64, A, "0F 05", 2, "syscall "},
+      // sysenter and sysexit: undefined in 64-bit code on AMD's.
+      {64, A, "0F 34", -1, "??? "},
+      {64, A, "48 0F 35", -1, "??? "},
+      {32, A, "0F 34", 2, "sysenter "},
+      {64, M, "0F 34", 2, "sysenter "},
+      {64, 0, "0F 35", 2, "sysexit "},
+      // 66 on a near ret or an indirect call / jmp of 64-bit code: ignored on Intel's, 16 bits on AMD's.
+      {64, M, "66 FF D0", 3, "call rax"},
+      {64, A, "66 FF D0", 3, "call ax"},
+      {64, A | SYNTAX_ATT, "66 FF D0", 3, "callw *%ax"},
+      {64, M, "66 FF 20", 3, "jmp qword ptr [rax]"},
+      {64, A, "66 FF 20", 3, "jmp word ptr [rax]"},
+      {64, A, "66 48 FF 10", 4, "call qword ptr [rax]"},  // REX.W wins
+      {64, A, "66 C3", 2, "ret "},
+      {64, A, "66 C2 08 00", 4, "retn 0008h"},
+      {64, 0, "66 FF D0", 3, "call rax"},
+  });
+}
+
+TEST(Amd, VendorReadingsInTheRecord) {
+  // The far pointer's size: 80 bits (m16:64), 48 (m16:32).
+  EXPECT_EQ(Decode(64, "48 FF 18", M)->Operand1.Size, 80u);
+  EXPECT_EQ(Decode(64, "48 FF 18", A)->Operand1.Size, 48u);
+  EXPECT_EQ(Decode(64, "48 0F B2 00", M)->Operand2.Size, 80u);
+  const Decoded lss = Decode(64, "48 0F B2 00", A);
+  EXPECT_EQ(lss->Operand2.Size, 48u);
+  EXPECT_EQ(lss->Operand1.Size, 32u);
+  // 66 on ret of 64-bit code: ignored by Intel's (the prefix turns PFX_IGNORED); AMD's pop a 16-bit return
+  // address (the stack slot's size).
+  const Decoded intelRet = Decode(64, "66 C3", M);
+  EXPECT_EQ(intelRet->Prefixes.OperandSizePrefix, PFX_IGNORED);
+  const Decoded amdRet = Decode(64, "66 C3", A);
+  EXPECT_EQ(amdRet->Prefixes.OperandSizePrefix, PFX_USED);
+  EXPECT_EQ(amdRet->Operand2.Size, 16u);
+  EXPECT_EQ(Decode(64, "66 C3", 0)->Prefixes.OperandSizePrefix, PFX_USED);  // the default decoder
+  EXPECT_EQ(Decode(64, "66 FF 10", M)->Prefixes.OperandSizePrefix, PFX_IGNORED);
+  const Decoded amdCall = Decode(64, "66 FF 10", A);
+  EXPECT_EQ(amdCall->Prefixes.OperandSizePrefix, PFX_USED);
+  EXPECT_EQ(amdCall->Operand1.Size, 16u);
+  // syscall outside 64-bit code on AMD's keeps the return address in ecx.
+  const Decoded syscall = Decode(32, "0F 05", A);
+  EXPECT_EQ(syscall->Operand1.Kind, ARG_REGISTER + REGCLASS_GENERAL + REG_BIT1);
+  EXPECT_EQ(syscall->Operand1.Size, 32u);
+}
+
+// The one-byte and 0F maps under both vendors' readings, after the prefixes whose readings differ (66, REX.W,
+// both): every decode keeps the invariants (DecodeLength agrees with DecodeInstruction at every limit, the
+// record is sound), and the layout is confirmed by patching.
+TEST(Amd, BothReadingsOfTheLegacyMapsKeepTheInvariants) {
+  int failures = 0;
+  const char* const prefixes[] = {"", "66", "48", "66 48", "F3", "F2"};
+  for (const uint32_t mode : {16u, 32u, 64u}) {
+    for (const char* prefix : prefixes) {
+      if (mode != 64 && std::strchr(prefix, '4')) continue;
+      for (int twoByte = 0; twoByte < 2; ++twoByte) {
+        for (int opcode = 0; opcode < 256 && failures < 10; ++opcode) {
+          std::vector<uint8_t> code = Bytes(prefix);
+          if (twoByte) code.push_back(0x0F);
+          code.push_back(static_cast<uint8_t>(opcode));
+          for (const uint8_t tail : {0x18, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0})
+            code.push_back(tail);
+          const size_t size = code.size();
+          code.resize(size + 16, 0x90);
+          for (const uint64_t options : {M, A}) {
+            for (uint32_t limit = 0; limit <= size; ++limit) {
+              x86dec_check::Input input;
+              input.code = code.data();
+              input.mode = mode;
+              input.options = options;
+              input.limit = limit;
+              std::string e = x86dec_check::CheckDecode(input);
+              if (e.empty() && limit == 0) {
+                InstructionLayout l;
+                const int32_t length = DecodeLength(code.data(), 0, mode, options, &l);
+                if (length > 0)
+                  e = x86dec_check::ConfirmByPatching(code.data(), length, mode, 0x401000, l, options);
+              }
+              if (!e.empty()) {
+                ++failures;
+                ADD_FAILURE() << "mode " << mode << " options " << std::hex << options << " prefix \""
+                              << prefix << "\" opcode " << (twoByte ? "0F " : "") << opcode << " limit "
+                              << std::dec << limit << ": " << e;
+                break;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // ---- Rejections -------------------------------------------------------------------------------------------
 TEST(Amd, RejectionsFollowAmdsManual) {
   CheckVectors({
@@ -257,6 +411,17 @@ TEST(Amd, CutInstructionsAndDecodeLength) {
       {32, M, "F3 0F 01 FF", -1},
       {16, M, "8F E9 78 C1 C1", 5},
       {64, M, "8F E9 78 12 01", -1},
+      {64, M, "C4 E3 F5 49 44 24 08 33", 8},
+      {32, M, "C4 E3 71 48 C3 42", 6},
+      {64, M, "C4 E3 71 4A C3 42", 6},  // vblendvps, the neighbour
+      {64, A, "0F 34", -1},
+      {64, M, "0F 34", 2},
+      {32, A, "0F 05", 2},
+      {32, M, "0F 05", -1},
+      {16, A, "0F 07", 2},
+      {32, A, "0F 35", 2},
+      {64, A, "66 C2 08 00", 4},
+      {64, A, "48 0F B2 00", 4},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> code = Bytes(c.hex);

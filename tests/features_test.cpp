@@ -169,6 +169,7 @@ const std::vector<FeatureVector> kOnePerFeature = {
     {64, kModern, "C4 E2 6B 5C C1", "amx_fp16 lm"},                        // tdpfp16ps
     {64, kModern, "C4 E2 69 6C C1", "amx_complex lm"},                     // tcmmimfp16ps
     {64, kModern, "C4 E3 F1 69 C2 20", "fma4 lm"},                         // vfmaddpd
+    {64, kModern, "C4 E3 71 48 C3 42", "lm xop"},                          // vpermil2ps
     {64, kModern, "0F 0E", "3dnow lm"},                                    // femms
     {64, kModern, "0F 0F C1 BB", "3dnowext lm"},                           // pswapd
     {64, kModern, "8F E8 70 A3 C2 30", "lm xop"},                          // vpperm

@@ -113,4 +113,27 @@ bool ScalarStreamShape(DecodeRecord* r) {
   return true;
 }
 
+bool NearReturnOrIndirectIn64(DecodeRecord* r) {
+  if (IsAmd(r)) return true;
+  if (IsModern(r)) r->Prefixes.OperandSizePrefix = PFX_IGNORED;
+  return false;
+}
+
+void PatternGvMp(DecodeRecord* r) {
+  DecoderState& s = r->State;
+  if (s.OperandSize != 64 || !IsModern(r)) {
+    PatternGvEv(r);
+    return;
+  }
+  if (IsAmd(r)) {  // REX.W ignored: a 32-bit offset and its selector
+    s.OperandSize = 32;
+    SetMemSize(r, &r->Operand2, kFword);
+  } else {  // a 64-bit offset and its selector
+    SetMemSize(r, &r->Operand2, kFarPointer64);
+  }
+  DecodeModRmOperand(&r->Operand2, r);
+  DecodeRegOperand(&r->Operand1, r);
+  AdvancePastModRm(r, 0);
+}
+
 }  // namespace x86dec

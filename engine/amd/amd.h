@@ -53,4 +53,20 @@ bool ScalarStreamShape(DecodeRecord* r);
 
 inline constexpr Slot kAmdSlots0F[] = {{0x0F, ThreeDNowShape}};
 
+// ---- Operand sizes the two vendors' processors read differently ----------------------------------------
+// Called by the handlers where the rare case arises (a 66 prefix in 64-bit code, REX.W on a far pointer).
+
+// Near ret (C2, C3) and indirect call / jmp (FF /2, /4) in 64-bit code after a 66 prefix: Intel's processors
+// ignore the prefix (DECODE_MODERN: the prefix turns PFX_IGNORED; the caller keeps a 64-bit operand size);
+// AMD's take a 16-bit operand size (DECODE_AMD). True where the 16-bit operand size counts (DECODE_AMD).
+bool NearReturnOrIndirectIn64(DecodeRecord* r);
+// The far pointer of call far, jmp far (FF /3, /5), lss, lfs, lgs (0F B2, B4, B5) with REX.W: m16:64 on
+// Intel's processors (DECODE_MODERN: tbyte), REX.W ignored on AMD's (DECODE_AMD: m16:32, a 32-bit offset).
+// The default decoder's fword for the branches and 64-bit operand for the loads stay.
+inline bool IntelWidePointer(const DecodeRecord* r) {
+  return r->State.OperandSize == 64 && (r->FormatOptions & (DECODE_MODERN | DECODE_AMD)) == DECODE_MODERN;
+}
+// lss, lfs, lgs: Gv and the far pointer in memory (PatternGvEv but where the vendors differ with REX.W).
+void PatternGvMp(DecodeRecord* r);
+
 }  // namespace x86dec

@@ -26,6 +26,8 @@ enum MemSize : uint8_t {
   kYmmword,    // 256 bits (vector forms)
   kZmmword,    // 512 bits (vector forms)
   kNoKeyword,  // memory written without a size keyword (vector forms: tile configuration and tile memory)
+  // An m16:64 far pointer (REX.W): a tbyte, written with AT&T's q suffix (lcallq, lssq).
+  kFarPointer64,
   kMemSizeCount
 };
 
@@ -55,6 +57,7 @@ inline constexpr MemSizeRow kMemSizes[] = {
     {kYmmword,   256,       "ymmword ptr ", "ymmword ",        "y ",               " "},
     {kZmmword,   512,       "zmmword ptr ", "zmmword ",        "z ",               " "},
     {kNoKeyword, 0,         "",             "",                "",                 " "},
+    {kFarPointer64, 80,     "tbyte ptr ",   "tword ",          "t ",               "q "},
 };
 // clang-format on
 

@@ -26,21 +26,27 @@ enum FourthOperandCode : uint8_t {
   kFourthRegisterAfter = 2,    // + width code: the register in bits 7-4 of the immediate, after the third
   kFourthRegisterBefore = 5,   // + width code: that register before a third operand in memory (FMA4, W1)
   kFourthSecondImmediate = 8,  // a legacy form's second immediate byte (insertq), bits 15-8 of ImmediateValue
+  kFourthKindMask = 15,
+  kFifthImmediate = 16,  // added to a register code: the immediate's bits 3-0 follow it (vpermil2ps's m2z)
 };
 constexpr uint8_t FourthRegister(bool beforeThird, uint32_t bits) {
   return static_cast<uint8_t>((beforeThird ? kFourthRegisterBefore : kFourthRegisterAfter) +
                               VectorWidthCode(bits));
 }
 constexpr bool FourthAfterThird(uint8_t code) {
+  code &= kFourthKindMask;
   return code != kNoFourthOperand && code < kFourthRegisterBefore;
 }
 constexpr bool FourthBeforeThird(uint8_t code) {
+  code &= kFourthKindMask;
   return code >= kFourthRegisterBefore && code < kFourthSecondImmediate;
 }
 constexpr uint32_t FourthRegisterBits(uint8_t code) {
+  code &= kFourthKindMask;
   return VectorWidthOfCode(code -
                            (code >= kFourthRegisterBefore ? kFourthRegisterBefore : kFourthRegisterAfter));
 }
+constexpr bool HasFifthImmediate(uint8_t code) { return (code & kFifthImmediate) != 0; }
 
 // DecoderState::VsibIndex: 0 when the SIB index is a general register; for a vector index (VSIB), its
 // width code + 1, and kVsibHigh16 for registers 16-31.

@@ -568,7 +568,8 @@ typedef struct X86DEC_PACKED DecoderState {
   uint8_t RipOperand;                  /* 1..3: the RIP-relative operand, resolved once the length is known */
   uint8_t FourthOperand; /* a fourth operand ends Text: 1 the immediate byte, 2/3/4 an xmm/ymm/zmm register in
                             bits 7-4 of the immediate (ImmediateValue) after the third, 5/6/7 one before it,
-                            8 the second immediate byte (insertq) */
+                            8 the second immediate byte (insertq); +16 on a register: then the immediate's
+                            bits 3-0 as a fifth operand (vpermil2ps) */
   uint8_t VsibIndex;     /* the SIB index is a vector register: 1 xmm, 2 ymm, 3 zmm; +4: registers 16-31 */
   uint8_t Disp8Shift;    /* an 8-bit displacement is scaled by 1 << Disp8Shift (EVEX disp8*N) */
   uint32_t ApxFields; /* the APX_* fields of an EVEX map 4 form, added to Reserved once its text is built */

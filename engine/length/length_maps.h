@@ -510,9 +510,11 @@ inline constexpr Row k0FRows[] = {
     {0x01, 0x01, kModRm, kNone, kGroup0F01Modern, kNot64, kModern},
     {0x01, 0x01, kModRm, kNone, kGroup0F01ModernIn64, kOnly64, kModern},
     {0x02, 0x03, kModRm},                                             // lar, lsl
-    {0x05, 0x05, kPlain, kNone, kAny, kOnly64},                       // syscall
+    {0x05, 0x05, kPlain, kNone, kAny, kOnly64, kNotAmd},              // syscall
+    {0x05, 0x05, kPlain, kNone, kAny, kEvery, kAmd},                  //   in every mode on AMD's
     {0x06, 0x06, kPlain},                                             // clts
-    {0x07, 0x07, kPlain, kNone, kAny, kOnly64},                       // sysret
+    {0x07, 0x07, kPlain, kNone, kAny, kOnly64, kNotAmd},              // sysret
+    {0x07, 0x07, kPlain, kNone, kAny, kEvery, kAmd},                  //   in every mode on AMD's
     {0x08, 0x09, kPlain},                                             // invd, wbinvd
     {0x0B, 0x0B, kPlain},                                             // ud2
     {0x0D, 0x0D, kModRm},                                             // nop
@@ -526,7 +528,9 @@ inline constexpr Row k0FRows[] = {
     {0x28, 0x2A, kModRm},                                             // movaps, cvtpi2ps
     {0x2B, 0x2B, kModRm, kNone, kMemoryOnly},                         // movntps
     {0x2C, 0x2F, kModRm},                                             // cvt, comis
-    {0x30, 0x35, kPlain},                                             // wrmsr .. sysexit
+    {0x30, 0x33, kPlain},                                             // wrmsr .. rdpmc
+    {0x34, 0x35, kPlain, kNone, kAny, kEvery, kNotAmd},               // sysenter, sysexit
+    {0x34, 0x35, kPlain, kNone, kAny, kNot64, kAmd},                  //   not in 64-bit code on AMD's
     {0x37, 0x37, kPlain, kNone, kAny, kEvery, kModern},               // getsec
     {0x38, 0x38, kEscape38},
     {0x3A, 0x3A, kEscape3A},

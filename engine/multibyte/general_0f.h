@@ -3,6 +3,7 @@
 // mnemonic, pattern, flag effects and lock (bit tests and scans, cmpxchg, xadd, movzx/movsx, popcnt, lar...).
 #pragma once
 
+#include "amd/amd.h"
 #include "core/decoding.h"
 #include "multibyte/modern.h"
 
@@ -69,10 +70,10 @@ inline constexpr ModRmMember kModRmMembers[] = {
     {0xAF, "imul ",    SET_GENERAL + KIND_ARITH,     PatternGvEv, Flags("MUUUUM-----")},
     {0xB0, "cmpxchg ", SET_GENERAL + KIND_TRANSFER,  PatternEbGb, Flags("MMMMMM-----"), kLock},
     {0xB1, "cmpxchg ", SET_GENERAL + KIND_TRANSFER,  PatternEvGv, Flags("MMMMMM-----"), kLock},
-    {0xB2, "lss ",     SET_GENERAL + KIND_SEGREG,    PatternGvEv, kNoFlags},
+    {0xB2, "lss ",     SET_GENERAL + KIND_SEGREG,    PatternGvMp, kNoFlags},
     {0xB3, "btr ",     SET_GENERAL + KIND_BITBYTE,   PatternEvGv, Flags("UUUUUM-----"), kLock | kReadsFirst},
-    {0xB4, "lfs ",     SET_GENERAL + KIND_SEGREG,    PatternGvEv, kNoFlags},
-    {0xB5, "lgs ",     SET_GENERAL + KIND_SEGREG,    PatternGvEv, kNoFlags},
+    {0xB4, "lfs ",     SET_GENERAL + KIND_SEGREG,    PatternGvMp, kNoFlags},
+    {0xB5, "lgs ",     SET_GENERAL + KIND_SEGREG,    PatternGvMp, kNoFlags},
     {0xB6, "movzx ",   SET_GENERAL + KIND_TRANSFER,  PatternGvEb, kNoFlags},
     {0xB7, "movzx ",   SET_GENERAL + KIND_TRANSFER,  PatternGvEw, kNoFlags},
     // With or without F3: the prefix is not looked at (DECODE_MODERN requires it).

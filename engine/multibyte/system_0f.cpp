@@ -48,11 +48,20 @@ void VmFieldShape(DecodeRecord* r) {
 void ImplicitMemberShape(DecodeRecord* r) {
   const ImplicitMember& m = RowOf<kImplicitMembers>(OpcodeByte(r));
   const Mnemonic* mnemonic = &m.mnemonic;
+  ImpliedOperand first = m.first, second = m.second;
   if (m.flags != 0) {
     const bool modern = IsModern(r);
-    if (((m.flags & kOnly64) && r->State.ArchMode != 64) || ((m.flags & kModernOnly) && !modern)) {
+    const bool long64 = r->State.ArchMode == 64;
+    const bool amd = (m.flags & (kAmdEveryMode | kAmdNot64)) && IsAmd(r);
+    if (((m.flags & kOnly64) && !long64 && !(amd && (m.flags & kAmdEveryMode))) ||
+        ((m.flags & kModernOnly) && !modern) || (amd && (m.flags & kAmdNot64) && long64)) {
       RejectOpcode(r);
       return;
+    }
+    // DECODE_AMD: syscall and sysret outside 64-bit code keep the return address in ecx (no r11).
+    if (amd && !long64 && (m.flags & kAmdEveryMode)) {
+      first = first.kind ? kEcx : first;
+      second = second.kind ? kEcx : second;
     }
     if ((m.flags & kModernForms) && modern) {
       if (m.repForm.Empty()) {
@@ -67,8 +76,8 @@ void ImplicitMemberShape(DecodeRecord* r) {
   }
   SetCategory(r, m.category);
   SetMnemonic(r, *mnemonic);
-  SetImpliedOperand(&r->Operand1, m.first);
-  SetImpliedOperand(&r->Operand2, m.second);
+  SetImpliedOperand(&r->Operand1, first);
+  SetImpliedOperand(&r->Operand2, second);
   Advance(r, 1);
   SetFlagEffects(r, m.effects);
 }

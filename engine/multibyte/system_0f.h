@@ -19,13 +19,17 @@ struct ImplicitMember {
   ImpliedOperand first;
   ImpliedOperand second;
   FlagEffects effects = kNoFlags;
-  uint8_t flags = 0;      // kOnly64, kModernOnly, kModernForms
+  uint8_t flags = 0;      // kOnly64, kModernOnly, kModernForms, kAmdEveryMode, kAmdNot64
   Mnemonic repForm = {};  // DECODE_MODERN with F3 (kModernForms)
 };
 
 // The member exists only under DECODE_MODERN. (kModernForms: with F3 the repForm mnemonic, without one a row
 // of kModernSystemForms.)
 inline constexpr uint8_t kModernOnly = kFamilyFlags;
+// Where AMD's processors decode the member otherwise (DECODE_AMD): a kOnly64 member defined in every mode
+// (syscall, sysret), and a member undefined in 64-bit code (sysenter, sysexit).
+inline constexpr uint8_t kAmdEveryMode = kFamilyFlags << 1;
+inline constexpr uint8_t kAmdNot64 = kFamilyFlags << 2;
 
 inline constexpr uint32_t kImpliedGeneral = ARG_REGISTER + REGCLASS_GENERAL;
 inline constexpr ImpliedOperand kRcxR11 = {kImpliedGeneral + REG_BIT1 + REG_BIT11, 64};
@@ -38,9 +42,9 @@ inline constexpr ImpliedOperand kTaskSwitched = {ARG_REGISTER + REGCLASS_CR + RE
 
 // clang-format off
 inline constexpr ImplicitMember kImplicitMembers[] = {
-    {0x05, "syscall ",  SET_SYSTEM + KIND_CONTROL, kRcxR11,       {},      kNoFlags, kOnly64},
+    {0x05, "syscall ",  SET_SYSTEM + KIND_CONTROL, kRcxR11,       {},      kNoFlags, kOnly64 | kAmdEveryMode},
     {0x06, "clts ",     SET_SYSTEM,                kTaskSwitched, {}},
-    {0x07, "sysret ",   SET_SYSTEM,                {},            kRcxR11, kNoFlags, kOnly64},
+    {0x07, "sysret ",   SET_SYSTEM,                {},            kRcxR11, kNoFlags, kOnly64 | kAmdEveryMode},
     {0x08, "invd ",     SET_SYSTEM,                {},            {}},
     {0x09, "wbinvd ",   SET_SYSTEM,                {},            {},      kNoFlags, kModernForms, "wbnoinvd "},
     {0x0B, "ud2 ",      SET_GENERAL + KIND_MISC,   {},            {}},
@@ -49,8 +53,8 @@ inline constexpr ImplicitMember kImplicitMembers[] = {
     {0x31, "rdtsc ",    SET_SYSTEM,                kEdxEax,       {}},
     {0x32, "rdmsr ",    SET_SYSTEM,                kEdxEax,       kEcx},
     {0x33, "rdpmc ",    SET_SYSTEM,                kEdxEax,       kEcx},
-    {0x34, "sysenter ", SET_SYSTEM,                {},            {}},
-    {0x35, "sysexit ",  SET_SYSTEM,                {},            {}},
+    {0x34, "sysenter ", SET_SYSTEM,                {},            {},      kNoFlags, kAmdNot64},
+    {0x35, "sysexit ",  SET_SYSTEM,                {},            {},      kNoFlags, kAmdNot64},
     {0xA2, "cpuid ",    SET_GENERAL + KIND_MISC,   kEaxEcxEdxEbx, {}},
     {0x37, "getsec ",   SET_SYSTEM,                kEaxEcxEdxEbx, {},      kNoFlags, kModernOnly},
     {0xAA, "rsm ",      SET_SYSTEM,                {},            {},      Flags("MMMMMMMMMMM")},

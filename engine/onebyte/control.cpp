@@ -2,6 +2,8 @@
 // number; far pointers are written as selector and offset.
 #include "onebyte/control.h"
 
+#include "amd/amd.h"
+
 namespace x86dec {
 
 namespace {
@@ -111,6 +113,11 @@ void ReturnShape(DecodeRecord* r) {
   SetMnemonic(r, far         ? (IsAtt(r) ? Mnemonic("lret ") : Mnemonic("retf "))
                  : immediate ? Mnemonic("retn ")
                              : Mnemonic("ret "));
+  // DECODE_MODERN: a 66 prefix on a near ret of 64-bit code is ignored; DECODE_AMD: it pops a 16-bit return
+  // address (amd/amd.h).
+  bool word = false;
+  if (r->State.OperandSize == 16 && r->State.ArchMode == 64 && !far) [[unlikely]]
+    word = NearReturnOrIndirectIn64(r);
   Advance(r, 1);
   if (immediate) {
     Immediate bytes;
@@ -120,7 +127,7 @@ void ReturnShape(DecodeRecord* r) {
     SetImmediateOperand(r, &r->Operand1, kHex4, bytes.value, 16);
     r->Operand1.Access = ACCESS_READ;
   } else {
-    SetStackSlot(&r->Operand2, 32);
+    SetStackSlot(&r->Operand2, word ? 16 : 32);
   }
   r->Instruction.ImplicitRegs = kStackPointer;
 }

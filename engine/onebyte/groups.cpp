@@ -2,6 +2,8 @@
 // part) and decodes the member it names; the member data sits in tables that read like the groups.
 #include "onebyte/groups.h"
 
+#include "amd/amd.h"
+
 namespace x86dec {
 
 namespace {
@@ -80,8 +82,9 @@ constexpr IndirectTransfer kIndirectTransfers[4] = {
     {"jmp far ", "ljmp ", BRANCH_JMP, 0, kFar},
 };
 
-// Near targets: 64 bits in 64-bit mode whatever the operand-size prefix says. Far pointers are fwords
-// in every mode; a register operand is decoded like any other of the current size.
+// Near targets: 64 bits in 64-bit mode whatever the operand-size prefix says (DECODE_AMD: 16 bits after 66,
+// amd/amd.h). Far pointers are fwords in every mode (DECODE_MODERN: tbytes with REX.W); a register operand
+// is decoded like any other of the current size.
 void DecodeIndirectTransfer(DecodeRecord* r, const IndirectTransfer& t) {
   DecoderState& s = r->State;
   SetCategory(r, SET_GENERAL + KIND_CONTROL);
@@ -89,9 +92,9 @@ void DecodeIndirectTransfer(DecodeRecord* r, const IndirectTransfer& t) {
   const bool far = (t.flags & kFar) != 0;
   SetMnemonic(r, far && IsAtt(r) ? t.attMnemonic : t.mnemonic);
   if (far) {
-    SetMemSize(r, &r->Operand1, kFword);
+    SetMemSize(r, &r->Operand1, IntelWidePointer(r) ? kFarPointer64 : kFword);
   } else {
-    if (s.ArchMode == 64) s.OperandSize = 64;
+    if (s.ArchMode == 64 && (s.OperandSize != 16 || !NearReturnOrIndirectIn64(r))) s.OperandSize = 64;
     SetMemSize(r, &r->Operand1, FullMemSize(r));
   }
   DecodeModRmOperand(&r->Operand1, r);

@@ -61,7 +61,8 @@ void AddOperand(Out& t, const DecodeRecord* r, const OperandInfo& op, uint32_t v
   if (Vector && VECTOR_BROADCAST(vector) && (op.Kind & ARG_MEMORY)) text::AddBroadcast(t, r);
 }
 
-// The operands of a vector form before the second: the fourth operand, the third (memory there too), the
+// The operands of a vector form before the second: vpermil2ps's fifth operand (an immediate), the fourth
+// operand, the third (memory there too), the
 // is4 register after a third memory operand (FMA4), and the separator; an EVEX rounding or {sae} before the
 // last register operand (after an immediate), the reverse of its Intel place.
 template <class Out>
@@ -75,6 +76,10 @@ inline void AddVectorOperands(Out& t, const DecodeRecord* r, uint32_t vector) {
     t.Add(", ");
     rounding = false;
   };
+  if (HasFifthImmediate(fourth)) [[unlikely]] {
+    text::AddFifthOperand(t, r, true);
+    t.Add(", ");
+  }
   if (rounding && !thirdImmediate && fourth != kFourthImmediate) addRounding();
   if (FourthAfterThird(fourth)) {
     text::AddFourthOperand(t, r, true);

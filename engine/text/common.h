@@ -353,6 +353,16 @@ inline void AddFourthOperand(Out& t, const DecodeRecord* r, bool att) {
   t.AddField(VectorName(number, FourthRegisterBits(kind)).text);
 }
 
+// The fifth operand of vpermil2ps and vpermil2pd: the immediate's bits 3-0 (the m2z selector), after the
+// register in its bits 7-4.
+template <class Out>
+inline void AddFifthOperand(Out& t, const DecodeRecord* r, bool att) {
+  if (att) t.Add('$');
+  char digits[20];
+  FormatNumber(r, digits, kHex2, r->Instruction.ImmediateValue & 0x0F);
+  AddText(t, digits);
+}
+
 // EVEX decorations, from the vector fields of PrefixInfo.Reserved: the opmask and zeroing of the
 // destination (Intel " {k1}{z}", AT&T "{%k1}{z}"), the broadcast of a memory operand ("{1to16}") and the
 // rounding or suppress-all-exceptions of a register form ("{rn-sae}", "{sae}").

@@ -59,8 +59,8 @@ void AddMemoryOperand(Out& t, const DecodeRecord* r, const OperandInfo& op, MemS
 }
 
 // The operands of a vector form from the third on: the is4 register before a memory operand in the third
-// place (FMA4), the third operand (memory there too), the fourth, and an EVEX rounding or {sae}, which
-// follows the last register operand (before an immediate).
+// place (FMA4), the third operand (memory there too), the fourth, vpermil2ps's fifth (an immediate), and an
+// EVEX rounding or {sae}, which follows the last register operand (before an immediate).
 template <class Out>
 inline void AddVectorOperands(Out& t, const DecodeRecord* r, SizedOperand sized, uint32_t vector) {
   const uint8_t fourth = r->State.FourthOperand;
@@ -87,6 +87,10 @@ inline void AddVectorOperands(Out& t, const DecodeRecord* r, SizedOperand sized,
     if (rounding && fourth == kFourthImmediate) addRounding();
     t.Add(", ");
     text::AddFourthOperand(t, r, false);
+  }
+  if (HasFifthImmediate(fourth)) [[unlikely]] {
+    t.Add(", ");
+    text::AddFifthOperand(t, r, false);
   }
   if (rounding) addRounding();
 }

@@ -215,6 +215,7 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
         SetVectorRegister(slots[i], (imm >> 4) & (mode == 64 ? 15 : 7), Bits(o.reg, vl, wide));
       }
     }
+    if (f->rules & kM2z) s.FourthOperand |= kFifthImmediate;
     if (f->rules & kClmulNames) {
       for (const ClmulName& name : kClmulMnemonics) {
         if (name.immediate == imm) {

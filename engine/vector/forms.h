@@ -170,6 +170,7 @@ enum Rule : uint16_t {
   kRmZero = 32,       // ModRM.rm must be 0 (tilezero: the register is in ModRM.reg)
   kOp1Read = 64,      // the first operand is read, not written (compares into flags, ptest, ldmxcsr)
   kClmulNames = 128,  // immediates 00, 01, 10h, 11h name the multiplied quadwords in the mnemonic
+  kM2z = 256,         // the immediate's bits 3-0 follow the is4 register as a fifth operand (vpermil2ps)
 };
 
 // Effects on the status flags, by name; the table in flags.h spells each out.

@@ -1,6 +1,9 @@
 // FMA4: fused multiply-add with four operands, the fourth register in bits 7-4 of the immediate. AMD
 // processors only (Intel processors reject these encodings), decoded because libraries built for both
 // carry code paths that use them (glibc's libm among them). W0 puts the r/m operand third, W1 last.
+// vpermil2ps and vpermil2pd (AMD's XOP extension, VEX-encoded) take the same four registers and a fifth
+// operand, the selector in bits 3-0 of the immediate (m2z: which selected elements are zeroed; bits 3-2 are
+// written as the assemblers take them, though only bits 1-0 count).
 #pragma once
 
 #include "vector/forms.h"
@@ -49,6 +52,10 @@ inline constexpr auto kFma4Forms = std::to_array<Form>({
     {M0F3A, 0x7E, P66, W1, LIG, "vfnmsubss ", {Vdq, Hdq, Is4dq, Wd}, KIND_FMA},
     {M0F3A, 0x7F, P66, W0, LIG, "vfnmsubsd ", {Vdq, Hdq, Wq, Is4dq}, KIND_FMA},
     {M0F3A, 0x7F, P66, W1, LIG, "vfnmsubsd ", {Vdq, Hdq, Is4dq, Wq}, KIND_FMA},
+    Form{M0F3A, 0x48, P66, W0, Lx, "vpermil2ps ", {Vx, Hx, Wx, Is4x}, KIND_SHUFFLE, kAnyReg, kM2z} | Uses(FEATURE_XOP),
+    Form{M0F3A, 0x48, P66, W1, Lx, "vpermil2ps ", {Vx, Hx, Is4x, Wx}, KIND_SHUFFLE, kAnyReg, kM2z} | Uses(FEATURE_XOP),
+    Form{M0F3A, 0x49, P66, W0, Lx, "vpermil2pd ", {Vx, Hx, Wx, Is4x}, KIND_SHUFFLE, kAnyReg, kM2z} | Uses(FEATURE_XOP),
+    Form{M0F3A, 0x49, P66, W1, Lx, "vpermil2pd ", {Vx, Hx, Is4x, Wx}, KIND_SHUFFLE, kAnyReg, kM2z} | Uses(FEATURE_XOP),
 });
 // clang-format on
 

@@ -39,8 +39,6 @@ KNOWN_VEX = {
     (2, 0, 0x49): "ldtilecfg is /0 (objdump ignores ModRM.reg)",
     (2, 1, 0x49): "sttilecfg is /0 (objdump ignores ModRM.reg)",
     (2, 3, 0x49): "tilezero needs ModRM.rm 0 (objdump ignores it)",
-    (3, 1, 0x48): "vpermil2ps: never in a shipped processor",
-    (3, 1, 0x49): "vpermil2pd: never in a shipped processor",
 }
 NEWER = "newer than the oracles: the form as the manuals define it"
 

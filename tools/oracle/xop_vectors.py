@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compare import normalise  # noqa: E402
+from compare import normalise_vex as normalise  # noqa: E402
 from oracle import objdump_batch, peers_batch  # noqa: E402
 
 # vpcom with a predicate: x86dec writes the immediate (as it does for vcmp), objdump and LLVM a name.

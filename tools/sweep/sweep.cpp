@@ -1,7 +1,8 @@
 // x86dec-sweep: a differential sweep of the executable sections of an ELF file against GNU objdump.
 //
-//   x86dec-sweep [--modern] [--strict] [--show N] FILE...
+//   x86dec-sweep [--modern] [--amd] [--strict] [--show N] FILE...
 //
+// --amd decodes with DECODE_MODERN and DECODE_AMD (AMD's processors' readings, as objdump's default).
 // Both decode each executable section linearly from its start (an undefined byte moves one byte on, as
 // objdump does). For every instruction objdump lists, the sweep checks that the decoder starts an
 // instruction at the same address with the same length and, for VEX- and EVEX-encoded instructions and the
@@ -312,13 +313,15 @@ void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& ran
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool modern = false, strict = false;
+  bool modern = false, amd = false, strict = false;
   size_t show = 20;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--modern") {
       modern = true;
+    } else if (a == "--amd") {
+      modern = amd = true;
     } else if (a == "--strict") {
       strict = true;
     } else if (a == "--show" && i + 1 < argc) {
@@ -328,7 +331,7 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: x86dec-sweep [--modern] [--strict] [--show N] FILE...\n");
+    std::fprintf(stderr, "usage: x86dec-sweep [--modern] [--amd] [--strict] [--show N] FILE...\n");
     return 2;
   }
   if (std::system("objdump --version >/dev/null 2>&1") != 0) {
@@ -359,7 +362,8 @@ int main(int argc, char** argv) {
         failed = true;
         continue;
       }
-      SweepSection(bytes, range, image.mode, modern ? DECODE_MODERN : 0, listed, &t);
+      SweepSection(bytes, range, image.mode, (modern ? DECODE_MODERN : 0) | (amd ? DECODE_AMD : 0), listed,
+                   &t);
     }
     uint64_t unexplained = 0;
     for (const auto& [m, u] : t.unexplained) unexplained += u.first;
