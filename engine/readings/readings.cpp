@@ -179,19 +179,26 @@ void SetGeneral(OperandInfo* op, uint32_t bit, uint32_t size, uint32_t access) {
   op->Access = access;
 }
 
+// A general register operand renamed at another width (text, Size); its access stays.
+void Resize(OperandInfo* op, uint32_t size) {
+  if (!(op->Kind & ARG_REGISTER) || !(op->Kind & REGCLASS_GENERAL) || op->Size == size) return;
+  const uint32_t bits = op->Kind & 0xFFFFu;
+  if (bits == 0 || op->Position != 0) return;
+  const size_t number = static_cast<size_t>(__builtin_ctz(bits) + ((op->Kind & REG_HIGH16) ? 16 : 0));
+  const PaddedName& name = size == 64   ? kGeneral64Padded[number]
+                           : size == 32 ? kGeneral32Padded[number]
+                                        : kGeneral16Padded[number];
+  CopyRegister(op, name, op->Kind, size);
+}
+
 void ApplyMovsxd(DecodeRecord* r) {
   if (r->State.ArchMode != 64 || r->State.OperandSize != 64) return;
   OperandInfo& source = r->Operand2;
   if (source.Kind & ARG_MEMORY) {
     r->State.MemSizeCode = MemSizeCodeOf(InOperand2(kDword));
     source.Size = 32;
-  } else if (source.Kind & REGCLASS_GENERAL) {
-    const uint32_t bits = source.Kind & 0xFFFFu;
-    if (bits == 0) return;
-    const int number = __builtin_ctz(bits) + ((source.Kind & REG_HIGH16) ? 16 : 0);
-    const uint32_t access = source.Access;
-    CopyRegister(&source, kGeneral32Padded[static_cast<size_t>(number)], source.Kind, 32);
-    source.Access = access;
+  } else {
+    Resize(&source, 32);
   }
 }
 
@@ -239,7 +246,8 @@ void ApplyRule(DecodeRecord* r, const Reading& row, uint32_t opcode, int modrm) 
       return;
     }
     case kByteMultiply:
-      SetGeneral(&r->Operand1, REG_BIT0, 16, ACCESS_READ | ACCESS_WRITE);
+      // The accumulator keeps the byte width: the AT&T suffix follows it ("mulb %cl").
+      SetGeneral(&r->Operand1, REG_BIT0, 8, ACCESS_READ | ACCESS_WRITE);
       return;
     case kLeave: {
       const uint32_t size = StackWidth(r, false);
@@ -256,6 +264,21 @@ void ApplyRule(DecodeRecord* r, const Reading& row, uint32_t opcode, int modrm) 
     case kFpuState:
       ApplyFpuState(r, row);
       return;
+    case kWideGeneral:
+      if (r->State.ArchMode != 64) return;
+      for (OperandInfo* op : {&r->Operand1, &r->Operand2}) {
+        if (op->Kind & (REGCLASS_CR | REGCLASS_DR)) op->Size = 64;
+        Resize(op, 64);
+      }
+      return;
+    case kSegmentStore: {
+      // The operand size as the prefixes give it (the handler keeps the selector's 16 bits there).
+      uint32_t size = r->State.ArchMode == 16 ? 16 : 32;
+      if (r->Prefixes.OperandSizePrefix != PFX_ABSENT) size = size == 16 ? 32 : 16;
+      if (r->State.Rex.W) size = 64;
+      Resize(&r->Operand1, size);
+      return;
+    }
   }
 }
 

@@ -45,10 +45,13 @@ enum Rule : uint8_t {
   kFarReturnSlot,  // retf: the offset and the selector, two slots at the operand size
   kMovsxd,         // movsxd with REX.W: the source is r/m32
   kConvertDouble,  // cwd, cdq, cqo: rDX written (Operand1), rAX read (Operand2)
-  kByteMultiply,   // mul, imul, div, idiv r/m8: the accumulator is ax, read and written
+  kByteMultiply,   // mul, imul, div, idiv r/m8: the accumulator (al, ah), read and written; rdx takes no part
   kLeave,          // leave: rsp and rbp at the stack width, both read and written
   kRepeat,         // string instructions: rcx counts a rep or repne prefix; cmps and scas test ZF under one
   kFpuState,       // x87 environment and state areas: 14 bytes less at the 16-bit operand size
+  kWideGeneral,    // mov to and from control and debug registers: the general register is 64 bits in
+                   // 64-bit code whatever the operand size
+  kSegmentStore,   // mov r, Sreg with a register destination: the register at the operand size
 };
 
 struct Reading {
@@ -149,6 +152,7 @@ inline constexpr FlagEffects kOrderedCompare = Flags("RRMRMM-----");  // comiss,
 inline constexpr FlagEffects kPtestFlags = Flags("RRMRRM-----");
 inline constexpr FlagEffects kStringCompare = Flags("MMMRRM-----");  // pcmpestri and the rest
 inline constexpr FlagEffects kInterruptFlags = Flags("------RM-RR");
+inline constexpr FlagEffects kVmxFlags = Flags("RRMRRM-----");  // VMfailInvalid sets CF, VMfailValid ZF
 
 // clang-format off
 inline constexpr Reading kReadings[] = {
@@ -181,6 +185,7 @@ inline constexpr Reading kReadings[] = {
     Op(0x80).To(0x83).Reg(7).Access(R),   // cmp
     Op(0x80).To(0x83).Access(RW),
     Op(0x86).To(0x87).Access(RW, RW),     // xchg
+    Op(0x8C).Registers().By(kSegmentStore),
     Op(0x90).To(0x97).Access(RW, RW),     // xchg with the accumulator (90 alone has no operand)
     Op(0x98).Implicit(Gpr(kRax)),         // cbw, cwde, cdqe
     Op(0x99).Implicit(Gpr(kRdx)).By(kConvertDouble),
@@ -252,6 +257,7 @@ inline constexpr Reading kReadings[] = {
     Op(0xDC).Reg(5).Access(RW),
     Op(0xDC).Reg(6).Access(RW),
     Op(0xDC).Reg(7).Access(RW),
+    Op(0xDD).Registers().Reg(1).Access(RW, RW),        // fxch (DD C8-CF)
     Op(0xDD).Memory().Reg(4).Bits(864).By(kFpuState),  // frstor
     Op(0xDD).Memory().Reg(6).Bits(864).By(kFpuState),  // fnsave
     Op(0xDE).Reg(0).Access(RW),                        // fiadd m16, faddp ...
@@ -262,6 +268,7 @@ inline constexpr Reading kReadings[] = {
     Op(0xDE).Reg(7).Access(RW),
     Op(0xDF).Memory().Reg(4).Size(kTbyte),             // fbld m80bcd
     Op(0xDF).Memory().Reg(6).Size(kTbyte),             // fbstp m80bcd
+    Op(0xDF).Registers().Reg(1).Access(RW, RW),        // fxch (DF C8-CF)
     Op(0xDF).Registers().Reg(5).Sets(kOrderedCompare), // fucomip
     Op(0xDF).Registers().Reg(6).Sets(kOrderedCompare), // fcomip
     Op(0xE8).By(kCallSlot),
@@ -287,14 +294,23 @@ inline constexpr Reading kReadings[] = {
     Op(0xFF).Reg(6).By(kStackSlot),                    // push r/m
 
     // ---- 0F --------------------------------------------------------------------------------------------
-    Op0F(0x00).Reg(4).Sets(Flags("--M--------")),      // verr
-    Op0F(0x00).Reg(5).Sets(Flags("--M--------")),      // verw
+    Op0F(0x00).Reg(4).Access(R).Sets(Flags("--M--------")),  // verr
+    Op0F(0x00).Reg(5).Access(R).Sets(Flags("--M--------")),  // verw
     Op0F(0x01).ModRm(0xD0).Implicit(Gpr(kRax | kRdx)), // xgetbv
     Op0F(0x01).ModRm(0xEE).Implicit(Gpr(kRax | kRdx)), // rdpkru
     Op0F(0x01).ModRm(0xF9).Implicit(Gpr(kRax | kRcx | kRdx)),  // rdtscp
+    Op0F(0x01).ModRm(0xC2).Sets(kVmxFlags),            // vmlaunch
+    Op0F(0x01).ModRm(0xC3).Sets(kVmxFlags),            // vmresume
+    Op0F(0x01).Reg(4).Access(R, W),                    // smsw: cr0 read, the r/m written
+    Op0F(0x01).With(kF3).Memory().Reg(5).Access(kKeep, RW),  // rstorssp
+    Op0F(0x01).Reg(6).Access(R, W),                    // lmsw: the r/m read, cr0 written
+    Op0F(0x02).To(0x03).Access(RW),                    // lar, lsl: the destination is kept on failure
     Op0F(0x05).Sets(Flags("MMMMMMMMMMR")).Implicit(Gpr(kRcx | kR11)),  // syscall
     Op0F(0x07).Sets(Flags("PPPPPPPPPPR")),             // sysret
-    // SSE and MMX: the destination register is a source too, except where noted.
+    // SSE and MMX: the destination register is a source too, except where noted. A write of part of a
+    // register merges with its old value, which the processor reads (movss, sqrtsd, cvtsd2ss, movhps).
+    Op0F(0x10).With(kF3).Registers().Access(RW),       // movss xmm, xmm
+    Op0F(0x10).With(kF2).Registers().Access(RW),       // movsd xmm, xmm
     Op0F(0x12).With(kNoPrefix).Access(RW),             // movlps load, movhlps
     Op0F(0x12).With(k66).Access(RW),                   // movlpd load
     Op0F(0x14).To(0x15).Access(RW),                    // unpcklps, unpckhps (pd)
@@ -305,6 +321,7 @@ inline constexpr Reading kReadings[] = {
     Op0F(0x2A).With(kF2).Access(RW),                   // cvtsi2sd
     Op0F(0x2E).To(0x2F).With(kNoPrefix).Access(R).Sets(kOrderedCompare).Size(kDword),  // ucomiss, comiss
     Op0F(0x2E).To(0x2F).With(k66).Access(R).Sets(kOrderedCompare).Size(kQword),        // ucomisd, comisd
+    Op0F(0x20).To(0x23).By(kWideGeneral),              // mov to and from cr and dr
     Op0F(0x31).Implicit(Gpr(kRax | kRdx)),             // rdtsc
     Op0F(0x32).Implicit(Gpr(kRax | kRdx)),             // rdmsr
     Op0F(0x34).Sets(Flags("-------R--R")),             // sysenter
@@ -319,6 +336,8 @@ inline constexpr Reading kReadings[] = {
     Op0F(0x71).To(0x73).Access(RW),                    // shifts by an immediate
     Op0F(0x74).To(0x76).Access(RW),                    // pcmpeq*
     Op0F(0x7C).To(0x7D).Access(RW),                    // haddpd, hsubpd (ps)
+    Op0F(0x78).With(kNoPrefix).Sets(kVmxFlags),        // vmread
+    Op0F(0x79).With(kNoPrefix).Access(R).Sets(kVmxFlags),  // vmwrite: the field number is read
     Op0F(0x80).To(0x8F).By(kCondition),                // jcc
     Op0F(0x90).To(0x9F).Access(kKeep, W).By(kCondition),  // setcc: the destination is Operand2
     Op0F(0xA0).To(0xA1).By(kStackSlot),                // push fs, pop fs
@@ -330,6 +349,9 @@ inline constexpr Reading kReadings[] = {
     Op0F(0xAC).To(0xAD).Access(RW),                    // shrd
     Op0F(0xAE).Memory().Reg(0).Bits(4096),             // fxsave
     Op0F(0xAE).Memory().Reg(1).Bits(4096),             // fxrstor
+    Op0F(0xAE).With(kNoPrefix).Memory().Reg(4).Access(RW),  // xsave: the header is read and written
+    Op0F(0xAE).With(kNoPrefix).Memory().Reg(6).Access(RW),  // xsaveopt
+    Op0F(0xAE).With(kF3).Memory().Reg(6).Access(RW),   // clrssbsy
     Op0F(0xAF).Access(RW),                             // imul r, r/m
     Op0F(0xB0).To(0xB1).Access(RW).Implicit(Gpr(kRax)),  // cmpxchg
     Op0F(0xB3).Access(RW).Sets(kBitTestFlags),         // btr
@@ -342,11 +364,17 @@ inline constexpr Reading kReadings[] = {
     Op0F(0xC2).Access(RW),                             // cmpps, cmpss ...
     Op0F(0xC4).Access(RW),                             // pinsrw
     Op0F(0xC6).Access(RW),                             // shufps, shufpd
+    Op0F(0xC7).Memory().Reg(1).Access(RW, RW).Implicit(Gpr(kRax | kRdx)),  // cmpxchg8b, cmpxchg16b
+    Op0F(0xC7).With(kNoPrefix).Memory().Reg(6).Sets(kVmxFlags),  // vmptrld
+    Op0F(0xC7).With(k66).Memory().Reg(6).Sets(kVmxFlags),        // vmclear
+    Op0F(0xC7).With(kF3).Memory().Reg(6).Sets(kVmxFlags),        // vmxon
+    Op0F(0xC7).With(kNoPrefix).Memory().Reg(7).Sets(kVmxFlags),  // vmptrst
     Op0F(0xC8).To(0xCF).Access(RW),                    // bswap
     Op0F(0xD0).To(0xD5).Access(RW),                    // addsubp*, psrl*, paddq, pmullw
     Op0F(0xD8).To(0xE5).Access(RW),
     Op0F(0xE8).To(0xEF).Access(RW),
     Op0F(0xF1).To(0xF6).Access(RW),
+    Op0F(0xF7).Access(R),                              // maskmovq, maskmovdqu: both registers read
     Op0F(0xF8).To(0xFE).Access(RW),
 
     // ---- 0F 38 -----------------------------------------------------------------------------------------
@@ -369,10 +397,13 @@ inline constexpr Reading kReadings[] = {
     Op38(0x34).Size(kDword),                           // pmovzxwq
     Op38(0x35).Size(kQword),                           // pmovzxdq
     Op38(0x37).To(0x40).Access(RW),                    // pcmpgtq, pmin*, pmax*, pmulld
+    Op38(0x80).To(0x81).With(k66).Access(R).Sets(kVmxFlags),  // invept, invvpid
+    Op38(0x82).With(k66).Access(R),                    // invpcid
     Op38(0xC8).To(0xCD).Access(RW),                    // sha*
     Op38(0xCF).Access(RW),                             // gf2p8mulb
     Op38(0xDC).To(0xDF).Access(RW),                    // aesenc ...
     Op38(0xF0).To(0xF1).With(kF2).Access(RW),          // crc32
+    Op38(0xF8).Access(R),                              // movdir64b, enqcmd, enqcmds: the address register
     Op38(0xF6).With(k66).Access(RW).Sets(Flags("-----X-----")),  // adcx
     Op38(0xF6).With(kF3).Access(RW).Sets(Flags("X----------")),  // adox
 
