@@ -92,10 +92,10 @@ OperandInfo* OperandAt(DecodeRecord* r, int i) {
 }
 bool Present(const OperandInfo& op) { return (op.Kind & ARG_NONE) == 0; }
 
-// The addressed memory operand (a stack slot has no text): its index, or -1.
+// The memory operand: its index, or -1. (The rows that size one name instructions without a stack slot.)
 int AddressedMemory(const DecodeRecord* r) {
-  if ((r->Operand1.Kind & ARG_MEMORY) && r->Operand1.Text[0] != 0) return 0;
-  if ((r->Operand2.Kind & ARG_MEMORY) && r->Operand2.Text[0] != 0) return 1;
+  if (r->Operand1.Kind & ARG_MEMORY) return 0;
+  if (r->Operand2.Kind & ARG_MEMORY) return 1;
   return -1;
 }
 
@@ -118,10 +118,14 @@ void PlaceStackSlot(OperandInfo* op, uint32_t size, uint32_t access) {
   op->Size = size;
 }
 
+// The stack slot of push, pop and ret: a memory operand based on the stack pointer alone, which comes
+// before an r/m operand (push qword ptr [rsp] has the slot first).
 OperandInfo* StackSlotOperand(DecodeRecord* r) {
   for (int i = 0; i < 3; ++i) {
     OperandInfo* op = OperandAt(r, i);
-    if (op->Kind == ARG_MEMORY && op->Text[0] == 0 && op->Memory.Base == REG_BIT4) return op;
+    if (op->Kind == ARG_MEMORY && op->Memory.Base == REG_BIT4 && op->Memory.Index == 0 &&
+        op->Memory.Displacement == 0)
+      return op;
   }
   return nullptr;
 }
