@@ -250,6 +250,12 @@ TEST(ModernReadings, SizesAndRegisterWidths) {
       {64, "48 8C E8", "mov rax, gs", nullptr, {W, R, A_}, {64, 16, A_}, A_},
       {64, "66 8C E8", "mov ax, gs", nullptr, {W, R, A_}, {16, 16, A_}, A_},
       {64, "8C 28", "mov word ptr [rax], gs", nullptr, {W, R, A_}, {16, 16, A_}, A_},
+      {64, "41 90", "xchg eax, r8d", nullptr, {RW, RW, A_}, {32, 32, A_}, A_},
+      {64, "66 41 90", "xchg ax, r8w", nullptr, {RW, RW, A_}, {16, 16, A_}, A_},
+      {64, "49 90", "xchg rax, r8", nullptr, {RW, RW, A_}, {64, 64, A_}, A_},
+      {64, "F3 0F 12 00", "movsldup xmm0, dqword ptr [rax]", nullptr, {W, R, A_}, {128, 128, A_}, A_},
+      {64, "0F 60 00", "punpcklbw mm0, dword ptr [rax]", nullptr, {RW, R, A_}, {64, 32, A_}, A_},
+      {64, "66 0F 60 00", "punpcklbw xmm0, dqword ptr [rax]", nullptr, {RW, R, A_}, {128, 128, A_}, A_},
       {64, "0F 01 D0", nullptr, nullptr, {A_, A_, A_}, {A_, A_, A_}, Gpr(REG_BIT0 | REG_BIT2)},  // xgetbv
       {64, "0F A2", nullptr, nullptr, {RW, A_, A_}, {A_, A_, A_}, Gpr(0xF)},                     // cpuid
       {64, "C7 F8 00 00 00 00", nullptr, nullptr, {A_, A_, A_}, {A_, A_, A_}, Gpr(REG_BIT0)},    // xbegin

@@ -275,6 +275,11 @@ void ApplyRule(DecodeRecord* r, const Reading& row, uint32_t opcode, int modrm) 
         Resize(op, 64);
       }
       return;
+    case kExchange:
+      if (r->State.Rex.W) return;
+      Resize(&r->Operand1, static_cast<uint32_t>(r->State.OperandSize));
+      Resize(&r->Operand2, static_cast<uint32_t>(r->State.OperandSize));
+      return;
     case kSegmentStore: {
       // The operand size as the prefixes give it (the handler keeps the selector's 16 bits there).
       uint32_t size = r->State.ArchMode == 16 ? 16 : 32;

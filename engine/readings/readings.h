@@ -52,6 +52,7 @@ enum Rule : uint8_t {
   kWideGeneral,    // mov to and from control and debug registers: the general register is 64 bits in
                    // 64-bit code whatever the operand size
   kSegmentStore,   // mov r, Sreg with a register destination: the register at the operand size
+  kExchange,       // xchg with the accumulator (90-97): both registers at the operand size
 };
 
 struct Reading {
@@ -170,10 +171,10 @@ inline constexpr Reading kReadings[] = {
     Op(0x0E).By(kStackSlot),
     Op(0x16).To(0x17).By(kStackSlot),
     Op(0x1E).To(0x1F).By(kStackSlot),
-    Op(0x27).Sets(Flags("UMMXMX-----")),  // daa: AF and CF are inputs
-    Op(0x2F).Sets(Flags("UMMXMX-----")),  // das
-    Op(0x37).Sets(Flags("UUUXUM-----")),  // aaa: AF is an input
-    Op(0x3F).Sets(Flags("UUUXUM-----")),  // aas
+    Op(0x27).Access(RW).Sets(Flags("UMMXMX-----")),  // daa: AF and CF are inputs
+    Op(0x2F).Access(RW).Sets(Flags("UMMXMX-----")),  // das
+    Op(0x37).Access(RW).Sets(Flags("UUUXUM-----")),  // aaa: AF is an input
+    Op(0x3F).Access(RW).Sets(Flags("UUUXUM-----")),  // aas
     Op(0x40).To(0x4F).Access(RW),         // inc, dec (outside 64-bit code)
     Op(0x63).By(kMovsxd),
     Op(0x68).By(kStackSlot),
@@ -186,7 +187,7 @@ inline constexpr Reading kReadings[] = {
     Op(0x80).To(0x83).Access(RW),
     Op(0x86).To(0x87).Access(RW, RW),     // xchg
     Op(0x8C).Registers().By(kSegmentStore),
-    Op(0x90).To(0x97).Access(RW, RW),     // xchg with the accumulator (90 alone has no operand)
+    Op(0x90).To(0x97).Access(RW, RW).By(kExchange),  // xchg with the accumulator (90 alone has no operand)
     Op(0x98).Implicit(Gpr(kRax)),         // cbw, cwde, cdqe
     Op(0x99).Implicit(Gpr(kRdx)).By(kConvertDouble),
     Op(0x9C).Sets(Flags("TTTTTTTTTT-")),  // pushf reads every flag but RF
@@ -200,12 +201,14 @@ inline constexpr Reading kReadings[] = {
     Op(0xC3).By(kStackSlot),
     Op(0xC6).ModRm(0xF8).Implicit(Gpr(kRax)),  // xabort
     Op(0xC7).ModRm(0xF8).Implicit(Gpr(kRax)),  // xbegin
+    Op(0xC8).Access(R, R),                // enter: the frame size and the level are constants
     Op(0xC9).Implicit(Gpr(kRsp | kRbp)).By(kLeave),
     Op(0xCA).To(0xCB).By(kFarReturnSlot),
     Op(0xCC).Sets(kInterruptFlags),       // int3
     Op(0xCD).Access(R).Sets(kInterruptFlags),
     Op(0xCE).Sets(Flags("T-----RM-RR")),  // into
     Op(0xD0).To(0xD3).Access(RW).By(kShift),
+    Op(0xD4).To(0xD5).Access(RW),         // aam, aad
     Op(0xD6).Sets(Flags("-----T-----")),  // salc
     // x87: the destination of the arithmetic is a source too; st(0) of fpatan, fyl2x, fyl2xp1 is read.
     Op(0xD8).Memory().Reg(0).Access(RW),
@@ -313,9 +316,11 @@ inline constexpr Reading kReadings[] = {
     Op0F(0x10).With(kF2).Registers().Access(RW),       // movsd xmm, xmm
     Op0F(0x12).With(kNoPrefix).Access(RW),             // movlps load, movhlps
     Op0F(0x12).With(k66).Access(RW),                   // movlpd load
+    Op0F(0x12).With(kF3).Size(kDqword),                // movsldup reads m128
     Op0F(0x14).To(0x15).Access(RW),                    // unpcklps, unpckhps (pd)
     Op0F(0x16).With(kNoPrefix).Access(RW),             // movhps load, movlhps
     Op0F(0x16).With(k66).Access(RW),                   // movhpd load
+    Op0F(0x16).With(kF3).Size(kDqword),                // movshdup reads m128
     Op0F(0x2A).With(kNoPrefix).Access(RW),             // cvtpi2ps: the high half is kept
     Op0F(0x2A).With(kF3).Access(RW),                   // cvtsi2ss
     Op0F(0x2A).With(kF2).Access(RW),                   // cvtsi2sd
@@ -332,6 +337,7 @@ inline constexpr Reading kReadings[] = {
     Op0F(0x5A).With(kF3).Access(RW),                   // cvtss2sd
     Op0F(0x5A).With(kF2).Access(RW),                   // cvtsd2ss
     Op0F(0x5C).To(0x5F).Access(RW),                    // sub, min, div, max
+    Op0F(0x60).To(0x62).With(kNoPrefix).Access(RW).Size(kDword),  // MMX punpckl*: m32
     Op0F(0x60).To(0x6D).Access(RW),                    // punpck*, pcmpgt*, pack*
     Op0F(0x71).To(0x73).Access(RW),                    // shifts by an immediate
     Op0F(0x74).To(0x76).Access(RW),                    // pcmpeq*
