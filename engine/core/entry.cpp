@@ -30,10 +30,13 @@ static_assert(WithinOneStore(ResultOffset(offsetof(DecodeRecord, Operand1)) + kO
               WithinOneStore(ResultOffset(offsetof(DecodeRecord, Operand2)) + kOperandDisplacement, 8) &&
               WithinOneStore(ResultOffset(offsetof(DecodeRecord, Operand3)) + kOperandDisplacement, 8) &&
               ResultOffset(offsetof(DecodeRecord, Operand1)) % 4 == 0 && sizeof(OperandInfo) % 4 == 0);
-// The working area: pointers and 64-bit values, then 32-bit fields from a multiple of 4.
+// The working area: pointers and 64-bit values, then 32-bit fields from a multiple of 4. Cursor and
+// StartAddress, both stored from CodeAddress, are not neighbours (see ResetRecord).
 static_assert(offsetof(DecoderState, SavedOperandSize) % 4 == 0 &&
               WithinOneStore(offsetof(DecoderState, EndAddress), 8) &&
-              WithinOneStore(offsetof(DecoderState, RuntimeBase), 8));
+              WithinOneStore(offsetof(DecoderState, RuntimeBase), 8) &&
+              offsetof(DecoderState, StartAddress) != offsetof(DecoderState, Cursor) + sizeof(uintptr_t) &&
+              offsetof(DecoderState, Cursor) != offsetof(DecoderState, StartAddress) + sizeof(uintptr_t));
 
 // Zero-fills N bytes with straight-line 16-byte stores. For a block this size compilers pick a string
 // store instruction, whose start-up takes longer than the whole fill done this way.
@@ -66,11 +69,14 @@ void ResetRecord(DecodeRecord* r) {
 
   // The caller has just stored the inputs one by one: each is read with a load of its own width. (Read
   // as one wide load, as a compiler may merge neighbouring copies, they could not be forwarded from those
-  // stores and the load would wait for them to reach the cache.)
-  const uintptr_t code = r->CodeAddress;
+  // stores and the load would wait for them to reach the cache: GCC's vectoriser once read CodeAddress
+  // and RuntimeAddress as one 16-byte load to store Cursor and StartAddress together, and every call
+  // waited on it, 12 % of the whole decode.) Cursor and StartAddress are apart in the working area for
+  // the same reason (checked above).
+  uintptr_t code = r->CodeAddress;
   uint64_t runtime = r->RuntimeAddress;
 #if defined(__GNUC__)
-  __asm__("" : "+r"(runtime));
+  __asm__("" : "+r"(code), "+r"(runtime));
 #endif
   DecoderState& s = r->State;
   s.Cursor = code;

@@ -538,10 +538,10 @@ typedef struct X86DEC_PACKED PrefixInfo {
 
 /* The decoder's working area (40 32-bit words). Reset by every call; callers never read or write it. */
 typedef struct X86DEC_PACKED DecoderState {
-  uint64_t RuntimeBase;                /* the address targets count from (RuntimeAddress, or CodeAddress) */
-  uint64_t EndAddress;                 /* one past the last readable byte, 0 = no limit */
   uintptr_t Cursor;                    /* address of the byte being decoded */
+  uint64_t RuntimeBase;                /* the address targets count from (RuntimeAddress, or CodeAddress) */
   uintptr_t StartAddress;              /* copy of CodeAddress */
+  uint64_t EndAddress;                 /* one past the last readable byte, 0 = no limit */
   int32_t SavedOperandSize;            /* OperandSize before a 66 prefix changed it */
   int32_t OperandSize;                 /* 8 (byte patterns), 16, 32 or 64 */
   int32_t MemSizeCode;                 /* 0; 1..8 decorate Operand1; 101..108 decorate Operand2 */
