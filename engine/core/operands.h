@@ -159,12 +159,24 @@ void DecodeRegOperand(OperandInfo* op, DecodeRecord* r, RegClass cls = RegClass:
 // Decodes the r/m half of the ModRM byte at Cursor + 1 (with SIB and displacement) into the operand; mod 3
 // names register r/m + 8 * REX.B of the class. Sets ModField, RmField, ModRmExtra. Does not move the
 // Cursor: callers add 2 + ModRmExtra.
-void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r, RegClass cls = RegClass::kGeneral);
-
+// Inline: each handler then has an indirect call of its own into the decoder table, which the branch
+// predictor learns per handler (one shared call site mispredicts far more often on real code).
 using RmDecoder = void (*)(OperandInfo*, DecodeRecord*, RegClass);
 using SibDecoder = uint32_t (*)(OperandInfo*, uint32_t position, DecodeRecord*);
 extern const std::array<std::array<RmDecoder, 8>, 4> RmDecoders;  // [mod][r/m]; row 3 names registers
-extern const std::array<SibDecoder, 4> SibDecoders;               // [SIB scale field]
+[[gnu::always_inline]] inline void DecodeModRmOperand(OperandInfo* op, DecodeRecord* r,
+                                                      RegClass cls = RegClass::kGeneral) {
+  DecoderState& s = r->State;
+  s.ModRmExtra = 0;
+  uint8_t modrm;
+  if (!ReadModRmByte(r, &modrm)) return;
+  s.ModField = modrm >> 6;
+  s.RmField = modrm & 7;
+  if (s.ModField == 1) s.ModRmExtra += 1;
+  if (s.ModField == 2) s.ModRmExtra += s.AddressSize == 16 ? 2 : 4;
+  RmDecoders[s.ModField][s.RmField](op, r, cls);
+}
+extern const std::array<SibDecoder, 4> SibDecoders;  // [SIB scale field]
 // The memory decoders (mod 0-2) and the SIB decoders without address texts, for TEXT_NONE.
 extern const std::array<std::array<RmDecoder, 8>, 3> TextlessMemoryDecoders;
 extern const std::array<SibDecoder, 4> TextlessSibDecoders;

@@ -225,3 +225,29 @@ def test_bad_arguments(arguments, error, message):
     for function in (x86dec.disasm, x86dec.decode):
         with pytest.raises(error, match=message.replace("*", r"\*")):
             function(code, **arguments)  # disasm checks when called, before the first instruction
+
+
+def test_values_shared_between_instructions_stay_right():
+    # The readers keep what they derive from a record's fields for the next instruction with the same
+    # fields: the mode and the address size are part of what they derive it from, and what a caller gets
+    # is its own to change.
+    assert one("50", mode=64).implicit_registers != one("50", mode=32).implicit_registers
+    wide, narrow = one("8b07", mode=32), one("678b07", mode=32)
+    assert wide.operands[1].memory.base == "edi" and narrow.operands[1].memory.base == "bx"
+    first, second = list(x86dec.disasm(bytes.fromhex("4801c84801c8")))
+    first.operands.append("changed")
+    first.flags["CF"] = "changed"
+    assert len(second.operands) == 2 and second.flags["CF"] == ("modified",)
+    # Every operand as the record's own fields give it, over random bytes in every mode.
+    generator = random.Random(21)
+    for mode in (16, 32, 64):
+        code = bytes(generator.randrange(256) for _ in range(3000))
+        for ins in x86dec.disasm(code, mode=mode):
+            record = ins.record
+            operands = (record.Operand1, record.Operand2, record.Operand3)
+            present = [op for op in operands if op.Kind and not op.Kind & x86dec._abi.ARG_NONE]
+            assert [(op.text, op.size) for op in ins.operands] == [
+                (op.Text.decode("latin-1"), op.Size) for op in present
+            ], ins
+            assert ins.category == x86dec.Category(*ins.category)
+            assert ins.immediate in (None, record.Instruction.ImmediateValue)

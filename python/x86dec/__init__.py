@@ -163,6 +163,48 @@ _AT_PREFIXES = DecodeRecord.Prefixes.offset
 _AT_RESERVED = _AT_PREFIXES + _abi.PrefixInfo.Reserved.offset
 _PREFIX_FIELDS = ("lock", "operand_size", "address_size", "repne", "rep", "fs", "ss", "gs", "es", "cs", "ds")
 
+# Fields read alone, where an attribute needs one value and not the whole structure.
+_U32 = struct.Struct("<I")
+_I32 = struct.Struct("<i")
+_U64 = struct.Struct("<Q")
+_EFFECTS = struct.Struct("<12s")
+_AT_CATEGORY = _AT_INFO + _abi.InstructionInfo.CategoryCode.offset
+_AT_OPCODE = _AT_INFO + _abi.InstructionInfo.OpcodeValue.offset
+_AT_BRANCH = _AT_INFO + _abi.InstructionInfo.BranchKind.offset
+_AT_FLAGS = _AT_INFO + _abi.InstructionInfo.Flags.offset
+_AT_TARGET = _AT_INFO + _abi.InstructionInfo.TargetAddress.offset
+_AT_IMMEDIATE = _AT_INFO + _abi.InstructionInfo.ImmediateValue.offset
+_AT_IMPLICIT = _AT_INFO + _abi.InstructionInfo.ImplicitRegs.offset
+# The three operands lie one after the other: their Kinds are read with one struct, their bytes as one key.
+assert _AT_OPERANDS[1] - _AT_OPERANDS[0] == _AT_OPERANDS[2] - _AT_OPERANDS[1] == _OPERAND.size
+_KINDS = struct.Struct("<I%dxI%dxI" % ((_OPERAND.size - 4,) * 2))
+_AT_KINDS = _AT_OPERANDS[0] + _abi.OperandInfo.Kind.offset
+_ALL_OPERANDS = struct.Struct("<%ds" % (3 * _OPERAND.size))
+_AT_ADDRESS_PREFIX = _AT_PREFIXES + _abi.PrefixInfo.AddressSizePrefix.offset  # the 67 prefix's state
+
+# The values an attribute derives from record fields repeat across real code (the same registers, flag
+# effects, prefixes), so each is made once per distinct field value and kept in a cache (cleared when it
+# grows past _CACHE_LIMIT entries). Only immutable values are kept; a mutable result (flags' dict, the
+# operand list) is a fresh copy every time.
+_CACHE_LIMIT = 1 << 16
+
+
+def _cached(cache, key, make, *args):
+    value = cache.get(key)
+    if value is None:
+        if len(cache) >= _CACHE_LIMIT:
+            cache.clear()
+        value = cache[key] = make(*args)
+    return value
+
+
+_CATEGORIES = {}
+_FLAG_EFFECTS = {}
+_IMPLICIT = {}
+_OPERANDS = {}
+_OPERAND_LISTS = {}
+_PREFIX_VALUES = {}
+
 
 def _text(raw):
     """A NUL-terminated text field as a str."""
@@ -295,30 +337,32 @@ class Instruction(tuple):
             mnemonics = batch.mnemonics = _MNEMONICS.texts(batch.records, len(batch.results))
         return mnemonics[self[4]]
 
+    def _field(self, layout, offset):
+        return layout.unpack_from(self[3].records, self[4] * _RECORD_SIZE + offset)[0]
+
     @property
     def opcode(self):
         """The opcode: the byte, 0x0F00 + byte, 0x0F3800 + byte or 0x0F3A00 + byte (prefixes excluded)."""
-        return self._unpack(_INFO, _AT_INFO)[1]
+        return self._field(_U32, _AT_OPCODE)
 
     @property
     def category(self):
-        code = self._unpack(_INFO, _AT_INFO)[0]
-        return Category(_names.bit_names(code, _names.SETS), _names.KINDS.get(code & 0xFFFF))
+        code = self._field(_U32, _AT_CATEGORY)
+        return _cached(_CATEGORIES, code, _make_category, code)
 
     @property
     def branch(self):
         """The branch kind: 'jmp', 'call', 'ret', a condition ('je', 'jne', ... 'jecxz'), or None."""
-        kind = self._unpack(_INFO, _AT_INFO)[3]
+        kind = self._field(_I32, _AT_BRANCH)
         return _names.BRANCHES.get(kind, kind or None)
 
     def _operand_kinds(self):
-        records, at = self[3].records, self[4] * _RECORD_SIZE
-        return [_OPERAND.unpack_from(records, at + offset)[1] for offset in _AT_OPERANDS]
+        return _KINDS.unpack_from(self[3].records, self[4] * _RECORD_SIZE + _AT_KINDS)
 
     @property
     def target(self):
         """The target of a relative branch or of a RIP-relative operand, a far branch's offset; else None."""
-        target = self._unpack(_INFO, _AT_INFO)[5]
+        target = self._field(_U64, _AT_TARGET)
         if target or any(kind & _abi.ARG_RELATIVE for kind in self._operand_kinds()):
             return target
         return None
@@ -326,7 +370,7 @@ class Instruction(tuple):
     @property
     def immediate(self):
         """The immediate constant as the instruction extends it, or None."""
-        value = self._unpack(_INFO, _AT_INFO)[6]
+        value = self._field(_U64, _AT_IMMEDIATE)
         constant = _abi.ARG_CONSTANT | _abi.ARG_ABSOLUTE
         if value or any(kind & constant == constant for kind in self._operand_kinds()):
             return value
@@ -335,66 +379,30 @@ class Instruction(tuple):
     @property
     def flags(self):
         """The status flags the instruction affects: {'CF': ('modified',), 'DF': ('tested',), ...}."""
-        effects = self._unpack(_INFO, _AT_INFO)[4]
-        return {
-            name: _names.effect_names(effect) for name, effect in zip(_names.FLAG_NAMES, effects) if effect
-        }
+        effects = self._field(_EFFECTS, _AT_FLAGS)
+        return dict(_cached(_FLAG_EFFECTS, effects, _make_flag_effects, effects))
 
     @property
     def implicit_registers(self):
         """Registers the instruction changes without naming them (general ones at the mode's width)."""
-        value = self._unpack(_INFO, _AT_INFO)[7]
-        return _names.registers(value, default_size=self[3].mode)
-
-    def _address_size(self, prefixes):
-        mode = self[3].mode
-        if not prefixes[4]:  # no 67 prefix
-            return mode
-        return 16 if mode == 32 else 32
+        value, mode = self._field(_U32, _AT_IMPLICIT), self[3].mode
+        return _cached(_IMPLICIT, (value, mode), _names.registers, value, 0, 0, mode)
 
     @property
     def operands(self):
         """The operands, in Intel order (implicit ones have an empty text)."""
         records, at, mode = self[3].records, self[4] * _RECORD_SIZE, self[3].mode
-        address_size = self._address_size(_PREFIXES.unpack_from(records, at + _AT_PREFIXES))
-        result = []
-        for offset in _AT_OPERANDS:
-            fields = _OPERAND.unpack_from(records, at + offset)
-            text, kind, size, position, access, base, index, scale, displacement, segment = fields
-            if kind & _abi.ARG_NONE or not kind:
-                continue
-            relative = bool(kind & _abi.ARG_RELATIVE)
-            memory = None
-            names = ()
-            if kind & _abi.ARG_MEMORY:
-                kind_name = "memory"
-                if relative:
-                    base_name = "rip" if address_size == 64 else "eip"
-                else:
-                    base_name = _names.address_register(base, address_size)
-                memory = Memory(
-                    base_name,
-                    _names.address_register(index, address_size),
-                    scale,
-                    displacement,
-                    _names.SEGMENTS.get(segment),
-                )
-            elif kind & _abi.ARG_REGISTER:
-                kind_name = "register"
-                names = _names.registers(kind, size, position, mode)
-            else:
-                kind_name = "constant"
-            rights = ("r" if access & _abi.ACCESS_READ else "") + ("w" if access & _abi.ACCESS_WRITE else "")
-            result.append(Operand(_text(text), kind_name, relative, names, size, rights, memory))
-        return result
+        address_size = mode if not records[at + _AT_ADDRESS_PREFIX] else 16 if mode == 32 else 32
+        key = (_ALL_OPERANDS.unpack_from(records, at + _AT_OPERANDS[0])[0], address_size, mode)
+        operands = _OPERAND_LISTS.get(key)
+        if operands is None:
+            operands = _cached(_OPERAND_LISTS, key, _make_operands, records, at, address_size, mode)
+        return list(operands)
 
     @property
     def prefixes(self):
-        count, _, *states = self._unpack(_PREFIXES, _AT_PREFIXES)
-        legacy = [_names.PREFIX_STATES.get(state, state or None) for state in states[:11]]
-        w, r, x, b, rex_state = states[13:]
-        rex = Rex(w, r, x, b) if rex_state else None
-        return Prefixes(count, *legacy, bool(states[11]), bool(states[12]), rex)
+        fields = self._unpack(_PREFIXES, _AT_PREFIXES)
+        return _cached(_PREFIX_VALUES, fields, _make_prefixes, fields)
 
     # ---- The vector prefix (VEX, EVEX), decoded with modern=True ------------------------------------------
     @property
@@ -517,6 +525,66 @@ class Instruction(tuple):
             "opcode_map": self.opcode_map,
             "layout": self.layout and self.layout._asdict(),
         }
+
+
+def _make_category(code):
+    return Category(_names.bit_names(code, _names.SETS), _names.KINDS.get(code & 0xFFFF))
+
+
+def _make_flag_effects(effects):
+    """(flag name, effect names) of each flag an instruction affects, from FlagEffects' bytes."""
+    return tuple(
+        (name, _names.effect_names(effect)) for name, effect in zip(_names.FLAG_NAMES, effects) if effect
+    )
+
+
+def _make_operand(fields, address_size, mode):
+    """An Operand from the fields of an OperandInfo (see _OPERAND)."""
+    text, kind, size, position, access, base, index, scale, displacement, segment = fields
+    relative = bool(kind & _abi.ARG_RELATIVE)
+    memory = None
+    names = ()
+    if kind & _abi.ARG_MEMORY:
+        kind_name = "memory"
+        if relative:
+            base_name = "rip" if address_size == 64 else "eip"
+        else:
+            base_name = _names.address_register(base, address_size)
+        memory = Memory(
+            base_name,
+            _names.address_register(index, address_size),
+            scale,
+            displacement,
+            _names.SEGMENTS.get(segment),
+        )
+    elif kind & _abi.ARG_REGISTER:
+        kind_name = "register"
+        names = _names.registers(kind, size, position, mode)
+    else:
+        kind_name = "constant"
+    rights = ("r" if access & _abi.ACCESS_READ else "") + ("w" if access & _abi.ACCESS_WRITE else "")
+    return Operand(_text(text), kind_name, relative, names, size, rights, memory)
+
+
+def _make_operands(records, at, address_size, mode):
+    """The Operands of the record at offset `at` (each one made once, see _OPERANDS)."""
+    operands = []
+    for offset in _AT_OPERANDS:
+        fields = _OPERAND.unpack_from(records, at + offset)
+        kind = fields[1]
+        if kind & _abi.ARG_NONE or not kind:
+            continue
+        key = (fields, address_size, mode)
+        operands.append(_cached(_OPERANDS, key, _make_operand, fields, address_size, mode))
+    return tuple(operands)
+
+
+def _make_prefixes(fields):
+    count, _, *states = fields
+    legacy = [_names.PREFIX_STATES.get(state, state or None) for state in states[:11]]
+    w, r, x, b, rex_state = states[13:]
+    rex = Rex(w, r, x, b) if rex_state else None
+    return Prefixes(count, *legacy, bool(states[11]), bool(states[12]), rex)
 
 
 # ---- CPU features -------------------------------------------------------------------------------------------
