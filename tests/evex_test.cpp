@@ -55,9 +55,8 @@ TEST(Evex, DecorationsInTheFourSyntaxes) {
       {64, M, "62 F6 56 48 56 C1", 6, "vfmaddcph zmm0, zmm5, zmm1"},
       {32, M, "62 F1 74 48 58 C2", 6, "vaddps zmm0, zmm1, zmm2"},
       {16, M, "62 F1 7C 48 58 47 04", 7, "vaddps zmm0, zmm0, zmmword ptr [bx+00000100h]"},
-      // The longest mnemonic with every decoration: Text is cut at 63 characters.
-      {64, M, "62 F3 D5 A9 CF 41 01 30", 8,
-       "vgf2p8affineinvqb ymm0 {k1}{z}, ymm5, ymmword ptr [rcx+20h], 30"},
+      // The longest mnemonic with every decoration: too long for Text, it leaves out the size keyword.
+      {64, M, "62 F3 D5 A9 CF 41 01 30", 8, "vgf2p8affineinvqb ymm0 {k1}{z}, ymm5, [rcx+20h], 30h"},
   });
   // A RIP-relative operand counts the four EVEX bytes; disp8*N does not apply to disp32.
   Decoded d = Decode(64, "62 F1 7C 48 58 05 10 00 00 00", M, 0x1000);

@@ -232,14 +232,34 @@ TEST(HotPath, BuildersMatchAPlainReference) {
     }
     const bool att = r.State.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT);
     std::string expected = att ? ReferenceAtt(r) : ReferenceIntel(r);
-    if (expected.size() > 63) expected.resize(63);
+    // A line too long for Text (these texts hold no numbers to shorten) loses the tabulation's padding
+    // first; when that is not enough, size keywords or, at last, its end, which is then marked.
+    bool shortened = false;
+    if (expected.size() > 63) {
+      DecodeRecord plain = r;
+      plain.State.TabOption = 0;
+      expected = att ? ReferenceAtt(plain) : ReferenceIntel(plain);
+      shortened = expected.size() > 63;
+    }
     if (att) {
       x86dec::BuildAttText(&r);
     } else {
       x86dec::BuildIntelText(&r);
     }
-    ASSERT_EQ(std::string(r.Text), expected) << "round " << round;
-    for (size_t i = expected.size(); i < sizeof r.Text; ++i) ASSERT_EQ(r.Text[i], 0) << "round " << round;
+    const std::string text = r.Text;
+    if (shortened) {
+      ASSERT_LE(text.size(), 63u) << "round " << round;
+      if (text.size() == 63 && text.substr(60) == "...") {
+        if (att) {
+          ASSERT_EQ(text.substr(0, 60), expected.substr(0, 60)) << "round " << round;
+        }
+      } else {
+        ASSERT_FALSE(att) << "round " << round << ": AT&T has no keywords to leave out";
+      }
+    } else {
+      ASSERT_EQ(text, expected) << "round " << round;
+    }
+    for (size_t i = text.size(); i < sizeof r.Text; ++i) ASSERT_EQ(r.Text[i], 0) << "round " << round;
   }
 }
 

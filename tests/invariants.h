@@ -398,7 +398,10 @@ inline std::string ConfirmLayout(const DecodeRecord& r, int32_t length, const In
       return "the branch target is not the next instruction plus the offset";
     }
   } else if (l.ImmediateSize != 0) {
-    if (value != 0 && value != immediate && value != SignExtend(immediate, l.ImmediateSize)) {
+    // The immediate as it stands, or sign-extended to 64 bits or (DECODE_MODERN) to an operand size.
+    const uint64_t extended = SignExtend(immediate, l.ImmediateSize);
+    if (value != 0 && value != immediate && value != extended && value != (extended & 0xFFFF) &&
+        value != (extended & 0xFFFFFFFF)) {
       return "ImmediateValue is not the immediate the layout names";
     }
     if (l.Immediate2Size == 2 && l.ImmediateSize != 1 && r.Instruction.TargetAddress != 0 &&

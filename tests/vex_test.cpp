@@ -60,14 +60,15 @@ TEST(Vex, TextsOfTheFourSyntaxes) {
   });
 }
 
-// The two mnemonics longer than MnemonicText: Text has them whole, MnemonicText their first 15 characters.
+// The two mnemonics longer than MnemonicText: Text has them whole, MnemonicText their first 12 characters
+// and a mark that they go on.
 TEST(Vex, LongMnemonics) {
   Decoded d = Decode(64, "C4 E3 79 DF C1 05", M);
   EXPECT_STREQ(d->Text, "vaeskeygenassist xmm0, xmm1, 05h");
-  EXPECT_STREQ(d->Instruction.MnemonicText, "vaeskeygenassis");
+  EXPECT_STREQ(d->Instruction.MnemonicText, "vaeskeygenas...");
   d = Decode(64, "C4 E3 F1 CF C2 05", M | SYNTAX_ATT);
   EXPECT_STREQ(d->Text, "vgf2p8affineinvqb $05h, %xmm2, %xmm1, %xmm0");
-  EXPECT_STREQ(d->Instruction.MnemonicText, "vgf2p8affineinv");
+  EXPECT_STREQ(d->Instruction.MnemonicText, "vgf2p8affine...");
 }
 
 // ---- The record ----------------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "core/decoding.h"
 #include "core/prefixes.h"
 #include "core/vector_state.h"
-#include "readings/apply.h"
 #include "text/builders.h"
 
 namespace x86dec {
@@ -157,7 +156,6 @@ template <bool RuntimeAsGiven>
     if (!TextWanted(r)) ClearTexts(r);
   } else {
     ApplyFixups(r);
-    if (r->FormatOptions & DECODE_MODERN) [[unlikely]] ApplyModernReadings(r);
     if (!TextWanted(r)) [[unlikely]] {
       ClearTexts(r);
     } else if (s.SyntaxCode == static_cast<int32_t>(SYNTAX_ATT)) {

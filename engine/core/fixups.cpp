@@ -13,6 +13,10 @@ namespace x86dec {
   FormatNumber(r, op->Text, kHex16, target);
 }
 
-void ApplyFixups(DecodeRecord* r) { fixups::Fixups<false>(r); }
+void ApplyFixups(DecodeRecord* r) {
+  fixups::Fixups<false>(r);
+  if (IsModern(r)) [[unlikely]]
+    ApplyModernReadings(r);
+}
 
 }  // namespace x86dec

@@ -130,6 +130,9 @@ inline void IgnoreBranchOperandSize(DecodeRecord* r) {
 // The target and text of a RIP-relative operand (RipOperand), from the instruction's end: the Cursor.
 void ResolveRipRelative(DecodeRecord* r);
 void ApplyFixups(DecodeRecord* r);
+// DECODE_MODERN: the readings that follow the processor (x87 no-wait mnemonics, immediates as extended),
+// after the fix-ups (modern_readings.cpp).
+[[gnu::cold]] void ApplyModernReadings(DecodeRecord* r);
 // DecodeInstruction with the runtime address taken as given: at RuntimeAddress 0 targets count from 0, not
 // from CodeAddress (DecodeSweep's decode).
 int32_t DecodeAtRuntimeAddress(DecodeRecord* r);

@@ -22,15 +22,24 @@ inline uint32_t TextLength(const char* s) { return static_cast<uint32_t>(std::st
 
 // A mnemonic as MnemonicText holds it: its characters and NULs up to the field's 16 bytes, built at compile
 // time from a literal and stored whole (one 16-byte copy, or two 8-byte words for a constant), so that the
-// text builders' 8-byte reads of the field are taken straight from the stores. A mnemonic as long as the
-// field is cut to 15 characters and its NUL; the builders supply the blank it lost. The empty mnemonic
-// marks an undefined member in the tables.
+// text builders' 8-byte reads of the field are taken straight from the stores. A mnemonic of 15 letters
+// fills the field without its blank, which the builders supply. A longer one (vaeskeygenassist) keeps its
+// first kMnemonicKept letters followed by "...", so that no reader takes it for a whole mnemonic; the
+// builders write it whole in Text. The empty mnemonic marks an undefined member in the tables.
+inline constexpr size_t kMnemonicKept = 12;
 struct Mnemonic {
   char text[sizeof(InstructionInfo::MnemonicText)] = {};
 
   constexpr Mnemonic() = default;
   template <size_t N>
   consteval Mnemonic(const char (&literal)[N]) {  // NOLINT(google-explicit-constructor): rows read as text
+    size_t letters = N - 1;
+    if (letters != 0 && literal[letters - 1] == ' ') --letters;
+    if (letters >= sizeof text) {
+      for (size_t i = 0; i < kMnemonicKept; ++i) text[i] = literal[i];
+      for (size_t i = kMnemonicKept; i < kMnemonicKept + 3; ++i) text[i] = '.';
+      return;
+    }
     for (size_t i = 0; i + 1 < N && i + 1 < sizeof text; ++i) text[i] = literal[i];
   }
   constexpr bool Empty() const { return text[0] == 0; }

@@ -479,7 +479,8 @@ typedef struct X86DEC_PACKED InstructionInfo {
                               EVEX maps 4, 5 and 6: 0x0400+b, 0x0500+b, 0x0600+b; the XOP maps 8, 9, 0A:
                               0x0800+b, 0x0900+b, 0x0A00+b; 3DNow! (0F 0F, its opcode byte b after the
                               operands): 0x0F0F00+b; REX2.M0: 0x0F00+b */
-  char MnemonicText[16];   /* lower-case mnemonic and one blank ("add "), "??? " when undefined */
+  char MnemonicText[16];   /* lower-case mnemonic and one blank ("add "), "??? " when undefined; 15 letters
+                              fill it without the blank; a longer one: its first 12 letters and "..." */
   int32_t BranchKind;      /* BRANCH_* code, 0 when the instruction does not branch */
   FlagEffects Flags;       /* effect on each status flag */
   uint64_t TargetAddress;  /* target of a branch or of a RIP-relative memory operand */
@@ -580,7 +581,9 @@ typedef struct X86DEC_PACKED DecodeRecord {
   uintptr_t CodeAddress;   /* input: address of the instruction's first byte in the caller's memory */
   uint64_t RuntimeAddress; /* input: address the code runs at (0: CodeAddress); used for targets */
   uint32_t BufferLimit;    /* input: bytes from CodeAddress the decoder may read, 0 = no limit */
-  char Text[64];           /* result: the complete instruction text */
+  char Text[64];           /* result: the complete instruction text; a longer one is shortened (zeros of
+                              numbers, TAB_ON padding, implied size keywords), as a last resort cut to end
+                              in "..." */
   uint32_t Architecture;   /* input: 64 = 64-bit, 16 = 16-bit, anything else = 32-bit */
   uint64_t FormatOptions; /* input: TAB_ON | SYNTAX_* | NUMBER_* | SEGMENTS_SHOWN, DECODE_MODERN, TEXT_NONE */
   InstructionInfo Instruction; /* result: what the instruction is and does */

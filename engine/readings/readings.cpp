@@ -316,7 +316,7 @@ void Apply(DecodeRecord* r, const Reading& row, uint32_t opcode, int modrm) {
 }  // namespace
 }  // namespace readings
 
-[[gnu::noinline]] void ApplyModernReadings(DecodeRecord* r) {
+[[gnu::noinline]] void ApplyRecordReadings(DecodeRecord* r) {
   using namespace readings;
   if (r->State.OpcodeError) return;
   const uint32_t opcode = r->Instruction.OpcodeValue;

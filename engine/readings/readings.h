@@ -1,8 +1,8 @@
 // The record of a legacy-encoded instruction as the processor manuals read it (DECODE_MODERN): the access
 // of each operand, the flags each instruction tests and changes, memory sizes, stack slots at the stack
 // width and the general registers changed without being named. The default decoder keeps its own
-// readings; under DECODE_MODERN the entry calls ApplyModernReadings once the fix-ups have run and before
-// the text is built, so that a size keyword the reading changes ("dword ptr") reaches the text.
+// readings; under DECODE_MODERN ApplyRecordReadings runs once the fix-ups have run and before the text is
+// built, so that a size keyword the reading changes ("dword ptr") reaches the text.
 //
 // One row per instruction form: the opcode (map and byte, or a range of bytes that share a reading), the
 // mandatory prefix, the ModRM fields that select the form, then what the form changes. The first row that
@@ -269,8 +269,6 @@ inline constexpr Reading kReadings[] = {
     Op(0xDE).Reg(5).Access(RW),
     Op(0xDE).Reg(6).Access(RW),
     Op(0xDE).Reg(7).Access(RW),
-    Op(0xDF).Memory().Reg(4).Size(kTbyte),             // fbld m80bcd
-    Op(0xDF).Memory().Reg(6).Size(kTbyte),             // fbstp m80bcd
     Op(0xDF).Registers().Reg(1).Access(RW, RW),        // fxch (DF C8-CF)
     Op(0xDF).Registers().Reg(5).Sets(kOrderedCompare), // fucomip
     Op(0xDF).Registers().Reg(6).Sets(kOrderedCompare), // fcomip

@@ -44,8 +44,8 @@ const text::Piece& SizeSuffix(const DecodeRecord* r) {
 
 // An operand with its decoration; a vector form's EVEX broadcast after memory (`vector` is its
 // PrefixInfo.Reserved).
-template <bool Vector>
-void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, uint32_t vector) {
+template <bool Vector, class Out>
+void AddOperand(Out& t, const DecodeRecord* r, const OperandInfo& op, uint32_t vector) {
   if (op.Kind & ARG_CONSTANT) {
     t.Add('$');
   } else {
@@ -64,7 +64,8 @@ void AddOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, uin
 // The operands of a vector form before the second: the fourth operand, the third (memory there too), the
 // is4 register after a third memory operand (FMA4), and the separator; an EVEX rounding or {sae} before the
 // last register operand (after an immediate), the reverse of its Intel place.
-inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vector) {
+template <class Out>
+inline void AddVectorOperands(Out& t, const DecodeRecord* r, uint32_t vector) {
   const OperandInfo& op3 = r->Operand3;
   const uint8_t fourth = r->State.FourthOperand;
   const bool thirdImmediate = r->State.ThirdOperand && (op3.Kind & ARG_CONSTANT);
@@ -100,9 +101,8 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, uint32_t vec
   }
 }
 
-template <bool Vector>
-void BuildText(DecodeRecord* r) {
-  text::Line t(r->Text);
+template <bool Vector, class Out>
+void WriteText(DecodeRecord* r, Out& t) {
   text::AddMnemonicStem(t, r);
   if (r->Instruction.MnemonicText[0]) t.Add(SizeSuffix<Vector>(r));
   text::AddTabulation(t, r);
@@ -130,7 +130,15 @@ void BuildText(DecodeRecord* r) {
   if (op1.Text[0] && op2.Text[0]) t.Add(", ");
   if (op1.Text[0]) AddOperand<Vector>(t, r, op1, vector);
   if (Vector) text::AddMasking(t, vector, true);
-  text::FinishText(r, t);
+}
+
+template <bool Vector>
+void BuildText(DecodeRecord* r) {
+  text::Line t(r->Text);
+  WriteText<Vector>(r, t);
+  if (!t.Finish()) [[unlikely]] {
+    text::ShortenedText(r, [r](text::WideLine& wide) { WriteText<Vector>(r, wide); });
+  }
 }
 
 }  // namespace

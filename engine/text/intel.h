@@ -17,20 +17,39 @@ constexpr auto kIntelKeywords = text::SizeColumn(&MemSizeRow::intel);
 constexpr auto kBareKeywords = text::SizeColumn(&MemSizeRow::bare);
 constexpr auto kShortKeywords = text::SizeColumn(&MemSizeRow::shortForm);
 
-// A memory operand with its size keyword, segment and brackets; a vector form's EVEX broadcast after them
-// (`vector` is its PrefixInfo.Reserved).
+// Whether a register operand of the text implies the size of the memory operand `memory`: in a vector form
+// any register (its mnemonic and register widths fix the memory size), elsewhere a register of that size.
 template <bool Vector>
-void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& op, MemSize size,
-                      uint32_t vector) {
+bool SizeImplied(const DecodeRecord* r, const OperandInfo& memory) {
+  for (const OperandInfo* op : {&r->Operand1, &r->Operand2, &r->Operand3}) {
+    if (!(op->Kind & ARG_REGISTER) || op->Text[0] == 0) continue;
+    if (Vector || op->Size == memory.Size) return true;
+  }
+  return false;
+}
+
+// A memory operand with its size keyword, segment and brackets; a vector form's EVEX broadcast after them
+// (`vector` is its PrefixInfo.Reserved). Under DECODE_MODERN a keyword that is only a blank (a size without
+// a keyword of its own: fsave's state area) is left out, so that no double blank follows the mnemonic.
+template <bool Vector, class Out>
+void AddMemoryOperand(Out& t, const DecodeRecord* r, const OperandInfo& op, MemSize size, uint32_t vector) {
   const int syntax = r->State.SyntaxCode;
   const size_t index = MemSizeIndex(size);
   const text::Piece& segment = text::SegmentPart(r, op);
+  const text::Piece& keyword = syntax == static_cast<int>(SYNTAX_INTEL_BARE) ? kBareKeywords[index]
+                               : syntax == static_cast<int>(SYNTAX_INTEL)    ? kIntelKeywords[index]
+                                                                             : kShortKeywords[index];
+  bool withKeyword = true;
+  if (keyword.length == 1 && IsModern(r)) withKeyword = false;
+  if constexpr (Out::kWide) {
+    if (t.DropsKeywords() && SizeImplied<Vector>(r, op)) withKeyword = false;
+  }
   if (syntax == static_cast<int>(SYNTAX_INTEL_BARE)) {
-    t.Add(kBareKeywords[index]);
+    if (withKeyword) t.Add(keyword);
     t.Add('[');
     if (segment.length != 0) t.Add(segment);
   } else {
-    t.Add(syntax == static_cast<int>(SYNTAX_INTEL) ? kIntelKeywords[index] : kShortKeywords[index]);
+    if (withKeyword) t.Add(keyword);
     if (segment.length != 0) t.Add(segment);
     t.Add('[');
   }
@@ -42,7 +61,8 @@ void AddMemoryOperand(text::Line& t, const DecodeRecord* r, const OperandInfo& o
 // The operands of a vector form from the third on: the is4 register before a memory operand in the third
 // place (FMA4), the third operand (memory there too), the fourth, and an EVEX rounding or {sae}, which
 // follows the last register operand (before an immediate).
-inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, SizedOperand sized, uint32_t vector) {
+template <class Out>
+inline void AddVectorOperands(Out& t, const DecodeRecord* r, SizedOperand sized, uint32_t vector) {
   const uint8_t fourth = r->State.FourthOperand;
   bool rounding = VECTOR_ROUNDING(vector) != ROUNDING_NONE;
   auto addRounding = [&] {
@@ -71,9 +91,8 @@ inline void AddVectorOperands(text::Line& t, const DecodeRecord* r, SizedOperand
   if (rounding) addRounding();
 }
 
-template <bool Vector>
-void BuildText(DecodeRecord* r) {
-  text::Line t(r->Text);
+template <bool Vector, class Out>
+void WriteText(DecodeRecord* r, Out& t) {
   const PrefixInfo& p = r->Prefixes;
   if (p.Repne == PFX_USED) t.Add("repne ");
   if (p.Rep == PFX_USED) t.Add("rep ");
@@ -107,7 +126,15 @@ void BuildText(DecodeRecord* r) {
       text::AddFourthOperand(t, r, false);
     }
   }
-  text::FinishText(r, t);
+}
+
+template <bool Vector>
+void BuildText(DecodeRecord* r) {
+  text::Line t(r->Text);
+  WriteText<Vector>(r, t);
+  if (!t.Finish()) [[unlikely]] {
+    text::ShortenedText(r, [r](text::WideLine& wide) { WriteText<Vector>(r, wide); });
+  }
 }
 
 }  // namespace

@@ -233,6 +233,13 @@ void DecodeForm(DecodeRecord* r, const Form& form, const PrefixFields& v, bool h
     if (access == ACCESS_READ && i == 0 && !(f->rules & kOp1Read)) access = ACCESS_WRITE;
     slots[i]->Access = access;
   }
+  // Merge-masking ({k1} without {z}) keeps the destination's masked-off elements: a vector register
+  // destination is read as well. A mask register destination gets its masked-off bits cleared, and a store
+  // leaves the masked-off elements of memory untouched: both stay written only.
+  if (v.mask != 0 && !v.zeroing && (r->Operand1.Access & ACCESS_WRITE) &&
+      (r->Operand1.Kind & (ARG_REGISTER | REGCLASS_SSE)) == (ARG_REGISTER | REGCLASS_SSE)) {
+    r->Operand1.Access |= ACCESS_READ;
+  }
   r->Instruction.Flags = kFlagEffects[static_cast<size_t>(f->flags)];
   r->Instruction.ImplicitRegs = f->implicit;
   ReservedFields fields;
