@@ -427,9 +427,10 @@ bool ElfFile(Comparer& comparer, Options& options, const char* path) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: compare_builds LIB_A.so LIB_B.so [--elf FILE]... [--no-opcodes] [--random N]\n"
-               "                      [--seed S] [--all-options] [--default-only] [--max-diffs N] [--quiet]\n");
+  std::fprintf(
+      stderr,
+      "usage: compare_builds LIB_A.so LIB_B.so [--elf FILE]... [--no-opcodes] [--random N]\n"
+      "                      [--seed S] [--all-options] [--default-only] [--max-diffs N] [--quiet]\n");
   return 2;
 }
 
