@@ -37,7 +37,7 @@ TEST(Rex2, RegistersInEveryField) {
       {64, M, "D5 11 5F", 3, "pop r31"},
       {64, M, "D5 91 C8", 3, "bswap r24d"},
       {64, M, "D5 19 90", 3, "xchg rax, r24"},
-      {64, M, "D5 10 90", 3, "xchg rax, r16"},
+      {64, M, "D5 10 90", 3, "xchg eax, r16d"},  // W clear: 32 bits
       {64, M, "D5 00 90", 3, "nop "},
       // REX2.M0: the 0F map without the 0F byte; vector registers keep 0-15 (R4, B4 ignored).
       {64, M, "D5 90 B6 C0", 4, "movzx eax, r16b"},

@@ -154,7 +154,7 @@ TEST(ModernLegacy, Records) {
     const Decoded d = Decode(64, "66 0F 38 F6 C1", M);  // adcx eax, ecx
     EXPECT_EQ(d->Instruction.CategoryCode, SET_GENERAL + KIND_ARITH);
     EXPECT_EQ(d->Instruction.OpcodeValue, 0x0F38F6u);
-    EXPECT_EQ(d->Instruction.Flags.CF, FX_MODIFIED);
+    EXPECT_EQ(d->Instruction.Flags.CF, FX_TESTED | FX_MODIFIED);  // adcx adds CF in
     EXPECT_EQ(d->Instruction.Flags.OF, 0);
     EXPECT_EQ(d->Operand1.Kind, ARG_REGISTER + REGCLASS_GENERAL + REG_BIT0);
     EXPECT_EQ(d->Operand1.Access, ACCESS_READ | ACCESS_WRITE);

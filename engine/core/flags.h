@@ -1,6 +1,6 @@
 // Flag effects, written on the rows and in the handlers as they read in the processor manuals: one letter
 // per flag in the order OF SF ZF AF PF CF TF IF DF NT RF. T tested, M modified, R reset, S set, U undefined,
-// P restored, - not affected.
+// P restored, X tested and then modified (adc's CF), - not affected.
 //
 //     SetFlagEffects(r, Flags("MMMMMM-----"));   // add: OF SF ZF AF PF CF modified
 #pragma once
@@ -27,6 +27,8 @@ constexpr uint8_t Effect(char c) {
       return FX_UNDEFINED;
     case 'P':
       return FX_RESTORED;
+    case 'X':
+      return FX_TESTED | FX_MODIFIED;
     case '-':
       return 0;
     default:

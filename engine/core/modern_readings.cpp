@@ -3,6 +3,7 @@
 // their ax operand, lower-case prefetch hints, "ret" for C2, and immediates extended as the processor
 // extends them. They run after the fix-ups and before the text, so the text follows the record.
 #include "core/decoding.h"
+#include "readings/apply.h"
 
 namespace x86dec {
 
@@ -141,6 +142,7 @@ void ApplyModernReadings(DecodeRecord* r) {
   Rename(r);
   ExtendImmediate(r);
   SizePackedDecimal(r);
+  ApplyRecordReadings(r);  // access, flags, sizes and ImplicitRegs (engine/readings)
 }
 
 }  // namespace x86dec

@@ -79,7 +79,8 @@ def test_fields_of_memory_operands():
         ("", "rsi", "ds", "r"),
     ]
     assert movs.prefixes.rep == "used" and movs.flags == {"DF": ("tested",)}
-    assert movs.implicit_registers == ("rsi", "rdi")
+    # rcx counts the repetitions.
+    assert movs.implicit_registers == ("rcx", "rsi", "rdi")
 
 
 def test_fields_of_branches_flags_and_registers():

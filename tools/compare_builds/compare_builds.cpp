@@ -3,7 +3,7 @@
 // DecodeInstruction, and the result and layout of DecodeLength are compared.
 //
 //   compare_builds LIB_A.so LIB_B.so [--elf FILE]... [--no-opcodes] [--random N] [--seed S]
-//                  [--all-options] [--max-diffs N] [--quiet]
+//                  [--all-options] [--default-only] [--max-diffs N] [--quiet]
 //
 // Inputs: every 1-byte, 0F xx, 0F 38 xx and 0F 3A xx opcode with every ModRM byte behind a set of prefix
 // chains; random structured inputs (legacy, VEX, EVEX and other escape shapes) from a fixed seed; and the
@@ -262,24 +262,29 @@ constexpr uint32_t kModes[] = {16, 32, 64};
 
 // Spreads the option words over the inputs: the default and DECODE_MODERN, the two results that must stay
 // byte for byte, then one more word in turn; each with BufferLimit 0, the exact length and one byte short.
-// With --all-options every word for every input.
+// With --all-options every word for every input. With --default-only the words with DECODE_MODERN are
+// left out (a change meant to alter only DECODE_MODERN results checks the rest with it).
 class Options {
  public:
-  explicit Options(bool all) : all_(all) {}
+  Options(bool all, bool defaultOnly) : all_(all), defaultOnly_(defaultOnly) {}
   template <typename F>
   void ForEach(F&& f) {
+    auto each = [&](uint64_t options) {
+      if (!defaultOnly_ || (options & DECODE_MODERN) == 0) f(options);
+    };
     if (all_) {
-      for (uint64_t options : kOptionWords) f(options);
+      for (uint64_t options : kOptionWords) each(options);
       return;
     }
-    f(kOptionWords[0]);
-    f(kOptionWords[1]);
-    f(kOptionWords[2 + next_ % (kOptionCount - 2)]);
+    each(kOptionWords[0]);
+    each(kOptionWords[1]);
+    each(kOptionWords[2 + next_ % (kOptionCount - 2)]);
     ++next_;
   }
 
  private:
   bool all_;
+  bool defaultOnly_;
   uint64_t next_ = 0;
 };
 
@@ -422,9 +427,10 @@ bool ElfFile(Comparer& comparer, Options& options, const char* path) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: compare_builds LIB_A.so LIB_B.so [--elf FILE]... [--no-opcodes] [--random N]\n"
-               "                      [--seed S] [--all-options] [--max-diffs N] [--quiet]\n");
+  std::fprintf(
+      stderr,
+      "usage: compare_builds LIB_A.so LIB_B.so [--elf FILE]... [--no-opcodes] [--random N]\n"
+      "                      [--seed S] [--all-options] [--default-only] [--max-diffs N] [--quiet]\n");
   return 2;
 }
 
@@ -433,7 +439,7 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::vector<const char*> elf_files;
-  bool opcodes = true, all_options = false, quiet = false;
+  bool opcodes = true, all_options = false, default_only = false, quiet = false;
   uint64_t random_count = 1000000, seed = 20240601;
   size_t max_diffs = 10;
   for (int i = 3; i < argc; ++i) {
@@ -455,6 +461,8 @@ int main(int argc, char** argv) {
       seed = std::strtoull(value("a number"), nullptr, 0);
     } else if (arg == "--all-options") {
       all_options = true;
+    } else if (arg == "--default-only") {
+      default_only = true;
     } else if (arg == "--max-diffs") {
       max_diffs = std::strtoull(value("a count"), nullptr, 0);
     } else if (arg == "--quiet") {
@@ -472,7 +480,7 @@ int main(int argc, char** argv) {
               b.version.c_str());
 
   Comparer comparer(a, b, max_diffs, quiet);
-  Options options(all_options);
+  Options options(all_options, default_only);
   std::mt19937_64 random(seed);
   for (const char* path : elf_files)
     if (!ElfFile(comparer, options, path)) return 2;
