@@ -220,7 +220,7 @@ TEST(Amd, VendorReadingsOfLegacyForms) {
       {64, A, "66 FF 20", 3, "jmp word ptr [rax]"},
       {64, A, "66 48 FF 10", 4, "call qword ptr [rax]"},  // REX.W wins
       {64, A, "66 C3", 2, "ret "},
-      {64, A, "66 C2 08 00", 4, "retn 0008h"},
+      {64, A, "66 C2 08 00", 4, "ret 0008h"},
       {64, 0, "66 FF D0", 3, "call rax"},
   });
 }

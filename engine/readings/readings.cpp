@@ -100,10 +100,12 @@ int AddressedMemory(const DecodeRecord* r) {
 }
 
 // The width of the stack slots: 64 bits in 64-bit code (16 with a 66 prefix, except for a near branch,
-// whose size a current Intel processor keeps at 64 bits), else the operand size.
+// whose size a current Intel processor keeps at 64 bits; AMD's take the 16 bits there too: DECODE_AMD),
+// else the operand size.
 uint32_t StackWidth(const DecodeRecord* r, bool nearBranch) {
   const int32_t size = r->State.OperandSize;
-  if (r->State.ArchMode == 64) return (nearBranch || size != 16) ? 64u : 16u;
+  const bool keeps64 = nearBranch && (r->FormatOptions & DECODE_AMD) == 0;
+  if (r->State.ArchMode == 64) return (keeps64 || size != 16) ? 64u : 16u;
   return size == 16 ? 16u : 32u;
 }
 
