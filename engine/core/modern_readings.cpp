@@ -33,8 +33,21 @@ inline constexpr Renamed kRenamed[] = {
 };
 // clang-format on
 
+// Whether an opcode has a row above: one test for the instructions that have none (nearly all).
+constexpr bool HasRenamedRow(uint32_t opcode) {
+  return opcode == 0xD9 || opcode == 0xDD || opcode == 0xDF || opcode == 0x0F18 || opcode == 0xC2;
+}
+static_assert([] {
+  for (const Renamed& row : kRenamed) {
+    if (!HasRenamedRow(row.opcode)) return false;
+  }
+  return true;
+}());
+
 void Rename(DecodeRecord* r) {
   const uint32_t opcode = r->Instruction.OpcodeValue;
+  if (!HasRenamedRow(opcode)) [[likely]]
+    return;
   for (const Renamed& row : kRenamed) {
     if (row.opcode != opcode ||
         std::memcmp(r->Instruction.MnemonicText, row.from.text, sizeof row.from.text) != 0)
@@ -73,8 +86,18 @@ uint32_t PushWidth(const DecodeRecord* r) {
   return (r->State.ArchMode == 16) != prefix66 ? 16 : 32;
 }
 
+// The one-byte opcodes of the switch below: one test for the others.
+inline constexpr auto kExtendedImmediates = [] {
+  std::array<bool, 256> table{};
+  for (int opcode : {0x04, 0x0C, 0x14, 0x1C, 0x24, 0x2C, 0x34, 0x3C, 0xA8, 0x83, 0x6B, 0x6A, 0x68,
+                     0xC7, 0xF7, 0x05, 0x0D, 0x15, 0x1D, 0x25, 0x2D, 0x35, 0x3D, 0xA9, 0x81, 0x69})
+    table[static_cast<size_t>(opcode)] = true;
+  return table;
+}();
+
 void ExtendImmediate(DecodeRecord* r) {
   const uint32_t opcode = r->Instruction.OpcodeValue;
+  if (opcode > 0xFF || !kExtendedImmediates[opcode]) return;
   const int reg = r->State.RegField & 7;
   switch (opcode) {
     case 0x04:
