@@ -13,8 +13,10 @@ namespace readings {
 namespace {
 
 // The rows of each opcode: the first and one past the last row whose range holds it.
+// `sole`: 1 + the row that decides the opcode whatever the prefixes and the ModRM byte (its first row
+// takes every form), 0 when the rows must be walked.
 struct Span {
-  uint16_t begin = 0, end = 0;
+  uint16_t begin = 0, end = 0, sole = 0;
 };
 constexpr size_t kRowCount = std::size(kReadings);
 static_assert(kRowCount < UINT16_MAX);
@@ -27,6 +29,18 @@ inline constexpr auto kIndex = [] {
       Span& span = index[row.map * 256u + b];
       if (span.end == 0) span.end = static_cast<uint16_t>(i + 1);
       span.begin = static_cast<uint16_t>(i);
+    }
+  }
+  for (size_t slot = 0; slot < index.size(); ++slot) {
+    Span& span = index[slot];
+    for (uint16_t i = span.begin; i < span.end; ++i) {
+      const Reading& row = kReadings[i];
+      const unsigned b = slot % 256;
+      if (row.map != slot / 256 || b < row.first || b > row.last) continue;
+      const bool everyForm =
+          row.prefix == kAnyPrefix && row.form == kAnyForm && row.reg == kAnyField && row.rm == kAnyField;
+      if (everyForm) span.sole = static_cast<uint16_t>(i + 1);
+      break;
     }
   }
   return index;
@@ -326,8 +340,12 @@ void Apply(DecodeRecord* r, const Reading& row, uint32_t opcode, int modrm) {
   if (map >= kMapCount) return;
   const Span span = kIndex[map * 256u + (opcode & 0xFF)];
   if (span.begin == span.end) return;
-  const Prefix prefix = PrefixClass(r->Prefixes);
   const int modrm = ModRmByte(r, map);
+  if (span.sole != 0) {  // most instructions: one row, whatever their form
+    Apply(r, kReadings[span.sole - 1u], opcode & 0xFF, modrm);
+    return;
+  }
+  const Prefix prefix = PrefixClass(r->Prefixes);
   for (uint16_t i = span.begin; i < span.end; ++i) {
     const Reading& row = kReadings[i];
     if ((opcode & 0xFF) < row.first || (opcode & 0xFF) > row.last || row.map != map) continue;
