@@ -1,6 +1,6 @@
 // x86dec-sweep: a differential sweep of the executable sections of an ELF file against GNU objdump.
 //
-//   x86dec-sweep [--modern] [--amd] [--strict] [--show N] FILE...
+//   x86dec-sweep [--modern] [--amd] [--strict] [--show N] [--texts OUT.tsv] FILE...
 //
 // --amd decodes with DECODE_MODERN and DECODE_AMD (AMD's processors' readings, as objdump's default).
 // Both decode each executable section linearly from its start (an undefined byte moves one byte on, as
@@ -11,6 +11,10 @@
 // another part of the work decodes, or where objdump departs from the processor). Exit status: 0, or 1 with
 // --strict when a difference is not explained; 77 when objdump or a file is missing (ctest reports the test
 // as skipped).
+//
+// --texts OUT.tsv also writes, for every instruction that starts where objdump's does with its length, one
+// line "FILE<TAB>MODE<TAB>ADDRESS<TAB>ENCODING<TAB>HEX<TAB>OUR TEXT<TAB>OBJDUMP'S TEXT" (ENCODING: legacy,
+// vex, evex or xop, from PrefixInfo.Reserved); tools/sweep/texts.py compares the whole texts.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -253,9 +257,27 @@ std::string Trim(const char* mnemonic) {
   return s;
 }
 
-void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& range, uint32_t mode,
-                  uint64_t options, const std::map<uint64_t, Listed>& listed, Tally* t) {
-  std::map<uint64_t, std::pair<uint32_t, std::string>> ours;  // address -> length, mnemonic
+struct Ours {
+  uint32_t length = 0;
+  std::string mnemonic;
+  std::string text;       // the whole Text
+  uint32_t encoding = 0;  // ENCODING_*
+};
+
+void WriteText(FILE* out, const std::string& path, uint32_t mode, const std::vector<uint8_t>& file,
+               const x86dis::CodeRange& range, uint64_t address, const Ours& o, const Listed& l) {
+  static constexpr const char* kEncodings[] = {"legacy", "vex", "evex", "xop"};
+  std::fprintf(out, "%s\t%u\t%llx\t%s\t", path.c_str(), mode, static_cast<unsigned long long>(address),
+               kEncodings[o.encoding & 3]);
+  for (uint32_t i = 0; i < o.length; ++i)
+    std::fprintf(out, "%02x", file[range.offset + (address - range.address) + i]);
+  std::fprintf(out, "\t%s\t%s\n", o.text.c_str(), l.text.c_str());
+}
+
+void SweepSection(const std::string& path, const std::vector<uint8_t>& file, const x86dis::CodeRange& range,
+                  uint32_t mode, uint64_t options, const std::map<uint64_t, Listed>& listed, Tally* t,
+                  FILE* texts) {
+  std::map<uint64_t, Ours> ours;  // address -> the decoder's instruction
   DecodeRecord r{};
   uint64_t at = 0;
   while (at < range.size) {
@@ -273,7 +295,9 @@ void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& ran
     r.FormatOptions = options;
     const int32_t n = DecodeInstruction(&r);
     if (n > 0) {
-      ours[range.address + at] = {static_cast<uint32_t>(n), Trim(r.Instruction.MnemonicText)};
+      ours[range.address + at] = {static_cast<uint32_t>(n), Trim(r.Instruction.MnemonicText),
+                                  std::string(r.Text, strnlen(r.Text, sizeof r.Text)),
+                                  VECTOR_ENCODING(r.Prefixes.Reserved)};
       at += static_cast<uint64_t>(n);
     } else {
       at += 1;
@@ -284,9 +308,10 @@ void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& ran
     ++t->listed;
     if (l.vector) ++t->vector;
     auto it = ours.find(address);
-    bool same = it != ours.end() && it->second.first == l.length;
+    bool same = it != ours.end() && it->second.length == l.length;
+    if (same && texts) WriteText(texts, path, mode, file, range, address, it->second, l);
     if (same && (l.vector || ModernLegacy(l.mnemonic)))
-      same = it->second.second == l.mnemonic || Alias(l.mnemonic, it->second.second);
+      same = it->second.mnemonic == l.mnemonic || Alias(l.mnemonic, it->second.mnemonic);
     if (same) {
       ++t->matched;
       if (l.vector) ++t->vectorMatched;
@@ -304,7 +329,7 @@ void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& ran
                     static_cast<unsigned long long>(address), l.text.c_str(),
                     it == ours.end()
                         ? "no instruction starts here"
-                        : (std::to_string(it->second.first) + " bytes, " + it->second.second).c_str());
+                        : (std::to_string(it->second.length) + " bytes, " + it->second.mnemonic).c_str());
       u.second = example;
     }
   }
@@ -315,6 +340,7 @@ void SweepSection(const std::vector<uint8_t>& file, const x86dis::CodeRange& ran
 int main(int argc, char** argv) {
   bool modern = false, amd = false, strict = false;
   size_t show = 20;
+  FILE* texts = nullptr;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -326,12 +352,19 @@ int main(int argc, char** argv) {
       strict = true;
     } else if (a == "--show" && i + 1 < argc) {
       show = std::strtoul(argv[++i], nullptr, 10);
+    } else if (a == "--texts" && i + 1 < argc) {
+      texts = std::fopen(argv[++i], "w");
+      if (!texts) {
+        std::fprintf(stderr, "x86dec-sweep: cannot write %s\n", argv[i]);
+        return 2;
+      }
     } else {
       files.push_back(a);
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: x86dec-sweep [--modern] [--amd] [--strict] [--show N] FILE...\n");
+    std::fprintf(stderr,
+                 "usage: x86dec-sweep [--modern] [--amd] [--strict] [--show N] [--texts OUT.tsv] FILE...\n");
     return 2;
   }
   if (std::system("objdump --version >/dev/null 2>&1") != 0) {
@@ -362,8 +395,8 @@ int main(int argc, char** argv) {
         failed = true;
         continue;
       }
-      SweepSection(bytes, range, image.mode, (modern ? DECODE_MODERN : 0) | (amd ? DECODE_AMD : 0), listed,
-                   &t);
+      SweepSection(path, bytes, range, image.mode, (modern ? DECODE_MODERN : 0) | (amd ? DECODE_AMD : 0),
+                   listed, &t, texts);
     }
     uint64_t unexplained = 0;
     for (const auto& [m, u] : t.unexplained) unexplained += u.first;
@@ -385,6 +418,7 @@ int main(int argc, char** argv) {
     }
     if (unexplained) failed = true;
   }
+  if (texts) std::fclose(texts);
   if (strict && failed) return 1;
   if (skipped && !failed) return kSkip;
   return 0;
