@@ -211,8 +211,6 @@ def memory(op, objdump, mode, target, address, length):
         r.asize = 16
     else:
         r.asize = mode
-    if r.index and r.scale == 1 and r.base is None and not objdump:
-        pass
     r.disp %= 1 << r.asize
     return r
 
@@ -222,11 +220,11 @@ def operand(op, objdump, mode, mnemonic, target, address, length):
     mem = memory(op, objdump, mode, target, address, length)
     if mem is not None:
         return ("mem", mem)
+    if objdump and BRANCHES.match(mnemonic) and re.fullmatch(r"[0-9a-f]+", op):
+        return ("imm", int(op, 16))  # objdump's branch target: bare hexadecimal digits
     v = number(op, objdump)
     if v is not None:
         return ("imm", v)
-    if objdump and BRANCHES.match(mnemonic) and re.fullmatch(r"[0-9a-f]+", op):
-        return ("imm", int(op, 16))
     if re.fullmatch(r"[A-Za-z][A-Za-z0-9()]*", op):
         return ("reg", register(op))
     return ("other", op.lower().replace(" ", ""))
@@ -308,7 +306,7 @@ def compare_operands(a, b, notes):
         if x.size and y.size and x.size != y.size:
             return "size keyword"
         if (x.size is None) != (y.size is None):
-            notes["size keyword written by one side only"] += 1
+            notes["size keyword written by %s only" % ("ours" if x.size else "objdump")] += 1
         if x.seg and y.seg and x.seg != y.seg:
             return "segment"
         if (x.seg is None) != (y.seg is None):
@@ -343,6 +341,8 @@ def compare(ours, theirs, mode, address, length, notes):
         return "unparsed: " + str(e).split(" ")[0], None
     pair = None if um == om else (um, om)
     p = predicate(om, um, uops)
+    if p is None and pair and predicate(om, um, [("imm", 0)]) is not None:
+        return "predicate in objdump's mnemonic, none in ours", pair
     if p is not None:
         if p[0] != p[1]:
             return "predicate", pair
@@ -373,6 +373,7 @@ def main():
     totals = collections.OrderedDict()
     kinds = collections.Counter()
     kind_examples = collections.defaultdict(list)
+    kind_files = collections.defaultdict(collections.Counter)
     notes = collections.Counter()
     pairs = collections.Counter()
     for line in open(args[0]):
@@ -389,8 +390,10 @@ def main():
         om = split_text(theirs, True)[0]
         key = "%s: %s [%s]" % (encoding if encoding == "legacy" else "vector", kind, om)
         kinds[key] += 1
-        if len(kind_examples[key]) < examples:
-            kind_examples[key].append("%s | %s | %s" % (hexbytes, ours.rstrip(), theirs))
+        kind_files[key][path] += 1
+        example = "%s | %s | %s" % (hexbytes, ours.rstrip(), theirs)
+        if len(kind_examples[key]) < examples and example not in kind_examples[key]:
+            kind_examples[key].append(example)
     print("%-45s %-7s %10s %10s %9s" % ("file", "enc", "compared", "agree", "%"))
     sums = collections.defaultdict(lambda: [0, 0])
     for (path, encoding), (n, agree) in totals.items():
@@ -411,7 +414,7 @@ def main():
         if shown == top:
             break
         shown += 1
-        print("  %7d  %s" % (n, k))
+        print("  %7d  %s  (%s)" % (n, k, ", ".join("%s %d" % f for f in kind_files[k].most_common())))
         for e in kind_examples[k]:
             print("             %s" % e)
     print("\nmnemonics that differ (ours, objdump's), not counted above:")
