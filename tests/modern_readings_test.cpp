@@ -128,7 +128,7 @@ TEST(ModernReadings, AccessOfDestinationsThatAreSources) {
       {64, "0F 01 20", nullptr, nullptr, {R, W, A_}, {A_, A_, A_}, A_},       // smsw: cr0 read
       {64, "0F 01 30", nullptr, nullptr, {R, W, A_}, {A_, A_, A_}, A_},       // lmsw: cr0 written
       // x87
-      {64, "D9 C9", "fxch st(0), st(1)", nullptr, {RW, RW, A_}, {A_, A_, A_}, A_},
+      {64, "D9 C9", "fxch st(1)", nullptr, {RW, RW, A_}, {A_, A_, A_}, A_},
       {64, "DE C1", "faddp st(1), st(0)", nullptr, {RW, R, A_}, {A_, A_, A_}, A_},
       {64, "D8 0D 00 00 00 00", nullptr, nullptr, {A_, A_, A_}, {A_, 32, A_}, A_},
       {64, "D9 E1", nullptr, nullptr, {RW, A_, A_}, {80, A_, A_}, A_},  // fabs

@@ -152,7 +152,12 @@ TEST(ModernReadings, X87NoWaitFormsAndKeywords) {
       {64, M, "0F AE 00", 3, "fxsave [rax]"},
       {64, M, "DF 20", 2, "fbld tbyte ptr [rax]"},
       {64, M | kAtt, "DF 30", 2, "fbstpt (%rax)"},
-      {64, M, "9B", 1, "wait "},  // a wait before them is an instruction of its own
+      {64, M, "D9 C9", 2, "fxch st(1)"},  // st(0) implied, as in the manual's forms
+      {64, M | kAtt, "D9 C2", 2, "fld %st(2)"},
+      {32, M, "D9 C0", 2, "fld st(0)"},
+      {64, 0, "D9 C9", 2, "fxch st(0), st(1)"},  // the default decoder names it
+      {64, M, "D8 C1", 2, "fadd st(0), st(1)"},  // a real operand stays
+      {64, M, "9B", 1, "wait "},                 // a wait before them is an instruction of its own
       {64, M, "9B D9 38", 1, "wait "},
       {32, M | kBare, "C5 00", 2, "lds eax, [eax]"},  // no double blank for a keyword that is a blank
       {64, M, "0F 18 08", 3, "prefetcht0 byte ptr [rax]"},

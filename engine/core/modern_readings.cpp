@@ -158,6 +158,17 @@ void SizePackedDecimal(DecodeRecord* r) {
   RmOperand(r, sized)->Size = 80;
 }
 
+// fld st(i) and fxch st(i) (D9 C0-CF) name one register in the manual's forms ("FLD ST(i)", "FXCH
+// ST(i)"): st(0) stays the record's first operand, implied, without a text.
+void ImplyStackTop(DecodeRecord* r) {
+  if (r->Instruction.OpcodeValue != 0xD9) return;
+  const uint64_t modrmAt = uint64_t{r->Prefixes.Count} + 1;
+  if (r->State.Cursor - r->CodeAddress != modrmAt + 1) return;  // a memory form has more bytes
+  const uint8_t modrm = reinterpret_cast<const uint8_t*>(r->CodeAddress)[modrmAt];
+  if (modrm < 0xC0 || modrm > 0xCF || !(r->Operand1.Kind & REGCLASS_X87)) return;
+  std::memset(r->Operand1.Text, 0, sizeof r->Operand1.Text);
+}
+
 }  // namespace
 
 void ApplyModernReadings(DecodeRecord* r) {
@@ -165,6 +176,7 @@ void ApplyModernReadings(DecodeRecord* r) {
   Rename(r);
   ExtendImmediate(r);
   SizePackedDecimal(r);
+  ImplyStackTop(r);
   ApplyRecordReadings(r);  // access, flags, sizes and ImplicitRegs (engine/readings)
 }
 

@@ -32,8 +32,8 @@ TEXTS = [
     (dict(mode=32, syntax="bare"), "668b45f8", "mov ax, word [ebp-08h]"),
     (dict(mode=32, syntax="att"), "668b45f8", "movw -08h(%ebp), %ax"),
     (dict(mode=32, segments=True), "8b00", "mov eax, dword ptr ds:[eax]"),
-    (dict(mode=32), "d9c1", "fld st(0), st(1)"),
-    (dict(mode=32, syntax="bare"), "d9c1", "fld st0, st1"),
+    (dict(mode=32), "d9c1", "fld st(1)"),  # st(0) implied (the default decoder names it)
+    (dict(mode=32, syntax="bare"), "d9c1", "fld st1"),
     (dict(mode=32), "f0011867", "lock add dword ptr [eax], ebx"),
     (dict(mode=16), "8b00", "mov ax, word ptr [bx+si]"),
     (dict(mode=16), "ebfd", "jmp 0000FFFFh"),  # address 0 is address 0: 16-bit targets wrap
